@@ -1,14 +1,15 @@
-# Sourced: starts an Xvfb server of our own on a free display and exports DISPLAY.
-# tessark_stop_display ends it.
+# Sourced: starts an Xvfb server of our own on a display it picks itself and exports
+# DISPLAY. tessark_stop_display ends it.
 tessark_start_display() {
-  local n=90
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -ac >/dev/null 2>&1 &
+  local fifo
+  fifo=$(mktemp -u /tmp/tessark-xvfb.XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 7 -screen 0 1920x1080x24 -nolisten tcp -ac 7>"$fifo" >/dev/null 2>&1 &
   TESSARK_XVFB_PID=$!
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
-  done
+  local n=""
+  read -r -t 20 n <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$n" ] || { echo "display: Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$n"
 }
 
