@@ -122,6 +122,8 @@ TEST_P(BrowserLifecycle, CreatePaintMessageCloseShutdown) {
   const bool single = GetParam();
   int threadsBefore = threadCount();
   g_after_created_count = 0;
+  g_before_close_count = 0;
+  g_browser_destroyed_count = 0;
   HWND top = makeTopWindow();
   ASSERT_TRUE(top);
   std::string red = writePage("yrq_red.html", "<html><body style=\"background: #ff0000\"></body></html>");
@@ -242,6 +244,25 @@ TEST_P(BrowserLifecycle, CreatePaintMessageCloseShutdown) {
     EXPECT_TRUE(sameBytes(blob, r->GetBinary(5)));
     EXPECT_EQ(5, r->GetDictionary(6)->GetInt("k"));
 
+    // A new view size reaches the page: the next frames have it.
+    YrqTestClearCalls();
+    a->view_w = 150;
+    a->view_h = 90;
+    a->browser()->GetHost()->WasResized();
+    ASSERT_TRUE(pumpUntil([&] {
+      std::lock_guard<std::mutex> g(a->lock);
+      return a->paint_w == 150 && a->paint_h == 90;
+    }));
+    auto resized = YrqTestCallsNamed("CefBrowserHost::WasResized");
+    ASSERT_EQ(1u, resized.size());
+    EXPECT_EQ(TID_UI, resized[0].thread);
+    EXPECT_EQ(std::to_string(a->browser()->GetIdentifier()), resized[0].args);
+    // Per-browser state of the additions.
+    a->browser()->GetHost()->SetAudioMuted(true);
+    EXPECT_TRUE(a->browser()->GetHost()->IsAudioMuted());
+    EXPECT_FALSE(b->browser()->GetHost()->IsAudioMuted());
+    EXPECT_NE(a->browser()->GetHost()->GetHostValue(), b->browser()->GetHost()->GetHostValue());
+
     std::vector<int> browserIds;
     for (auto& c : all) {
       browserIds.push_back(c->browser()->GetIdentifier());
@@ -257,6 +278,11 @@ TEST_P(BrowserLifecycle, CreatePaintMessageCloseShutdown) {
       EXPECT_EQ(TID_UI, c->eventsNamed("OnBeforeClose")[0].thread);
     }
     EXPECT_FALSE(IsWindow(child));
+    if (single) {
+      // The page side hears OnBrowserDestroyed after the host's OnBeforeClose.
+      ASSERT_TRUE(pumpUntil([&] { return g_browser_destroyed_count == 3; }));
+      EXPECT_EQ(3, g_before_close_seen_at_destroy.load());
+    }
     CefShutdown();
     run.ok = false;
     EXPECT_EQ(0, YrqTestPageProcessCount());
