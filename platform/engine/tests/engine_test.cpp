@@ -470,6 +470,7 @@ TEST(Navigation, SchemesFilesCancelsAndCrashes) {
   ASSERT_TRUE(run.ok);
   Seen seen;
   ASSERT_TRUE(CefRegisterSchemeHandlerFactory("yrqtest", "", new Factory(&seen)));
+  EXPECT_EQ(std::vector<std::string>{"yrqtest"}, YrqTestRegisteredSchemes());
   const std::string custom = "yrqtest:page//a%2Fb?q=%41#frag";
   CefRefPtr<TestClient> c = createWindowless(40, 30, custom, false);
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") == 1; }));
@@ -616,6 +617,90 @@ TEST(Router, BrowserSideAnswersAndFails) {
   }
   EXPECT_TRUE(handler.frame_ok);
   EXPECT_EQ(0, c->router->GetPendingCount(nullptr, nullptr));
+  c->browser()->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 1; }));
+}
+
+// Stopping a load that never answers aborts it (-3) and cancels its handler; a
+// redirect asks OnBeforeBrowse again; repaints keep to the frame rate.
+namespace {
+class HangingHandler : public CefResourceHandler {
+ public:
+  explicit HangingHandler(std::atomic<int>* cancels) : cancels_(cancels) {}
+  bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback>) override { return true; }
+  void GetResponseHeaders(CefRefPtr<CefResponse>, int64&, CefString&) override {}
+  bool ReadResponse(void*, int, int&, CefRefPtr<CefCallback>) override { return false; }
+  void Cancel() override { ++*cancels_; }
+
+ private:
+  std::atomic<int>* cancels_;
+  IMPLEMENT_REFCOUNTING(HangingHandler);
+};
+
+class RedirectHandler : public TextHandler {
+ public:
+  RedirectHandler() : TextHandler("text/html", "") {}
+  void GetResponseHeaders(CefRefPtr<CefResponse>, int64&, CefString& redirect) override {
+    redirect = "yrqload:target";
+  }
+};
+
+class LoadFactory : public CefSchemeHandlerFactory {
+ public:
+  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
+                                       CefRefPtr<CefRequest> request) override {
+    std::string url = request->GetURL().ToString();
+    if (url == "yrqload:hang") return new HangingHandler(&cancels);
+    if (url == "yrqload:redirect") return new RedirectHandler();
+    return new TextHandler("text/html", "<title>Target</title>");
+  }
+  std::atomic<int> cancels{0};
+  IMPLEMENT_REFCOUNTING(LoadFactory);
+};
+}  // namespace
+
+TEST(Navigation, StopRedirectAndFrameRate) {
+  EngineRun run(true);
+  ASSERT_TRUE(run.ok);
+  CefRefPtr<LoadFactory> factory = new LoadFactory;
+  ASSERT_TRUE(CefRegisterSchemeHandlerFactory("yrqload", "", factory.get()));
+  CefRefPtr<TestClient> c = new TestClient(20, 20);
+  CefWindowInfo info;
+  info.SetAsWindowless(nullptr, false);
+  CefBrowserSettings bs;
+  bs.windowless_frame_rate = 10;
+  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, c.get(), "yrqload:hang", bs, nullptr));
+  ASSERT_TRUE(pumpUntil([&] { return c->count("GetResourceHandler") == 1; }));
+  pumpFor(50);
+  EXPECT_TRUE(c->browser()->IsLoading());
+  c->browser()->StopLoad();
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadError") == 1 && factory->cancels == 1; }));
+  EXPECT_EQ(0u, c->eventsNamed("OnLoadError")[0].arg.find("-3 net::ERR_ABORTED yrqload:hang"));
+  ASSERT_TRUE(pumpUntil([&] { return !c->browser()->IsLoading(); }));
+
+  c->clearEvents();
+  c->browser()->GetMainFrame()->LoadURL("yrqload:redirect");
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") == 1; }));
+  auto browses = c->eventsNamed("OnBeforeBrowse");
+  ASSERT_EQ(2u, browses.size());
+  EXPECT_EQ("yrqload:target", browses[1].arg);
+  EXPECT_EQ("yrqload:target", c->browser()->GetMainFrame()->GetURL().ToString());
+  EXPECT_EQ("Target", c->eventsNamed("OnTitleChange")[0].arg);
+
+  // 30 invalidations within 0.3 s give at most a few frames at 10 per second.
+  ASSERT_TRUE(pumpUntil([&] { return c->paints > 0; }));
+  pumpFor(150);
+  int before = c->paints;
+  DWORD start = GetTickCount();
+  for (int i = 0; i < 30; ++i) {
+    c->browser()->GetHost()->Invalidate(PET_VIEW);
+    pumpFor(10);
+  }
+  pumpFor(120);
+  int frames = c->paints - before;
+  int allowed = static_cast<int>((GetTickCount() - start) / 100) + 2;
+  EXPECT_GE(frames, 1);
+  EXPECT_LE(frames, allowed);
   c->browser()->GetHost()->CloseBrowser(true);
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 1; }));
 }
