@@ -166,6 +166,7 @@ void HostBrowser::sendToPage(const Bytes& m) {
 }
 
 void HostBrowser::start(const CefString& url) {
+  if (closed_) return;
   started_ = true;
   main_frame_id_ = (static_cast<int64>(id_) << kFrameIdShift) | 1;
   next_frame_id_ = main_frame_id_ + 1;
@@ -626,6 +627,12 @@ void HostBrowser::CloseBrowser(bool force_close) {
 void HostBrowser::destroy() {
   if (closed_) return;
   closed_ = closing_ = true;
+  if (!started_) {
+    // Never reported to the client: it hears nothing of it now either.
+    std::lock_guard<std::recursive_mutex> g(engine().lock);
+    engine().browsers.erase(id_);
+    return;
+  }
   CefRefPtr<HostBrowser> keep(this);
   for (auto& n : navigations_)
     if (n.second.job) n.second.job->cancel();

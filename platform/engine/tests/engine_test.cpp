@@ -330,6 +330,21 @@ TEST(PageProcess, SubprocessPathGetsCommandLineAndList) {
   EXPECT_TRUE(liveChildren().empty());
 }
 
+// CefShutdown with a browser still open closes it and still ends its page process.
+TEST(PageProcess, ShutdownWithOpenBrowser) {
+  CefRefPtr<TestClient> c;
+  {
+    EngineRun run(false);
+    ASSERT_TRUE(run.ok);
+    c = createWindowless(16, 16, "about:blank", false);
+    ASSERT_TRUE(pumpUntil([&] { return c->lastMessage("page.hello") != nullptr; }));
+    EXPECT_EQ(1, YrqTestPageProcessCount());
+  }
+  EXPECT_EQ(1, c->count("OnBeforeClose"));
+  EXPECT_EQ(0, YrqTestPageProcessCount());
+  EXPECT_TRUE(liveChildren().empty());
+}
+
 // Tasks from a thread the engine does not own run on the UI thread in order,
 // delayed ones after their delay; CefQuitMessageLoop from that thread ends the loop.
 TEST(Tasks, ForeignThreadPostsInOrderAndQuitsLoop) {
