@@ -589,6 +589,12 @@ TEST(Navigation, SchemesFilesCancelsAndCrashes) {
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") == 1; }));
   EXPECT_NE(0u, YrqTestPageProcessId(id));
   EXPECT_NE(pid, YrqTestPageProcessId(id));
+
+  // The crash address ends the page process as a crash.
+  c->clearEvents();
+  main->LoadURL("about:crash");
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnRenderProcessTerminated") == 1; }));
+  EXPECT_EQ(std::to_string(TS_PROCESS_CRASHED), c->eventsNamed("OnRenderProcessTerminated")[0].arg);
   c->browser()->GetHost()->CloseBrowser(true);
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 1; }));
 }
