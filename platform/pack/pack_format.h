@@ -12,8 +12,9 @@ constexpr size_t kHeaderSize = 16;
 // data offset, data size, path length
 constexpr size_t kRecordFixedSize = 4 + 4 + 2;
 constexpr size_t kMaxPathBytes = 0xFFFF;
-// Bounds the memory a reader spends on one table, whatever the header claims.
-constexpr uint32_t kMaxTableBytes = 64u << 20;
+// Bound the memory a reader spends on one table, whatever the header claims.
+constexpr uint32_t kMaxTableBytes = 16u << 20;
+constexpr uint32_t kMaxEntries = 1u << 20;
 // Offsets and sizes are 32-bit: a whole pack stays below 4 GiB.
 constexpr uint64_t kMaxPackBytes = 0xFFFFFFFFull;
 

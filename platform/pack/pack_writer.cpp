@@ -21,7 +21,7 @@ bool PackWriter::add(const std::string& path, std::vector<uint8_t> data, std::st
     if (sameEntryPath(e.path, normal)) return fail(error, "duplicate entry: " + normal + " and " + e.path);
   const uint64_t table = tableBytes_ + kRecordFixedSize + normal.size();
   const uint64_t bytes = dataBytes_ + data.size();
-  if (table > kMaxTableBytes || kHeaderSize + table + bytes > kMaxPackBytes)
+  if (entries_.size() >= kMaxEntries || table > kMaxTableBytes || kHeaderSize + table + bytes > kMaxPackBytes)
     return fail(error, "pack would exceed the format's limits at " + normal);
   tableBytes_ = table;
   dataBytes_ = bytes;

@@ -20,7 +20,7 @@ class SandboxRecord {
       DWORD flags = 0;
       BOOL permanent = FALSE;
       info_->depEnabled = GetProcessDEPPolicy(GetCurrentProcess(), &flags, &permanent) &&
-                          (flags & PROCESS_DEP_ENABLE);
+                          (flags & PROCESS_DEP_ENABLE) && permanent;
     }
   }
   SandboxInfo* get() const { return info_.get(); }

@@ -11,7 +11,7 @@ struct SandboxInfo {
   uint32_t magic = kMagic;
   uint32_t processId = 0;
   bool sandboxed = false;   // whether this process runs inside a sandbox: never here
-  bool depEnabled = false;  // whether the load switched data-execution prevention on
+  bool depEnabled = false;  // whether data-execution prevention is on for good after the load
 };
 
 // The record made at load; the engine calls take it as an opaque pointer. Valid from the

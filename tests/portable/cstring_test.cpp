@@ -89,21 +89,24 @@ TEST(HostString, EmptyHostStringGetsABlockFromTheHost) {
 }
 
 TEST(HostString, SharedHostStringIsCopiedBeforeWriting) {
-  HostManager host;
-  {
-    atl::CStringW original(w(u"kept").c_str(), &host);
-    atl::CStringW result(original);
-    ASSERT_EQ(original.data(), result.data());
-    ASSERT_EQ(result.data()->refs, 2);
-    fill(&result, w(u"replaced"));
-    EXPECT_EQ(original.str(), w(u"kept"));
-    EXPECT_EQ(result.str(), w(u"replaced"));
-    EXPECT_EQ(original.data()->refs, 1);
-    EXPECT_EQ(result.data()->refs, 1);
-    EXPECT_TRUE(host.owns(result));
-    EXPECT_EQ(host.allocates, 2);
+  // Shorter than the shared block (would fit in place) and longer (would need growing).
+  for (const zolv::wstring16& value : {w(u"rep"), w(u"replaced by more")}) {
+    HostManager host;
+    {
+      atl::CStringW original(w(u"kept here").c_str(), &host);
+      atl::CStringW result(original);
+      ASSERT_EQ(original.data(), result.data());
+      ASSERT_EQ(result.data()->refs, 2);
+      fill(&result, value);
+      EXPECT_EQ(original.str(), w(u"kept here"));
+      EXPECT_EQ(result.str(), value);
+      EXPECT_EQ(original.data()->refs, 1);
+      EXPECT_EQ(result.data()->refs, 1);
+      EXPECT_TRUE(host.owns(result));
+      EXPECT_EQ(host.allocates, 2);
+    }
+    EXPECT_EQ(host.frees, 2);
   }
-  EXPECT_EQ(host.frees, 2);
 }
 
 TEST(HostString, ShortHostStringIsGrownByItsManagerAndLongOneReused) {
