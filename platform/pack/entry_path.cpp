@@ -94,4 +94,10 @@ bool sameEntryPath(const std::string& stored, const std::string& asked) {
   return true;
 }
 
+std::string foldedEntryPath(const std::string& path) {
+  std::string folded = path;
+  for (char& c : folded) c = asciiLower(c);
+  return folded;
+}
+
 }  // namespace quorvex

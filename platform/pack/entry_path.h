@@ -16,5 +16,7 @@ bool normalEntryPath(const std::string& utf8, std::string& out);
 // Whether a normal-form stored path and a normal-form asked path name the same entry:
 // ASCII letters without regard to case, every other byte exactly.
 bool sameEntryPath(const std::string& stored, const std::string& asked);
+// The key under which sameEntryPath matches: ASCII letters lowered.
+std::string foldedEntryPath(const std::string& path);
 
 }  // namespace quorvex

@@ -17,12 +17,13 @@ bool PackWriter::add(const std::string& path, std::vector<uint8_t> data, std::st
   std::string normal;
   if (!normalEntryPath(path, normal)) return fail(error, "not a valid entry path: " + path);
   if (normal.size() > kMaxPathBytes) return fail(error, "entry path too long: " + path);
-  for (const Item& e : entries_)
-    if (sameEntryPath(e.path, normal)) return fail(error, "duplicate entry: " + normal + " and " + e.path);
+  std::string folded = foldedEntryPath(normal);
+  if (folded_.count(folded)) return fail(error, "duplicate entry (letter case ignored): " + normal);
   const uint64_t table = tableBytes_ + kRecordFixedSize + normal.size();
   const uint64_t bytes = dataBytes_ + data.size();
   if (entries_.size() >= kMaxEntries || table > kMaxTableBytes || kHeaderSize + table + bytes > kMaxPackBytes)
     return fail(error, "pack would exceed the format's limits at " + normal);
+  folded_.insert(std::move(folded));
   tableBytes_ = table;
   dataBytes_ = bytes;
   entries_.push_back(Item{std::move(normal), std::move(data)});

@@ -2,6 +2,7 @@
 // Builds a pack (FORMAT.md) in memory from entries added one by one.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace quorvex {
@@ -21,6 +22,7 @@ class PackWriter {
     std::vector<uint8_t> data;
   };
   std::vector<Item> entries_;
+  std::unordered_set<std::string> folded_;  // paths with ASCII letters lowered
   uint64_t tableBytes_ = 0;
   uint64_t dataBytes_ = 0;
 };
