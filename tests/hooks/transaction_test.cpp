@@ -1,0 +1,190 @@
+// Transactions on functions whose bytes the tests choose: all or nothing, moved relative
+// branches, following stubs, and the rules of the transaction itself.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "detours.h"
+#include "fixtures.h"
+
+namespace {
+
+using Branchy = int(__attribute__((fastcall)) *)(int);
+
+PVOID gRealBranchy = nullptr;
+int __attribute__((fastcall)) detouredBranchy(int x) { return 1000 + reinterpret_cast<Branchy>(gRealBranchy)(x); }
+
+PVOID gDummy = nullptr;
+int dummyDetour() { return -1; }
+
+PVOID fn(const void* f) { return const_cast<PVOID>(f); }
+
+std::vector<uint8_t> bytesOf(PVOID code) {
+  auto* p = static_cast<uint8_t*>(DetourCodeFromPointer(code, nullptr));
+  return {p - 5, p + 16};
+}
+
+TEST(HookTransaction, OneUnpatchableTargetChangesNothing) {
+  const struct {
+    const char* text;
+    PVOID target;
+  } unpatchable[] = {
+      {"loop back into the first bytes", fn(reinterpret_cast<void*>(fixture_loopy))},
+      {"function ends inside the patch", fn(reinterpret_cast<void*>(fixture_short_start))},
+      {"code in non-executable memory", fn(fixture_data_code)},
+  };
+  for (const auto& bad : unpatchable) {
+    SCOPED_TRACE(bad.text);
+    PVOID good[] = {fn(reinterpret_cast<void*>(&GetTickCount)), fn(reinterpret_cast<void*>(&timeGetTime)),
+                    fn(reinterpret_cast<void*>(fixture_branchy))};
+    const PVOID goodBefore[] = {good[0], good[1], good[2]};
+    std::vector<std::vector<uint8_t>> bytesBefore;
+    for (PVOID g : good) bytesBefore.push_back(bytesOf(g));
+    const std::vector<uint8_t> badBefore = bytesOf(bad.target);
+    PVOID badPointer = bad.target;
+
+    ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+    DetourUpdateThread(GetCurrentThread());
+    for (PVOID& g : good) EXPECT_EQ(DetourAttach(&g, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
+    EXPECT_EQ(DetourAttach(&badPointer, fn(reinterpret_cast<void*>(dummyDetour))), ERROR_INVALID_BLOCK);
+    EXPECT_EQ(DetourTransactionCommit(), ERROR_INVALID_BLOCK);
+
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(good[i], goodBefore[i]) << i;
+      EXPECT_EQ(bytesOf(good[i]), bytesBefore[i]) << i;
+    }
+    EXPECT_EQ(badPointer, bad.target);
+    EXPECT_EQ(bytesOf(bad.target), badBefore);
+    EXPECT_EQ(fixture_branchy(1), 42);
+    EXPECT_EQ(fixture_loopy(), 10);
+  }
+}
+
+TEST(HookTransaction, MovedRelativeCallAndBranchStillWork) {
+  const std::vector<uint8_t> before = bytesOf(fn(reinterpret_cast<void*>(fixture_branchy)));
+  gRealBranchy = fn(reinterpret_cast<void*>(fixture_branchy));
+  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+  ASSERT_EQ(DetourAttach(&gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
+  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+
+  // Through the detour: the trampoline's re-aimed call reaches fixture_helper, and its
+  // widened jz reaches the original code's other branch.
+  EXPECT_EQ(fixture_branchy(1), 1042);
+  EXPECT_EQ(fixture_branchy(0), 1007);
+  EXPECT_EQ(reinterpret_cast<Branchy>(gRealBranchy)(5), 46);
+  EXPECT_EQ(reinterpret_cast<Branchy>(gRealBranchy)(0), 7);
+
+  const PVOID trampoline = gRealBranchy;
+  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+  ASSERT_EQ(DetourDetach(&gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
+  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+  EXPECT_EQ(gRealBranchy, fn(reinterpret_cast<void*>(fixture_branchy)));
+  EXPECT_EQ(bytesOf(gRealBranchy), before);
+  EXPECT_EQ(fixture_branchy(1), 42);
+  // The trampoline outlives the detach: a caller that still holds it is safe.
+  EXPECT_EQ(reinterpret_cast<Branchy>(trampoline)(2), 43);
+}
+
+TEST(HookTransaction, CodeFromPointerFollowsStubs) {
+  const PVOID target = fn(reinterpret_cast<void*>(fixture_target));
+  const struct {
+    const char* text;
+    PVOID from;
+    PVOID to;
+  } cases[] = {
+      {"import thunk, then jump", fn(reinterpret_cast<void*>(fixture_thunk)), target},
+      {"jmp rel32", fn(reinterpret_cast<void*>(fixture_jump)), target},
+      {"empty hot-patch frame, then jump", fn(reinterpret_cast<void*>(fixture_frame_stub)), target},
+      {"hot-patched entry", fn(reinterpret_cast<void*>(fixture_hotpatched)), target},
+      {"short jump within real code", fn(reinterpret_cast<void*>(fixture_short_start)),
+       fn(reinterpret_cast<void*>(fixture_short_start))},
+      {"real code", target, target},
+      {"null", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    PVOID globals = &globals;
+    EXPECT_EQ(DetourCodeFromPointer(c.from, &globals), c.to) << c.text;
+    EXPECT_EQ(globals, nullptr);
+  }
+
+  // Attaching through a stub patches the code behind it.
+  PVOID real = fn(reinterpret_cast<void*>(fixture_thunk));
+  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+  ASSERT_EQ(DetourAttach(&real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
+  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+  EXPECT_EQ(fixture_target(), -1);
+  EXPECT_EQ(fixture_thunk(), -1);
+  EXPECT_EQ(reinterpret_cast<int (*)()>(real)(), 1234);
+  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+  ASSERT_EQ(DetourDetach(&real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
+  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+  EXPECT_EQ(real, fn(reinterpret_cast<void*>(fixture_thunk)));
+  EXPECT_EQ(fixture_thunk(), 1234);
+}
+
+TEST(HookTransaction, Rules) {
+  const PVOID detour = fn(reinterpret_cast<void*>(dummyDetour));
+  gDummy = fn(reinterpret_cast<void*>(fixture_target));
+
+  // Nothing without an open transaction.
+  EXPECT_EQ(DetourAttach(&gDummy, detour), ERROR_INVALID_OPERATION);
+  EXPECT_EQ(DetourUpdateThread(GetCurrentThread()), ERROR_INVALID_OPERATION);
+  EXPECT_EQ(DetourTransactionCommit(), ERROR_INVALID_OPERATION);
+
+  // One transaction at a time, used by the thread that opened it.
+  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+  EXPECT_EQ(DetourTransactionBegin(), ERROR_INVALID_OPERATION);
+  LONG otherBegin = 0, otherAttach = 0;
+  std::thread([&] {
+    otherBegin = DetourTransactionBegin();
+    otherAttach = DetourAttach(&gDummy, detour);
+  }).join();
+  EXPECT_EQ(otherBegin, ERROR_INVALID_OPERATION);
+  EXPECT_EQ(otherAttach, ERROR_INVALID_OPERATION);
+
+  // Bad arguments fail the whole transaction.
+  EXPECT_EQ(DetourAttach(nullptr, detour), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(DetourAttach(&gDummy, detour), ERROR_INVALID_HANDLE) << "the first error sticks";
+  EXPECT_EQ(DetourTransactionCommit(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(fixture_target(), 1234);
+
+  const struct {
+    const char* text;
+    LONG (*queue)();
+    LONG error;
+  } failing[] = {
+      {"null detour", [] { return DetourAttach(&gDummy, nullptr); }, ERROR_INVALID_PARAMETER},
+      {"detach of what was never attached",
+       [] { return DetourDetach(&gDummy, fn(reinterpret_cast<void*>(dummyDetour))); }, ERROR_INVALID_BLOCK},
+      {"the same target twice",
+       [] {
+         static PVOID second = fn(reinterpret_cast<void*>(fixture_target));
+         DetourAttach(&gDummy, fn(reinterpret_cast<void*>(dummyDetour)));
+         return DetourAttach(&second, fn(reinterpret_cast<void*>(dummyDetour)));
+       },
+       ERROR_INVALID_OPERATION},
+      {"a thread handle that is none", [] { return DetourUpdateThread(nullptr); }, ERROR_INVALID_HANDLE},
+  };
+  for (const auto& f : failing) {
+    gDummy = fn(reinterpret_cast<void*>(fixture_target));
+    ASSERT_EQ(DetourTransactionBegin(), NO_ERROR) << f.text;
+    EXPECT_EQ(f.queue(), f.error) << f.text;
+    EXPECT_EQ(DetourTransactionCommit(), f.error) << f.text;
+    EXPECT_EQ(gDummy, fn(reinterpret_cast<void*>(fixture_target))) << f.text;
+    EXPECT_EQ(fixture_target(), 1234) << f.text;
+  }
+
+  // An aborted transaction changes nothing and ends.
+  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+  ASSERT_EQ(DetourAttach(&gDummy, detour), NO_ERROR);
+  EXPECT_EQ(DetourTransactionAbort(), NO_ERROR);
+  EXPECT_EQ(fixture_target(), 1234);
+  EXPECT_EQ(DetourTransactionBegin(), NO_ERROR);
+  EXPECT_EQ(DetourTransactionAbort(), NO_ERROR);
+}
+
+}  // namespace
