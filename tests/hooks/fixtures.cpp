@@ -83,6 +83,12 @@ _fixture_short_start:
   ret
   .p2align 4, 0xCC
 
+  .globl _fixture_exit_with_eax
+_fixture_exit_with_eax:
+  push eax
+  call dword ptr [__imp__ExitThread@4]
+  .p2align 4, 0xCC
+
   .data
   .p2align 2
 _fixture_thunk_slot:

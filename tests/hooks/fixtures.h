@@ -20,6 +20,10 @@ int fixture_frame_stub(void);    // mov edi,edi; push ebp; mov ebp,esp; pop ebp;
 int fixture_hotpatched(void);    // jmp -7 into a pad holding jmp rel32 -> fixture_target
 int fixture_short_start(void);   // starts with a short jump over two bytes: real code, 5
 
+// Ends the calling thread with eax as its exit code: a return address for a thread whose
+// registers a test sets by hand.
+void fixture_exit_with_eax(void);
+
 // The same bytes as fixture_target's, in read-write data: never executable.
 extern uint8_t fixture_data_code[];
 }

@@ -89,6 +89,83 @@ TEST(HookTransaction, MovedRelativeCallAndBranchStillWork) {
   EXPECT_EQ(reinterpret_cast<Branchy>(trampoline)(2), 43);
 }
 
+DWORD WINAPI idle(void*) { return 0; }
+
+// A suspended thread that will resume at `eip` with ecx = `ecx` and ZF clear, returning
+// from there into fixture_exit_with_eax.
+HANDLE parkedThread(PVOID eip, DWORD ecx) {
+  HANDLE t = CreateThread(nullptr, 0, idle, nullptr, CREATE_SUSPENDED, nullptr);
+  if (!t) return nullptr;
+  CONTEXT c;
+  c.ContextFlags = CONTEXT_FULL;
+  if (!GetThreadContext(t, &c)) return nullptr;
+  c.Esp = (c.Esp - 64) & ~15u;
+  *reinterpret_cast<DWORD*>(c.Esp) = reinterpret_cast<DWORD>(fixture_exit_with_eax);
+  c.Eip = reinterpret_cast<DWORD>(eip);
+  c.Ecx = ecx;
+  c.EFlags &= ~0x40u;  // ZF
+  if (!SetThreadContext(t, &c)) return nullptr;
+  return t;
+}
+
+DWORD eipOf(HANDLE t) {
+  CONTEXT c;
+  c.ContextFlags = CONTEXT_CONTROL;
+  return GetThreadContext(t, &c) ? c.Eip : 0;
+}
+
+TEST(HookTransaction, ThreadInsideMovedBytesContinuesInTrampoline) {
+  // Parked on the jz, two bytes into the code that the attach moves away.
+  auto* entry = reinterpret_cast<uint8_t*>(fixture_branchy);
+  HANDLE t = parkedThread(entry + 2, 1);
+  ASSERT_NE(t, nullptr);
+  gRealBranchy = entry;
+  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+  ASSERT_EQ(DetourUpdateThread(GetCurrentThread()), NO_ERROR);
+  ASSERT_EQ(DetourUpdateThread(t), NO_ERROR);
+  ASSERT_EQ(DetourAttach(&gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
+  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+  // The jz moved with its bytes: the trampoline holds test (2 bytes), then the jz.
+  EXPECT_EQ(eipOf(t), reinterpret_cast<DWORD>(gRealBranchy) + 2);
+
+  // It goes on through the widened jz and the re-aimed call: 1 + 41.
+  ResumeThread(t);
+  ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0) << "parked thread did not finish";
+  DWORD code = 0;
+  GetExitCodeThread(t, &code);
+  EXPECT_EQ(code, 42u);
+  CloseHandle(t);
+
+  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+  ASSERT_EQ(DetourDetach(&gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
+  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+}
+
+TEST(HookTransaction, ThreadOnHotPatchPadFollowsDetourAtDetach) {
+  PVOID real = reinterpret_cast<PVOID>(&GetTickCount);
+  auto* entry = static_cast<uint8_t*>(DetourCodeFromPointer(real, nullptr));
+  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+  ASSERT_EQ(DetourAttach(&real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
+  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+
+  // Parked on the pad's jump, which the detach turns back into int3.
+  HANDLE t = parkedThread(entry - 5, 0);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+  ASSERT_EQ(DetourUpdateThread(t), NO_ERROR);
+  ASSERT_EQ(DetourDetach(&real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
+  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+  EXPECT_EQ(entry[-5], 0xCC);
+  EXPECT_EQ(eipOf(t), reinterpret_cast<DWORD>(dummyDetour));
+
+  ResumeThread(t);
+  ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0) << "parked thread did not finish";
+  DWORD code = 0;
+  GetExitCodeThread(t, &code);
+  EXPECT_EQ(code, static_cast<DWORD>(-1));  // what the detour gave
+  CloseHandle(t);
+}
+
 TEST(HookTransaction, CodeFromPointerFollowsStubs) {
   const PVOID target = fn(reinterpret_cast<void*>(fixture_target));
   const struct {
