@@ -346,6 +346,17 @@ LONG commit() {
   return NO_ERROR;
 }
 
+// Queues one operation into the caller's open transaction.
+LONG queue(LONG (*queueOne)(PVOID*, PVOID), PVOID* pointer, PVOID detour) {
+  if (!ownsTransaction()) return ERROR_INVALID_OPERATION;
+  if (LONG e = state().pendingError) return e;
+  try {
+    return queueOne(pointer, detour);
+  } catch (const std::bad_alloc&) {
+    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
 }  // namespace
 }  // namespace tessark::hooks
 
@@ -387,25 +398,9 @@ LONG WINAPI DetourUpdateThread(HANDLE thread) {
   return NO_ERROR;
 }
 
-LONG WINAPI DetourAttach(PVOID* pointer, PVOID detour) {
-  if (!ownsTransaction()) return ERROR_INVALID_OPERATION;
-  if (LONG e = state().pendingError) return e;
-  try {
-    return queueAttach(pointer, detour);
-  } catch (const std::bad_alloc&) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
-}
+LONG WINAPI DetourAttach(PVOID* pointer, PVOID detour) { return queue(queueAttach, pointer, detour); }
 
-LONG WINAPI DetourDetach(PVOID* pointer, PVOID detour) {
-  if (!ownsTransaction()) return ERROR_INVALID_OPERATION;
-  if (LONG e = state().pendingError) return e;
-  try {
-    return queueDetach(pointer, detour);
-  } catch (const std::bad_alloc&) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
-}
+LONG WINAPI DetourDetach(PVOID* pointer, PVOID detour) { return queue(queueDetach, pointer, detour); }
 
 LONG WINAPI DetourTransactionCommit(void) {
   if (!ownsTransaction()) return ERROR_INVALID_OPERATION;

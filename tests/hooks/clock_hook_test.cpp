@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "detours.h"
+#include "hook_once.h"
 #include "probe_dll.h"
 
 namespace {
@@ -78,21 +79,8 @@ const char* const kPaths[] = {"direct call", "GetProcAddress", "another DLL's im
 
 std::vector<uint8_t> bytesAround(const uint8_t* code) { return {code - kBefore, code + kAfter}; }
 
-LONG attach(PVOID* real, PVOID detour) {
-  DetourTransactionBegin();
-  DetourUpdateThread(GetCurrentThread());
-  const LONG attached = DetourAttach(real, detour);
-  const LONG committed = DetourTransactionCommit();
-  return attached ? attached : committed;
-}
-
-LONG detach(PVOID* real, PVOID detour) {
-  DetourTransactionBegin();
-  DetourUpdateThread(GetCurrentThread());
-  const LONG detached = DetourDetach(real, detour);
-  const LONG committed = DetourTransactionCommit();
-  return detached ? detached : committed;
-}
+LONG attach(PVOID* real, PVOID detour) { return hookOnce(true, real, detour); }
+LONG detach(PVOID* real, PVOID detour) { return hookOnce(false, real, detour); }
 
 class ClockHook : public ::testing::TestWithParam<Clock> {};
 

@@ -10,6 +10,7 @@
 
 #include "detours.h"
 #include "fixtures.h"
+#include "hook_once.h"
 
 namespace {
 
@@ -67,9 +68,7 @@ TEST(HookTransaction, OneUnpatchableTargetChangesNothing) {
 TEST(HookTransaction, MovedRelativeCallAndBranchStillWork) {
   const std::vector<uint8_t> before = bytesOf(fn(reinterpret_cast<void*>(fixture_branchy)));
   gRealBranchy = fn(reinterpret_cast<void*>(fixture_branchy));
-  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
-  ASSERT_EQ(DetourAttach(&gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
-  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+  ASSERT_EQ(hookOnce(true, &gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
 
   // Through the detour: the trampoline's re-aimed call reaches fixture_helper, and its
   // widened jz reaches the original code's other branch.
@@ -79,9 +78,7 @@ TEST(HookTransaction, MovedRelativeCallAndBranchStillWork) {
   EXPECT_EQ(reinterpret_cast<Branchy>(gRealBranchy)(0), 7);
 
   const PVOID trampoline = gRealBranchy;
-  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
-  ASSERT_EQ(DetourDetach(&gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
-  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+  ASSERT_EQ(hookOnce(false, &gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
   EXPECT_EQ(gRealBranchy, fn(reinterpret_cast<void*>(fixture_branchy)));
   EXPECT_EQ(bytesOf(gRealBranchy), before);
   EXPECT_EQ(fixture_branchy(1), 42);
@@ -136,17 +133,13 @@ TEST(HookTransaction, ThreadInsideMovedBytesContinuesInTrampoline) {
   EXPECT_EQ(code, 42u);
   CloseHandle(t);
 
-  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
-  ASSERT_EQ(DetourDetach(&gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
-  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+  ASSERT_EQ(hookOnce(false, &gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
 }
 
 TEST(HookTransaction, ThreadOnHotPatchPadFollowsDetourAtDetach) {
   PVOID real = reinterpret_cast<PVOID>(&GetTickCount);
   auto* entry = static_cast<uint8_t*>(DetourCodeFromPointer(real, nullptr));
-  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
-  ASSERT_EQ(DetourAttach(&real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
-  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+  ASSERT_EQ(hookOnce(true, &real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
 
   // Parked on the pad's jump, which the detach turns back into int3.
   HANDLE t = parkedThread(entry - 5, 0);
@@ -190,15 +183,11 @@ TEST(HookTransaction, CodeFromPointerFollowsStubs) {
 
   // Attaching through a stub patches the code behind it.
   PVOID real = fn(reinterpret_cast<void*>(fixture_thunk));
-  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
-  ASSERT_EQ(DetourAttach(&real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
-  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+  ASSERT_EQ(hookOnce(true, &real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
   EXPECT_EQ(fixture_target(), -1);
   EXPECT_EQ(fixture_thunk(), -1);
   EXPECT_EQ(reinterpret_cast<int (*)()>(real)(), 1234);
-  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
-  ASSERT_EQ(DetourDetach(&real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
-  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+  ASSERT_EQ(hookOnce(false, &real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
   EXPECT_EQ(real, fn(reinterpret_cast<void*>(fixture_thunk)));
   EXPECT_EQ(fixture_thunk(), 1234);
 }
