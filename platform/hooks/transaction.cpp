@@ -263,10 +263,16 @@ LONG commit() {
   };
 
   std::vector<std::unique_ptr<Hook>> created;
-  created.reserve(s.operations.size());
-  if (LONG e = prepareAttaches(block, &created)) {
+  LONG prepared = NO_ERROR;
+  try {
+    created.reserve(s.operations.size());
+    prepared = prepareAttaches(block, &created);
+  } catch (const std::bad_alloc&) {
+    prepared = ERROR_NOT_ENOUGH_MEMORY;
+  }
+  if (prepared) {
     discard();
-    return e;
+    return prepared;
   }
   if (block && !s.pages.seal(block, blockBytes)) {
     discard();
@@ -292,9 +298,15 @@ LONG commit() {
 
   // From here until the threads run again nothing may allocate: a suspended thread may
   // hold the heap's lock.
-  s.hooks.reserve(s.hooks.size() + created.size());
   std::vector<Suspended> suspended;
-  suspended.reserve(s.threads.size());
+  try {
+    s.hooks.reserve(s.hooks.size() + created.size());
+    suspended.reserve(s.threads.size());
+  } catch (const std::bad_alloc&) {
+    writable.restore();
+    discard();
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
   for (HANDLE t : s.threads) {
     if (SuspendThread(t) == static_cast<DWORD>(-1)) continue;  // gone already
     Suspended entry{t, {}, false, false};
