@@ -192,6 +192,37 @@ TEST(HookTransaction, CodeFromPointerFollowsStubs) {
   EXPECT_EQ(fixture_thunk(), 1234);
 }
 
+PVOID gOuter = nullptr;
+PVOID gInner = nullptr;
+int outerDetour() { return 2 * reinterpret_cast<int (*)()>(gOuter)(); }
+int innerDetour() { return 1 + reinterpret_cast<int (*)()>(gInner)(); }
+
+TEST(HookTransaction, SecondDetourOnTheSameFunctionChains) {
+  // Two components hook one function: the second attach follows the entry's jump into the
+  // first detour and hooks that, so both run; either may leave first.
+  const PVOID target = fn(reinterpret_cast<void*>(fixture_target));
+  const std::vector<uint8_t> before = bytesOf(target);
+  for (bool innerLeavesFirst : {true, false}) {
+    SCOPED_TRACE(innerLeavesFirst ? "inner leaves first" : "outer leaves first");
+    gInner = gOuter = target;
+    ASSERT_EQ(hookOnce(true, &gInner, fn(reinterpret_cast<void*>(innerDetour))), NO_ERROR);
+    ASSERT_EQ(hookOnce(true, &gOuter, fn(reinterpret_cast<void*>(outerDetour))), NO_ERROR);
+    EXPECT_EQ(fixture_target(), 2 * (1 + 1234));  // the later detour runs first
+    if (innerLeavesFirst) {
+      ASSERT_EQ(hookOnce(false, &gInner, fn(reinterpret_cast<void*>(innerDetour))), NO_ERROR);
+      EXPECT_EQ(fixture_target(), 1234);
+      ASSERT_EQ(hookOnce(false, &gOuter, fn(reinterpret_cast<void*>(outerDetour))), NO_ERROR);
+    } else {
+      ASSERT_EQ(hookOnce(false, &gOuter, fn(reinterpret_cast<void*>(outerDetour))), NO_ERROR);
+      EXPECT_EQ(fixture_target(), 1 + 1234);
+      ASSERT_EQ(hookOnce(false, &gInner, fn(reinterpret_cast<void*>(innerDetour))), NO_ERROR);
+    }
+    EXPECT_EQ(fixture_target(), 1234);
+    EXPECT_EQ(bytesOf(target), before);
+    EXPECT_EQ(innerDetour(), 1 + 1234) << "the first detour's own code is back too";
+  }
+}
+
 TEST(HookTransaction, Rules) {
   const PVOID detour = fn(reinterpret_cast<void*>(dummyDetour));
   gDummy = fn(reinterpret_cast<void*>(fixture_target));
