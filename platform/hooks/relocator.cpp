@@ -19,6 +19,33 @@ void put32(uint8_t* p, uint32_t v) {
 
 bool isBranch(const Instruction& in) { return in.relSize != 0; }
 
+// True for the instructions compilers put between functions and before aligned labels:
+// int3, nop, xchg ax,ax, nop r/m, mov r,r and lea r,[r+0].
+bool isPadding(const Instruction& in, const uint8_t* bytes) {
+  const uint8_t* op = bytes + in.opcodeOffset;
+  const size_t rest = in.length - in.opcodeOffset;
+  if (in.flow == Flow::kTrap && op[0] == kInt3) return true;
+  if (op[0] == kNop && rest == 1) return true;
+  if (rest >= 3 && op[0] == 0x0F && op[1] == 0x1F && ((op[2] >> 3) & 7) == 0) return true;
+  if (in.prefixes != 0 || rest < 2) return false;
+  const uint8_t modrm = op[1];
+  const uint8_t mod = modrm >> 6, reg = (modrm >> 3) & 7, rm = modrm & 7;
+  if ((op[0] == 0x89 || op[0] == 0x8B) && mod == 3 && reg == rm) return true;
+  if (op[0] != 0x8D || mod == 0 || mod == 3) return false;
+  size_t disp = 2;
+  uint8_t base = rm;
+  if (rm == 4) {
+    const uint8_t sib = op[2];
+    if (((sib >> 3) & 7) != 4) return false;  // an index register: not a plain copy
+    base = sib & 7;
+    disp = 3;
+  }
+  if (base != reg) return false;
+  for (size_t i = disp; i < rest; ++i)
+    if (op[i] != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 const char* describe(RelocateStatus status) {
@@ -86,13 +113,13 @@ RelocateStatus relocate(const uint8_t* code, size_t available, uint32_t codeAddr
     pos += in.length;
 
     if (in.endsFlow()) {
-      // The function leaves here; what the patch also covers must be padding between
-      // functions, never code that something else may jump to.
-      for (size_t p = pos; p < patchLength; ++p) {
-        if (p >= available) return RelocateStatus::kTooShort;
-        if (code[p] != kInt3 && code[p] != kNop) return RelocateStatus::kTooShort;
+      // The code leaves here; what the patch also covers must be padding, never code that
+      // something else may jump to.
+      while (pos < patchLength) {
+        const Instruction pad = decodeInstruction(code + pos, available - pos);
+        if (!pad.valid() || !isPadding(pad, code + pos)) return RelocateStatus::kTooShort;
+        pos += pad.length;
       }
-      if (pos < patchLength) pos = patchLength;
       flowEnded = true;
       break;
     }
@@ -109,20 +136,19 @@ RelocateStatus relocate(const uint8_t* code, size_t available, uint32_t codeAddr
     out->code[emitted] = 0xE9;
     put32(out->code + emitted + 1, patchEnd - (trampolineAddress + uint32_t(emitted) + 5));
     emitted += 5;
-
-    // Branches a little further on, such as a loop that starts inside the first bytes,
-    // would land in the middle of the patch. Scan until the code stops making sense
-    // (padding, unknown bytes) or the window ends.
-    size_t scan = pos;
-    while (scan < available && scan < pos + kLookAhead && code[scan] != kInt3) {
-      const Instruction in = decodeInstruction(code + scan, available - scan);
-      if (!in.valid()) break;
-      if (isBranch(in) && insidePatch(in.target(codeAddress + uint32_t(scan))))
-        return RelocateStatus::kBranchIntoPatch;
-      scan += in.length;
-    }
   }
   out->size = emitted;
+
+  // Branches a little further on, such as a loop whose top lies inside the first bytes,
+  // would land in the middle of the patch. Scan until the code stops making sense (int3
+  // padding, unknown bytes) or the window ends.
+  size_t scan = pos;
+  while (scan < available && scan < pos + kLookAhead && code[scan] != kInt3) {
+    const Instruction in = decodeInstruction(code + scan, available - scan);
+    if (!in.valid()) break;
+    if (isBranch(in) && insidePatch(in.target(codeAddress + uint32_t(scan)))) return RelocateStatus::kBranchIntoPatch;
+    scan += in.length;
+  }
   return RelocateStatus::kOk;
 }
 
