@@ -27,6 +27,9 @@ LONG WINAPI DetourTransactionBegin(void);
 // Names a thread to hold still during the commit; if its instruction pointer is inside
 // bytes the commit rewrites, it is moved to the equivalent trampoline code. The calling
 // thread itself is ignored. The handle is duplicated: the caller keeps its own.
+// The commit holds every other thread of the process in the same way, named or not (a
+// caller that names only itself is safe too); naming a thread makes sure of it even when
+// the process's thread list cannot be read.
 LONG WINAPI DetourUpdateThread(HANDLE thread);
 
 // Queues the attach of `detour` to the function `*pointer` points at (import thunks and

@@ -9,6 +9,7 @@
 #include "code_follow.h"
 #include "code_memory.h"
 #include "detours.h"
+#include "process_threads.h"
 #include "relocator.h"
 #include "trampoline_pages.h"
 #include "x86_length.h"
@@ -298,16 +299,23 @@ LONG commit() {
 
   // From here until the threads run again nothing may allocate: a suspended thread may
   // hold the heap's lock.
+  // Every other thread is held, not only the named ones: a thread that is not named but
+  // runs a target's first bytes while they change would run a mix of old and new code.
+  ProcessThreads others;
+  std::vector<HANDLE> held;
   std::vector<Suspended> suspended;
   try {
+    others.collect(s.threads);
+    held = s.threads;
+    held.insert(held.end(), others.handles().begin(), others.handles().end());
     s.hooks.reserve(s.hooks.size() + created.size());
-    suspended.reserve(s.threads.size());
+    suspended.reserve(held.size());
   } catch (const std::bad_alloc&) {
     writable.restore();
     discard();
     return ERROR_NOT_ENOUGH_MEMORY;
   }
-  for (HANDLE t : s.threads) {
+  for (HANDLE t : held) {
     if (SuspendThread(t) == static_cast<DWORD>(-1)) continue;  // gone already
     Suspended entry{t, {}, false, false};
     entry.context.ContextFlags = CONTEXT_CONTROL;

@@ -221,10 +221,12 @@ TEST(ClockThreads, AttachAndDetachUnderLoad) {
   gHookCalls = 0;
   Readers readers;
   const std::vector<HANDLE> handles = readers.handles();
-  for (int cycle = 0; cycle < 25; ++cycle) {
-    ASSERT_EQ(changeHooks(true, kCounted, handles), NO_ERROR) << cycle;
+  for (int cycle = 0; cycle < 30; ++cycle) {
+    // Every other cycle names no reader, as a caller that names only itself does.
+    const std::vector<HANDLE> named = cycle % 2 ? handles : std::vector<HANDLE>();
+    ASSERT_EQ(changeHooks(true, kCounted, named), NO_ERROR) << cycle;
     Sleep(3);
-    ASSERT_EQ(changeHooks(false, kCounted, handles), NO_ERROR) << cycle;
+    ASSERT_EQ(changeHooks(false, kCounted, named), NO_ERROR) << cycle;
     EXPECT_EQ(gRealTick, reinterpret_cast<PVOID>(&GetTickCount));
     Sleep(1);
   }

@@ -112,28 +112,32 @@ DWORD eipOf(HANDLE t) {
 }
 
 TEST(HookTransaction, ThreadInsideMovedBytesContinuesInTrampoline) {
-  // Parked on the jz, two bytes into the code that the attach moves away.
-  auto* entry = reinterpret_cast<uint8_t*>(fixture_branchy);
-  HANDLE t = parkedThread(entry + 2, 1);
-  ASSERT_NE(t, nullptr);
-  gRealBranchy = entry;
-  ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
-  ASSERT_EQ(DetourUpdateThread(GetCurrentThread()), NO_ERROR);
-  ASSERT_EQ(DetourUpdateThread(t), NO_ERROR);
-  ASSERT_EQ(DetourAttach(&gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
-  ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
-  // The jz moved with its bytes: the trampoline holds test (2 bytes), then the jz.
-  EXPECT_EQ(eipOf(t), reinterpret_cast<DWORD>(gRealBranchy) + 2);
+  // Named or not, a thread of the process is held during the commit and moved.
+  for (bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named thread" : "thread not named");
+    // Parked on the jz, two bytes into the code that the attach moves away.
+    auto* entry = reinterpret_cast<uint8_t*>(fixture_branchy);
+    HANDLE t = parkedThread(entry + 2, 1);
+    ASSERT_NE(t, nullptr);
+    gRealBranchy = entry;
+    ASSERT_EQ(DetourTransactionBegin(), NO_ERROR);
+    ASSERT_EQ(DetourUpdateThread(GetCurrentThread()), NO_ERROR);
+    if (named) ASSERT_EQ(DetourUpdateThread(t), NO_ERROR);
+    ASSERT_EQ(DetourAttach(&gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
+    ASSERT_EQ(DetourTransactionCommit(), NO_ERROR);
+    // The jz moved with its bytes: the trampoline holds test (2 bytes), then the jz.
+    EXPECT_EQ(eipOf(t), reinterpret_cast<DWORD>(gRealBranchy) + 2);
 
-  // It goes on through the widened jz and the re-aimed call: 1 + 41.
-  ResumeThread(t);
-  ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0) << "parked thread did not finish";
-  DWORD code = 0;
-  GetExitCodeThread(t, &code);
-  EXPECT_EQ(code, 42u);
-  CloseHandle(t);
+    // It goes on through the widened jz and the re-aimed call: 1 + 41.
+    ResumeThread(t);
+    ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0) << "parked thread did not finish";
+    DWORD code = 0;
+    GetExitCodeThread(t, &code);
+    EXPECT_EQ(code, 42u);
+    CloseHandle(t);
 
-  ASSERT_EQ(hookOnce(false, &gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
+    ASSERT_EQ(hookOnce(false, &gRealBranchy, fn(reinterpret_cast<void*>(detouredBranchy))), NO_ERROR);
+  }
 }
 
 TEST(HookTransaction, ThreadOnHotPatchPadFollowsDetourAtDetach) {
