@@ -50,7 +50,6 @@ struct Patch {
 
   uint8_t* start() const { return hotPatch ? entry - kPad : entry; }
   size_t size() const { return hotPatch ? kHotPatchSize : kJumpSize; }
-  bool covers(const uint8_t* lo, const uint8_t* hi) const { return lo < start() + size() && start() < hi; }
 
   // Hot patch: the pad is written while the entry still runs the old code, then the
   // entry's two bytes in one store; undone in the opposite order.
