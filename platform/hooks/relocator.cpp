@@ -78,6 +78,8 @@ RelocateStatus relocate(const uint8_t* code, size_t available, uint32_t codeAddr
     const Instruction in = decodeInstruction(code + pos, available - pos);
     if (!in.valid()) return RelocateStatus::kUndecodable;
     if (in.flow == Flow::kLoopRel8) return RelocateStatus::kUnmovable;
+    // call $+5 reads its own address off the stack: moved, it would read the trampoline's.
+    if (in.flow == Flow::kCallRel32 && in.rel == 0) return RelocateStatus::kUnmovable;
 
     out->boundaries[out->boundaryCount++] = {uint8_t(pos), uint8_t(emitted)};
     uint8_t* dst = out->code + emitted;

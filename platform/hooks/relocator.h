@@ -23,7 +23,7 @@ enum class RelocateStatus {
   kUndecodable,      // an instruction this decoder does not know, or cut off
   kTooShort,         // the function ends inside the patch and no padding follows
   kBranchIntoPatch,  // a branch lands inside the bytes the patch overwrites
-  kUnmovable,        // an instruction that cannot run elsewhere (loop, jecxz)
+  kUnmovable,        // an instruction that cannot run elsewhere (loop, jecxz, call $+5)
 };
 
 const char* describe(RelocateStatus status);
