@@ -198,8 +198,9 @@ TEST(ClockThreads, ScaledClocksStayMonotoneWhileAttached) {
     gScale = scale;
     Sleep(60);
   }
-  reinterpret_cast<BOOL(WINAPI*)(LARGE_INTEGER*)>(gRealPerf)(&realStart);
+  // The real interval lies inside the scaled one, however the threads are scheduled.
   QueryPerformanceCounter(&scaledStart);
+  reinterpret_cast<BOOL(WINAPI*)(LARGE_INTEGER*)>(gRealPerf)(&realStart);
   Sleep(100);
   reinterpret_cast<BOOL(WINAPI*)(LARGE_INTEGER*)>(gRealPerf)(&realEnd);
   QueryPerformanceCounter(&scaledEnd);
