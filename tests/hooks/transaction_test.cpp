@@ -227,6 +227,32 @@ TEST(HookTransaction, SecondDetourOnTheSameFunctionChains) {
   }
 }
 
+TEST(HookTransaction, DetachLeavesForeignPatchAlone) {
+  // Another kit rewrote the entry after our attach: putting our saved bytes back would
+  // break its hook, so the detach is refused and nothing is written.
+  PVOID real = fn(reinterpret_cast<void*>(fixture_target));
+  ASSERT_EQ(hookOnce(true, &real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
+  auto* entry = reinterpret_cast<uint8_t*>(fixture_target);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(entry, 5, PAGE_EXECUTE_READWRITE, &old));
+  uint8_t ours[5];
+  memcpy(ours, entry, 5);
+  const uint8_t foreign[5] = {0xB8, 0x07, 0x00, 0x00, 0x00};  // mov eax, 7: falls into the rest
+  memcpy(entry, foreign, 5);
+  FlushInstructionCache(GetCurrentProcess(), entry, 5);
+
+  const PVOID trampoline = real;
+  EXPECT_EQ(hookOnce(false, &real, fn(reinterpret_cast<void*>(dummyDetour))), ERROR_INVALID_BLOCK);
+  EXPECT_EQ(real, trampoline);
+  EXPECT_EQ(memcmp(entry, foreign, 5), 0);
+
+  memcpy(entry, ours, 5);
+  FlushInstructionCache(GetCurrentProcess(), entry, 5);
+  VirtualProtect(entry, 5, old, &old);
+  ASSERT_EQ(hookOnce(false, &real, fn(reinterpret_cast<void*>(dummyDetour))), NO_ERROR);
+  EXPECT_EQ(fixture_target(), 1234);
+}
+
 TEST(HookTransaction, Rules) {
   const PVOID detour = fn(reinterpret_cast<void*>(dummyDetour));
   gDummy = fn(reinterpret_cast<void*>(fixture_target));
