@@ -11,59 +11,59 @@ enum : uint8_t {
   kImmZ = 1 << 2,    // 4 bytes, 2 with an operand-size prefix
   kImm16 = 1 << 3,
   kBad = 1 << 4,     // not decoded here
-  kSpecial = 1 << 5, // handled case by case
+  kOwnCase = 1 << 5, // handled case by case
 };
 
 // One-byte opcodes, 32-bit mode. Prefixes, 0F, branches, groups with immediates that
-// depend on ModRM.reg and the odd sizes are kSpecial.
+// depend on ModRM.reg and the odd sizes are kOwnCase.
 constexpr uint8_t kOneByte[256] = {
     // 00-0F: add, or (0F is the escape)
     kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kNone, kNone,
-    kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kNone, kSpecial,
+    kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kNone, kOwnCase,
     // 10-1F: adc, sbb
     kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kNone, kNone,
     kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kNone, kNone,
     // 20-2F: and, es:, daa, sub, cs:, das
-    kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kSpecial, kNone,
-    kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kSpecial, kNone,
+    kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kOwnCase, kNone,
+    kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kOwnCase, kNone,
     // 30-3F: xor, ss:, aaa, cmp, ds:, aas
-    kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kSpecial, kNone,
-    kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kSpecial, kNone,
+    kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kOwnCase, kNone,
+    kModRM, kModRM, kModRM, kModRM, kImm8, kImmZ, kOwnCase, kNone,
     // 40-5F: inc, dec, push, pop
     kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
     kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
     kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
     kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
     // 60-6F: pusha, popa, bound, arpl, fs:, gs:, 66, 67, push iz, imul, push ib, imul, ins/outs
-    kNone, kNone, kModRM, kModRM, kSpecial, kSpecial, kSpecial, kSpecial,
+    kNone, kNone, kModRM, kModRM, kOwnCase, kOwnCase, kOwnCase, kOwnCase,
     kImmZ, kModRM | kImmZ, kImm8, kModRM | kImm8, kNone, kNone, kNone, kNone,
     // 70-7F: jcc rel8
-    kSpecial, kSpecial, kSpecial, kSpecial, kSpecial, kSpecial, kSpecial, kSpecial,
-    kSpecial, kSpecial, kSpecial, kSpecial, kSpecial, kSpecial, kSpecial, kSpecial,
+    kOwnCase, kOwnCase, kOwnCase, kOwnCase, kOwnCase, kOwnCase, kOwnCase, kOwnCase,
+    kOwnCase, kOwnCase, kOwnCase, kOwnCase, kOwnCase, kOwnCase, kOwnCase, kOwnCase,
     // 80-8F: group 1, test, xchg, mov, lea, mov sreg, pop r/m
     kModRM | kImm8, kModRM | kImmZ, kModRM | kImm8, kModRM | kImm8, kModRM, kModRM, kModRM, kModRM,
     kModRM, kModRM, kModRM, kModRM, kModRM, kModRM, kModRM, kModRM,
     // 90-9F: xchg, cbw, cwd, call far, wait, pushf, popf, sahf, lahf
     kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
-    kNone, kNone, kSpecial, kNone, kNone, kNone, kNone, kNone,
+    kNone, kNone, kOwnCase, kNone, kNone, kNone, kNone, kNone,
     // A0-AF: mov moffs, string ops, test
-    kSpecial, kSpecial, kSpecial, kSpecial, kNone, kNone, kNone, kNone,
+    kOwnCase, kOwnCase, kOwnCase, kOwnCase, kNone, kNone, kNone, kNone,
     kImm8, kImmZ, kNone, kNone, kNone, kNone, kNone, kNone,
     // B0-BF: mov reg, imm
     kImm8, kImm8, kImm8, kImm8, kImm8, kImm8, kImm8, kImm8,
     kImmZ, kImmZ, kImmZ, kImmZ, kImmZ, kImmZ, kImmZ, kImmZ,
     // C0-CF: shifts, ret, les/lds (VEX in disguise), mov, enter, leave, retf, int
-    kModRM | kImm8, kModRM | kImm8, kSpecial, kSpecial, kSpecial, kSpecial, kModRM | kImm8, kModRM | kImmZ,
-    kSpecial, kNone, kSpecial, kSpecial, kSpecial, kSpecial, kNone, kSpecial,
+    kModRM | kImm8, kModRM | kImm8, kOwnCase, kOwnCase, kOwnCase, kOwnCase, kModRM | kImm8, kModRM | kImmZ,
+    kOwnCase, kNone, kOwnCase, kOwnCase, kOwnCase, kOwnCase, kNone, kOwnCase,
     // D0-DF: shifts, aam, aad, salc, xlat, x87
     kModRM, kModRM, kModRM, kModRM, kImm8, kImm8, kNone, kNone,
     kModRM, kModRM, kModRM, kModRM, kModRM, kModRM, kModRM, kModRM,
     // E0-EF: loop, jecxz, in/out, call, jmp, jmp far, jmp short, in/out
-    kSpecial, kSpecial, kSpecial, kSpecial, kImm8, kImm8, kImm8, kImm8,
-    kSpecial, kSpecial, kSpecial, kSpecial, kNone, kNone, kNone, kNone,
+    kOwnCase, kOwnCase, kOwnCase, kOwnCase, kImm8, kImm8, kImm8, kImm8,
+    kOwnCase, kOwnCase, kOwnCase, kOwnCase, kNone, kNone, kNone, kNone,
     // F0-FF: lock, icebp, rep, hlt, cmc, group 3, flags, group 4, group 5
-    kSpecial, kNone, kSpecial, kSpecial, kSpecial, kNone, kSpecial, kSpecial,
-    kNone, kNone, kNone, kNone, kNone, kNone, kModRM, kSpecial,
+    kOwnCase, kNone, kOwnCase, kOwnCase, kOwnCase, kNone, kOwnCase, kOwnCase,
+    kNone, kNone, kNone, kNone, kNone, kNone, kModRM, kOwnCase,
 };
 
 bool isPrefix(uint8_t b) {
@@ -78,7 +78,7 @@ bool isPrefix(uint8_t b) {
 
 // Operand kinds of two-byte opcodes (0F xx); 0F 38 and 0F 3A are handled apart.
 uint8_t twoByteKind(uint8_t op) {
-  if (op >= 0x80 && op <= 0x8F) return kSpecial;                 // jcc rel32
+  if (op >= 0x80 && op <= 0x8F) return kOwnCase;                 // jcc rel32
   switch (op) {
     case 0x00: case 0x01: case 0x02: case 0x03:                   // system groups, lar, lsl
     case 0x0D:                                                    // prefetch
@@ -189,7 +189,7 @@ Instruction decodeInstruction(const uint8_t* code, size_t available) {
   };
 
   uint8_t kind = kOneByte[op];
-  if (!(kind & (kSpecial | kBad))) {
+  if (!(kind & (kOwnCase | kBad))) {
     const size_t imm = (kind & kImm8 ? 1 : 0) + (kind & kImmZ ? immZ : 0) + (kind & kImm16 ? 2 : 0);
     return operands(kind & kModRM, imm, Flow::kPlain);
   }
