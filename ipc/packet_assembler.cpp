@@ -27,6 +27,12 @@ void PacketAssembler::onBytes(const void* bytes, size_t length) {
   }
 }
 
+void PacketAssembler::endOfPipeMessage() {
+  if (item_.filled == 0) return;
+  item_.filled = 0;
+  ++badPackets_;
+}
+
 PacketVerdict PacketAssembler::check(const PacketHeader& h) const {
   if (h.messageId < 1) return PacketVerdict::kBadMessageId;
   if (h.totalLength < 1 || h.totalLength > maxMessageLength_) return PacketVerdict::kBadTotal;

@@ -64,6 +64,10 @@ class PacketAssembler {
   // Bytes as read from the pipe, split anywhere; every full packet goes to onPacket.
   void onBytes(const void* bytes, size_t length);
   PacketVerdict onPacket(const unsigned char* packet);
+  // The reader saw a pipe message end. Each pipe message is one packet, so bytes still
+  // short of a packet here came from a write of another size: they are dropped, and the
+  // next message starts a packet again instead of every later packet being misread.
+  void endOfPipeMessage();
 
   size_t pendingMessages() const { return pending_.size(); }
   int64_t pendingBytes() const { return pendingBytes_; }

@@ -82,6 +82,8 @@ void IPCPipeClient::readThread() {
     if (error == ERROR_OPERATION_ABORTED || stopEvent_.isSet()) return;  // closed by our side
     if ((error != ERROR_SUCCESS && error != ERROR_MORE_DATA) || read == 0) break;
     onBytes(readBuffer_, read);
+    // Every pipe message is one packet: a read that ends a message ends a packet too.
+    if (error == ERROR_SUCCESS) onPipeMessageEnd();
     if (stopEvent_.isSet()) return;  // a callback closed this endpoint
   }
   std::shared_ptr<const OnClosed> callback;

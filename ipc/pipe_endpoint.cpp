@@ -55,7 +55,7 @@ bool IPC::writePacket(const SendPacketPtr& packet) {
     const BOOL started = ::WriteFile(writeHandle_.get(), next, left, nullptr, &ov);
     const DWORD error = finishIo(writeHandle_.get(), ov, started, &written);
     if (error != ERROR_SUCCESS) {
-      if (peerNotYetConnected(error)) {
+      if (error == ERROR_PIPE_LISTENING) {  // the peer has not opened the pipe yet
         if (stopEvent_.wait(kListeningRetryMs)) return false;
         continue;
       }

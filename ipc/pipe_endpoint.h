@@ -48,11 +48,11 @@ class IPC : public CDataProcessQueue<_SENDPACKET>, public std::enable_shared_fro
   // Worker thread.
   bool process(const SendPacketPtr& packet) override { return writePacket(packet); }
   virtual bool writePacket(const SendPacketPtr& packet);
-  // Whether a failed write means the peer has not opened the pipe yet (and is retried).
-  virtual bool peerNotYetConnected(DWORD error) const { return error == ERROR_PIPE_LISTENING; }
 
   // Read thread.
   virtual void onBytes(const void* bytes, size_t length) { assembler_.onBytes(bytes, length); }
+  // A read ended a pipe message; see PacketAssembler::endOfPipeMessage.
+  void onPipeMessageEnd() { assembler_.endOfPipeMessage(); }
   virtual PacketVerdict onPacket(const unsigned char* packet) { return assembler_.onPacket(packet); }
   virtual void onMessage(const char* bytes, size_t length) = 0;
 

@@ -30,10 +30,6 @@ void IPCPipeSrv::close() {
   writeHandle_.reset();
 }
 
-bool IPCPipeSrv::peerNotYetConnected(DWORD error) const {
-  return error == ERROR_PIPE_LISTENING || (error == ERROR_PIPE_NOT_CONNECTED && !connected_);
-}
-
 void IPCPipeSrv::listenThread() {
   OVERLAPPED ov = {};
   ov.hEvent = connectEvent_.get();

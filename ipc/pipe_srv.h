@@ -25,7 +25,6 @@ class IPCPipeSrv : public IPC {
  protected:
   // A writing endpoint never reads.
   void onMessage(const char*, size_t) override {}
-  bool peerNotYetConnected(DWORD error) const override;
 
  private:
   explicit IPCPipeSrv(const std::wstring& name);

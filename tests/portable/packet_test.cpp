@@ -137,6 +137,20 @@ TEST(PacketJoining, BytesSplitAtAnyBoundaryAcrossReads) {
   }
 }
 
+TEST(PacketJoining, PipeMessageOfAnotherSizeIsDroppedAndFramingRecovers) {
+  const std::string message = pattern(4097, 14);
+  const auto packets = cut(6, message);
+  Joiner j;
+  j.assembler.onBytes("short write", 11);
+  j.assembler.endOfPipeMessage();
+  for (const auto& p : packets) {
+    j.assembler.onBytes(p->bytes.data(), zolv::kPacketSize);
+    j.assembler.endOfPipeMessage();
+  }
+  EXPECT_EQ(j.delivered, std::vector<std::string>{message});
+  EXPECT_EQ(j.assembler.badPackets(), 1u);
+}
+
 // Each row spoils one packet of a three-chunk message whose first chunk has already
 // arrived. The bad packet is refused, its message is dropped (the remaining good chunks
 // never complete it), and the next message still comes through.

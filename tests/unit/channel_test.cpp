@@ -170,6 +170,58 @@ TEST(ChannelRegistry, SecondPipeOfTheSameNameIsRefused) {
   ipcManager.removeUnit(clash->id());
 }
 
+// A peer that writes what it likes: packets that break the rules and a pipe message
+// that is no packet are dropped, the channel goes on, and closing the pipe removes
+// the unit.
+TEST(Channel, BadPacketsFromThePeerAreDroppedAndTheChannelGoesOn) {
+  const auto names = pipeNames();
+  zolv::ScopedHandle raw(::CreateNamedPipeW(names.second.c_str(), PIPE_ACCESS_DUPLEX,
+                                            PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 8192, 8192, 0,
+                                            nullptr));
+  ASSERT_TRUE(raw.valid());
+  auto inbox = std::make_shared<Inbox>();
+  UnitPtr unit = ipcManager.createUnit(names.first, names.second);
+  collectInto(unit, inbox);
+  ASSERT_TRUE(::ConnectNamedPipe(raw.get(), nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED);
+
+  auto write = [&](const void* bytes, DWORD length) {
+    DWORD written = 0;
+    return ::WriteFile(raw.get(), bytes, length, &written, nullptr) && written == length;
+  };
+  std::vector<zolv::SendPacketPtr> packets;
+  auto keep = [&](zolv::SendPacketPtr p) { packets.push_back(std::move(p)); return true; };
+  const std::string big(10000, 'z');
+  ASSERT_TRUE(zolv::cutMessage(5, big.data(), big.size(), keep));       // packets 0..2
+  const std::string good = streamMessage('a', 1);
+  ASSERT_TRUE(zolv::cutMessage(6, good.data(), good.size(), keep));     // packets 3..4
+  zolv::PacketHeader huge = zolv::readPacketHeader(packets[0]->bytes.data());
+  huge.messageId = 7;
+  huge.totalLength = zolv::kMaxMessageLength + 1;
+  huge.chunkCount = zolv::chunkCountFor(huge.totalLength);
+  auto hugePacket = std::make_shared<zolv::_SENDPACKET>(*packets[0]);
+  zolv::writePacketHeader(huge, hugePacket->bytes.data());
+
+  ASSERT_TRUE(write("not a packet", 12));
+  ASSERT_TRUE(write(hugePacket->bytes.data(), zolv::kPacketSize));
+  for (int i : {0, 0, 1, 2, 3, 4})  // chunk 0 twice drops message 5 before it completes
+    ASSERT_TRUE(write(packets[i]->bytes.data(), zolv::kPacketSize));
+  {
+    std::lock_guard<std::mutex> guard(inbox->lock);
+    inbox->next['a'] = 1;
+  }
+  ASSERT_TRUE(inbox->waitFor(1));
+  {
+    std::lock_guard<std::mutex> guard(inbox->lock);
+    EXPECT_EQ(inbox->messages, 1);
+    EXPECT_EQ(inbox->faults, std::vector<std::string>{});
+  }
+  EXPECT_EQ(ipcManager.findUnit(unit->id()), unit);
+
+  raw.reset();
+  EXPECT_TRUE(eventually([&] { return ipcManager.findUnit(unit->id()) == nullptr; }));
+  EXPECT_TRUE(unit->peerClosed());
+}
+
 // Two threads of this process and two threads of the peer send 1 B, 4097 B and 1 MiB
 // messages at once; the peer echoes ours. Every stream arrives whole and in order.
 TEST(Channel, MessagesBothWaysInOrderFromTwoSenderThreads) {
@@ -211,6 +263,8 @@ TEST(Channel, MessageSentBeforeThePeerExistsArrivesWhenItConnects) {
   ASSERT_TRUE(sendMessage(unit, 'a', 1));  // 4097 bytes, two packets
   std::this_thread::sleep_for(milliseconds(100));  // the writer retries meanwhile
   EXPECT_FALSE(unit->writer().connected());
+  EXPECT_FALSE(unit->peerClosed());  // its reader keeps looking for the peer's pipe
+  EXPECT_EQ(ipcManager.findUnit(unit->id()), unit);
 
   Peer peer(names.second, names.first);
   ASSERT_TRUE(peer.started());
