@@ -222,6 +222,25 @@ TEST(Channel, BadPacketsFromThePeerAreDroppedAndTheChannelGoesOn) {
   EXPECT_TRUE(unit->peerClosed());
 }
 
+// A peer that opens our pipe but never reads: the queued packets fill the pipe and the
+// worker waits inside a write, which closing the unit must end at once.
+TEST(Channel, CloseEndsAWriteThatThePeerNeverReads) {
+  const auto names = pipeNames();
+  UnitPtr unit = ipcManager.createUnit(names.first, names.second);
+  zolv::ScopedHandle silent(::CreateFileW(names.first.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(silent.valid()) << ::GetLastError();
+  const std::string big = streamMessage('a', 2);
+  ASSERT_TRUE(unit->send(big.data(), big.size()));
+  EXPECT_TRUE(eventually([&] { return unit->writer().connected(); }));
+  std::this_thread::sleep_for(milliseconds(100));  // the writes fill the pipe meanwhile
+
+  const auto start = std::chrono::steady_clock::now();
+  ipcManager.removeUnit(unit->id());
+  unit.reset();
+  const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LT(took.count(), 2000);
+}
+
 // Two threads of this process and two threads of the peer send 1 B, 4097 B and 1 MiB
 // messages at once; the peer echoes ours. Every stream arrives whole and in order.
 TEST(Channel, MessagesBothWaysInOrderFromTwoSenderThreads) {
