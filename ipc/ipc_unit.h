@@ -41,7 +41,7 @@ class IPCUnit {
   // Stops the four threads and closes both pipes; afterwards no callback runs and every
   // send answers false. Any thread (also a callback of this unit); idempotent.
   void close();
-  // Whether the peer's pipe has broken.
+  // Whether the peer's pipe has broken; from then on every send answers false.
   bool peerClosed() const { return peerClosed_; }
 
   IPCPipeSrv& writer() { return *writer_; }

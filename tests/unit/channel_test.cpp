@@ -233,6 +233,7 @@ TEST(Channel, BadPacketsFromThePeerAreDroppedAndTheChannelGoesOn) {
   raw.reset();
   EXPECT_TRUE(eventually([&] { return ipcManager.findUnit(unit->id()) == nullptr; }));
   EXPECT_TRUE(unit->peerClosed());
+  EXPECT_FALSE(unit->send("x", 1));
 }
 
 // A peer that opens our pipe but never reads: the queued packets fill the pipe and the
@@ -308,12 +309,13 @@ TEST(Channel, PeerDeathRemovesTheUnitAndEndsItsThreads) {
   const auto names = pipeNames();
   auto inbox = std::make_shared<Inbox>();
   int32_t id = 0;
+  auto closedId = std::make_shared<std::atomic<int32_t>>(0);
   std::weak_ptr<zolv::IPCUnit> weak;
   Peer peer(names.second, names.first);
   ASSERT_TRUE(peer.started());
   {
-    UnitPtr unit = ipcManager.createUnit(names.first, names.second);
-    collectInto(unit, inbox);
+    UnitPtr unit = collectingUnit(names, inbox);
+    unit->setOnClosed([closedId](int32_t unitId) { *closedId = unitId; });
     id = unit->id();
     weak = unit;
     ASSERT_TRUE(sendMessage(unit, 'a', 0));
@@ -323,6 +325,7 @@ TEST(Channel, PeerDeathRemovesTheUnitAndEndsItsThreads) {
   peer.kill();
   EXPECT_TRUE(eventually([&] { return ipcManager.findUnit(id) == nullptr; }));
   EXPECT_TRUE(eventually([&] { return weak.expired(); }));
+  EXPECT_EQ(*closedId, id);  // told before the unit went
   EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }))
       << threadCount() << " threads, " << threadsBefore << " before";
 }
