@@ -52,11 +52,13 @@ class IPCUnit {
   void onClientClosed();
 
   const int32_t id_;
-  std::shared_ptr<IPCPipeSrv> writer_;
-  std::shared_ptr<IPCPipeClient> reader_;
+  // Built before the endpoints: the read thread may reach onClientClosed while the
+  // constructor still runs.
   std::atomic<bool> peerClosed_{false};
   std::mutex onClosedLock_;
   std::shared_ptr<const OnClosed> onClosed_;
+  std::shared_ptr<IPCPipeSrv> writer_;
+  std::shared_ptr<IPCPipeClient> reader_;
 };
 
 }  // namespace zolv
