@@ -9,59 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "pack_files.h"
 #include "platform/pack/pack_format.h"
 #include "platform/pack/quorvex.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace packfiles;
 using ReadEntry = BOOL(WINAPI*)(const wchar_t*, const wchar_t*, void**, int*);
 using FreeData = void(WINAPI*)(void*);
-
-Bytes pattern(size_t n, uint8_t seed) {
-  Bytes b(n);
-  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed ^ (i * 7 + (i >> 9)));
-  return b;
-}
-
-std::wstring moduleFolder() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring s(path, n);
-  return s.substr(0, s.find_last_of(L"\\/"));
-}
-
-void writeFile(const std::wstring& path, const Bytes& bytes) {
-  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good());
-}
-
-Bytes readFile(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs a program to its end, at most ten seconds; gives its exit code.
-DWORD runProgram(std::wstring commandLine) {
-  STARTUPINFOW si = {sizeof si};
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
-                      &pi)) {
-    ADD_FAILURE() << "cannot start: error " << GetLastError();
-    return ~0u;
-  }
-  DWORD code = ~0u;
-  if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "program did not end within 10 s";
-    TerminateProcess(pi.hProcess, 1);
-  } else {
-    GetExitCodeProcess(pi.hProcess, &code);
-  }
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return code;
-}
 
 // Nobody holds the file open: an open that shares nothing succeeds.
 bool fileIsClosed(const std::wstring& path) {
@@ -82,8 +38,7 @@ class PackLibrary : public ::testing::Test {
       CreateDirectoryW((*root_ + dir).c_str(), nullptr);
     for (const auto& f : files()) writeFile(tree + f.path, pattern(f.size, static_cast<uint8_t>(f.size)));
     pack_ = new std::wstring(*root_ + L"\\ui.pack");
-    const std::wstring tool = moduleFolder() + L"\\packtool.exe";
-    ASSERT_EQ(runProgram(L"\"" + tool + L"\" \"" + tree + L"\" \"" + *pack_ + L"\""), 0u);
+    ASSERT_EQ(runPacktool(tree, *pack_), 0u);
   }
   static void TearDownTestSuite() {
     // Fixtures stay behind under the prefix's temp folder; each run has its own.

@@ -5,16 +5,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "pack_files.h"
 #include "packscheme/client_scheme_handler_factory.h"
 #include "packscheme/scheme_registration.h"
 #include "platform/engine/tests/test_app.h"
 #include "platform/engine/tests/test_client.h"
 #include "platform/pack/quorvex.h"
 
+using namespace packfiles;
 using namespace yrqtest;
 
 namespace {
@@ -25,44 +26,7 @@ class SchemeApp : public TestApp {
   void OnRegisterCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) override { registerCustomSchemes(registrar); }
 };
 
-std::string pattern(size_t n, uint8_t seed) {
-  std::string b(n, '\0');
-  for (size_t i = 0; i < n; ++i) b[i] = static_cast<char>(seed ^ (i * 7 + (i >> 9)));
-  return b;
-}
-
-std::wstring exeFolder() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring s(path, n);
-  return s.substr(0, s.find_last_of(L"\\/"));
-}
-
-void writeFile(const std::wstring& path, const std::string& bytes) {
-  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good());
-}
-
-std::string readFile(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs packtool.exe on a folder, at most ten seconds.
-bool makePack(const std::wstring& folder, const std::wstring& pack) {
-  std::wstring cmd = L"\"" + exeFolder() + L"\\packtool.exe\" \"" + folder + L"\" \"" + pack + L"\"";
-  STARTUPINFOW si = {sizeof si};
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-    return false;
-  DWORD code = ~0u;
-  if (WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-  else TerminateProcess(pi.hProcess, 1);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return code == 0;
-}
+std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 // The address of a file: "xpack:///" and its path with forward slashes, in UTF-8.
 std::string address(const std::wstring& path) {
@@ -117,8 +81,8 @@ class SchemeEnvironment : public ::testing::Environment {
     p.html = pageHtml();
     p.js = "document.title = 'script';\n" + std::string(40000, ' ') + "\n";
     p.css = "body { color: red; }\n";
-    p.png = "\x89PNG\r\n\x1a\n" + pattern(70000, 3);  // zero bytes inside
-    p.tenK = pattern(10000, 9);
+    p.png = "\x89PNG\r\n\x1a\n" + text(pattern(70000, 3));  // zero bytes inside
+    p.tenK = text(pattern(10000, 9));
     p.inFolder = "<html><head><title>ages</title></head></html>";
     const std::wstring tree = p.root + L"\\tree", other = p.root + L"\\other";
     for (const std::wstring& d : {p.root, tree, tree + L"\\html", tree + L"\\js", tree + L"\\css", tree + L"\\img",
@@ -130,13 +94,13 @@ class SchemeEnvironment : public ::testing::Environment {
     writeFile(tree + L"\\css\\site.css", p.css);
     writeFile(tree + L"\\img\\logo.png", p.png);
     writeFile(tree + L"\\data\\ten.bin", p.tenK);
-    writeFile(tree + L"\\data\\empty.bin", "");
+    writeFile(tree + L"\\data\\empty.bin", std::string());
     writeFile(tree + L"\\html\\数据.html", p.inFolder);
     writeFile(other + L"\\ages\\ui.pack\\a.html", p.inFolder);
     p.pack = p.root + L"\\资源 ü\\ui.pack";
-    ASSERT_TRUE(makePack(tree, p.pack));
-    ASSERT_TRUE(makePack(other, p.root + L"\\my.pack"));
-    std::string bad = readFile(p.pack);
+    ASSERT_EQ(0u, runPacktool(tree, p.pack));
+    ASSERT_EQ(0u, runPacktool(other, p.root + L"\\my.pack"));
+    Bytes bad = readFile(p.pack);
     bad.resize(bad.size() - 1000);
     p.damaged = p.root + L"\\damaged.pack";
     writeFile(p.damaged, bad);
