@@ -11,7 +11,7 @@ bool RequestContext::finish(InstructPtr reply) {
     finished_ = true;
     reply_ = std::move(reply);
   }
-  wake_.notify_all();
+  wake_.signal();
   return true;
 }
 
@@ -21,17 +21,23 @@ bool RequestContext::handOver(ReceivedRequest incoming) {
     if (finished_) return false;
     incoming_.push_back(std::move(incoming));
   }
-  wake_.notify_all();
+  wake_.signal();
   return true;
 }
 
 bool RequestContext::waitNext(ReceivedRequest* next) {
-  std::unique_lock<std::mutex> guard(lock_);
-  wake_.wait(guard, [this] { return finished_ || !incoming_.empty(); });
-  if (finished_) return false;
-  *next = std::move(incoming_.front());
-  incoming_.pop_front();
-  return true;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (finished_) return false;
+      if (!incoming_.empty()) {
+        *next = std::move(incoming_.front());
+        incoming_.pop_front();
+        return true;
+      }
+    }
+    wake_.wait();
+  }
 }
 
 std::deque<ReceivedRequest> RequestContext::takeLeftovers() {

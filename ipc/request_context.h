@@ -1,14 +1,14 @@
 #pragma once
 // One two-way call that waits for its reply. Shared by the pending list of its engine
 // (reader threads store the reply or hand requests over) and by the waiting thread.
-// No Windows header: the wait is a condition variable, so this builds natively too.
-#include <condition_variable>
+// The waiting thread sleeps on a WakeSignal; the record's own lock guards its state.
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 
 #include "ipc/instruct.h"
+#include "ipc/wake_signal.h"
 
 namespace zolv {
 
@@ -53,7 +53,7 @@ class RequestContext {
 
  private:
   std::mutex lock_;
-  std::condition_variable wake_;
+  WakeSignal wake_;
   bool finished_ = false;
   InstructPtr reply_;
   std::deque<ReceivedRequest> incoming_;

@@ -1,11 +1,12 @@
 #pragma once
 // A thread that runs posted tasks in order: the owner thread of an engine under test.
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include "ipc/wake_signal.h"
 
 namespace tessark_test {
 
@@ -23,7 +24,7 @@ class TaskLoop {
       std::lock_guard<std::mutex> guard(lock_);
       tasks_.push_back(std::move(task));
     }
-    wake_.notify_one();
+    wake_.signal();
   }
 
   bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
@@ -47,11 +48,18 @@ class TaskLoop {
   void run() {
     for (;;) {
       std::function<void()> task;
+      bool got = false;
       {
-        std::unique_lock<std::mutex> guard(lock_);
-        wake_.wait(guard, [this] { return !tasks_.empty(); });
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!tasks_.empty()) {
+          task = std::move(tasks_.front());
+          tasks_.pop_front();
+          got = true;
+        }
+      }
+      if (!got) {
+        wake_.wait();
+        continue;
       }
       if (!task) return;
       task();
@@ -59,7 +67,7 @@ class TaskLoop {
   }
 
   std::mutex lock_;
-  std::condition_variable wake_;
+  zolv::WakeSignal wake_;
   std::deque<std::function<void()>> tasks_;
   std::thread thread_;
 };

@@ -1,0 +1,69 @@
+// Round trips of two-way calls between this host and a page process (calls_page.exe),
+// empty and carrying 64 KiB, each beside a bare message-mode pipe ping-pong of the same
+// size between the same two processes. Prints each pair and their ratio.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "tests/calls/bare_pipe.h"
+#include "tests/calls/call_host.h"
+#include "tests/calls/call_names.h"
+
+using namespace calls_test;
+
+namespace {
+
+constexpr int kRounds = 500;
+constexpr size_t kEnvelope = 48;  // bytes of an empty message with a short name
+
+void print(const char* what, double call, double bare) {
+  std::printf("%-22s call %9.1f us   bare pipe %9.1f us   ratio %5.2f\n", what, call, bare, bare > 0 ? call / bare : 0);
+}
+
+std::wstring nameOf(const wchar_t* format, unsigned long pid) {
+  wchar_t name[64];
+  swprintf(name, 64, format, pid);
+  return name;
+}
+
+}  // namespace
+
+int main() {
+  CallHost host;
+  PageProcess page(host, {1});
+  if (!page.started()) {
+    std::fprintf(stderr, "the page process did not start\n");
+    return 1;
+  }
+  for (size_t size : {size_t(0), size_t(64 * 1024)}) {
+    const std::string text(size, 'h');
+    // Host to page.
+    const double call = host.ui.call([&] {
+      Instruct echo = request("echo");
+      if (size) echo.values.appendString(text);
+      host.call(1, echo);  // warm up
+      auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < kRounds; ++i) host.call(1, echo);
+      return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    });
+    host.callOnUi(1, request("bareServe"));
+    const double bare = bareRoundTrip(nameOf(kBarePageFormat, page.pid()), kRounds, size + kEnvelope);
+    print(size ? "host->page 64 KiB" : "host->page empty", call, bare);
+
+    // Page to host.
+    startBareEcho(nameOf(kBareHostFormat, GetCurrentProcessId()));
+    Instruct bench = request("benchHost");
+    bench.values.appendInt(kRounds);
+    bench.values.appendInt(static_cast<int32_t>(size));
+    bench.values.appendInt(static_cast<int32_t>(GetCurrentProcessId()));
+    InstructPtr figures = host.callOnUi(1, bench);
+    if (!figures || !figures->success) {
+      std::fprintf(stderr, "page-to-host round trips failed\n");
+      return 1;
+    }
+    print(size ? "page->host 64 KiB" : "page->host empty", figures->values.getDouble(0), figures->values.getDouble(1));
+  }
+  return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The thread that owns an engine's requests, as the engine sees it: a way to post work
+// there and a way to ask whether the caller is on it. The engines use the browser
+// engine's threads (TID_UI, TID_RENDERER); tests may drive them with a loop of their own.
+#include <functional>
+
+#include "yrq_types.h"
+
+namespace zolv {
+
+struct OwnerThread {
+  std::function<bool(std::function<void()> task)> post;
+  std::function<bool()> isCurrent;
+};
+
+// CefPostTask and CefCurrentlyOn of that engine thread.
+OwnerThread engineThread(CefThreadId thread);
+
+}  // namespace zolv
