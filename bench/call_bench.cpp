@@ -9,6 +9,7 @@
 
 #include "tests/calls/bare_pipe.h"
 #include "tests/calls/call_host.h"
+#include "ipc/ipc_manager.h"
 #include "tests/calls/call_names.h"
 
 using namespace calls_test;
@@ -26,6 +27,33 @@ std::wstring nameOf(const wchar_t* format, unsigned long pid) {
   wchar_t name[64];
   swprintf(name, 64, format, pid);
   return name;
+}
+
+// Two units of this process joined to each other, one echoing: what the channel alone
+// costs per round trip, without the call engine and without a second process.
+double unitRoundTrip(size_t size) {
+  const std::wstring a = nameOf(L"\\\\.\\pipe\\bench_a_%lu", GetCurrentProcessId());
+  const std::wstring b = nameOf(L"\\\\.\\pipe\\bench_b_%lu", GetCurrentProcessId());
+  std::shared_ptr<zolv::IPCUnit> left = ipcManager.createUnit(a, b), right = ipcManager.createUnit(b, a);
+  HANDLE back = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  zolv::IPCUnit* echo = right.get();
+  right->setOnMessage([echo](const char* data, size_t length) { echo->send(data, length); });
+  left->setOnMessage([back](const char*, size_t) { SetEvent(back); });
+  std::string message(size, 'u');
+  left->send(message.data(), message.size());
+  WaitForSingleObject(back, 5000);
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRounds; ++i) {
+    left->send(message.data(), message.size());
+    WaitForSingleObject(back, INFINITE);
+  }
+  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRounds;
+  left->close();
+  right->close();
+  ipcManager.removeUnit(left->id());
+  ipcManager.removeUnit(right->id());
+  CloseHandle(back);
+  return us;
 }
 
 }  // namespace
@@ -64,6 +92,9 @@ int main() {
       return 1;
     }
     print(size ? "page->host 64 KiB" : "page->host empty", figures->values.getDouble(0), figures->values.getDouble(1));
+  }
+  for (size_t size : {kEnvelope, size_t(64 * 1024) + kEnvelope}) {
+    std::printf("units alone, one process, %6zu bytes: %9.1f us per round trip\n", size, unitRoundTrip(size));
   }
   return 0;
 }
