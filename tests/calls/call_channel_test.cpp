@@ -109,27 +109,27 @@ TEST_F(Calls, CloseBrowserFailsThatBrowsersWaitingCallsOnly) {
 
   Instruct close = request("closeBrowser");
   close.values.appendInt(5);
-  InstructPtr closed = host.call(5, close);  // from this thread: the UI thread is busy
+  InstructPtr closed = host.callBounded(5, close);  // from this thread: the UI thread is busy
   ASSERT_TRUE(closed);
   EXPECT_TRUE(closed->success);
 
-  InstructPtr status = host.call(6, request("status"));
+  InstructPtr status = host.callBounded(6, request("status"));
   ASSERT_TRUE(status && status->success);
   EXPECT_EQ(status->values.getInt(0), 2) << "browser 5's waiting call failed";
   EXPECT_EQ(status->values.getInt(1), 0) << "browser 6's call still waits";
   EXPECT_EQ(status->values.getInt(2), 1);
   EXPECT_FALSE(status->values.getBool(3)) << "a later call of browser 5 is refused";
 
-  InstructPtr refused = host.call(5, request("echo"));
+  InstructPtr refused = host.callBounded(5, request("echo"));
   ASSERT_TRUE(refused);
   EXPECT_FALSE(refused->success) << "a host request for a closed browser is refused";
-  InstructPtr again = host.call(5, close);
+  InstructPtr again = host.callBounded(5, close);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->success) << "a second closeBrowser is answered again";
 
   release.set_value();
   ASSERT_TRUE(eventually([&] {
-    InstructPtr r = host.call(6, request("status"));
+    InstructPtr r = host.callBounded(6, request("status"));
     return r && r->values.getInt(1) == 1;
   })) << "browser 6's call completes once the host serves it";
   EXPECT_EQ(host.table->holds5, 1) << "the refused call of browser 5 was never written";
@@ -184,6 +184,7 @@ TEST_F(Calls, KillingThePageWhileTheHostWaitsFailsTheCallPromptly) {
   swprintf(name, 64, kHangEventFormat, doomed.pid());
   HANDLE hanging = CreateEventW(nullptr, TRUE, FALSE, name);
 
+  // The call's own deadline ends the process should the call never return.
   auto call = std::async(std::launch::async, [&] { return host.callOnUi(1, request("hang")); });
   ASSERT_EQ(WaitForSingleObject(hanging, 10000), WAIT_OBJECT_0) << "the page never started to hang";
   CloseHandle(hanging);

@@ -60,7 +60,42 @@ InstructPtr CallHost::call(int32_t browserId, Instruct r) {
 }
 
 InstructPtr CallHost::callOnUi(int32_t browserId, Instruct r) {
+  Deadline deadline(20, r.name.c_str());
   return ui.call([this, browserId, r] { return call(browserId, r); });
+}
+
+InstructPtr CallHost::callBounded(int32_t browserId, Instruct r) {
+  Deadline deadline(20, r.name.c_str());
+  return call(browserId, r);
+}
+
+namespace {
+struct DeadlineArgs {
+  HANDLE done;
+  int seconds;
+  std::string what;
+};
+
+DWORD WINAPI watch(void* p) {
+  std::unique_ptr<DeadlineArgs> args(static_cast<DeadlineArgs*>(p));
+  if (WaitForSingleObject(args->done, static_cast<DWORD>(args->seconds) * 1000) == WAIT_TIMEOUT) {
+    std::fprintf(stderr, "FATAL: the call \"%s\" did not return within %d s\n", args->what.c_str(), args->seconds);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+  }
+  return 0;
+}
+}  // namespace
+
+Deadline::Deadline(int seconds, const char* what) : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  thread_ = CreateThread(nullptr, 0, &watch, new DeadlineArgs{done_, seconds, what}, 0, nullptr);
+}
+
+Deadline::~Deadline() {
+  SetEvent(done_);
+  WaitForSingleObject(thread_, INFINITE);
+  CloseHandle(thread_);
+  CloseHandle(done_);
 }
 
 Instruct request(const char* name) {

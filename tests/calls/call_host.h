@@ -52,6 +52,8 @@ class CallHost {
   InstructPtr callOnUi(int32_t browserId, Instruct request);
   // A two-way call from the calling thread.
   InstructPtr call(int32_t browserId, Instruct request);
+  // The same, with a deadline: for the tests' own thread.
+  InstructPtr callBounded(int32_t browserId, Instruct request);
 };
 
 class PageProcess {
@@ -76,6 +78,18 @@ class PageProcess {
 };
 
 Instruct request(const char* name);
+
+// Ends this process with a message when it is still alive after `seconds`: a call that
+// never returns would otherwise hold the test until the runner's time-out.
+class Deadline {
+ public:
+  Deadline(int seconds, const char* what);
+  ~Deadline();
+
+ private:
+  HANDLE done_;
+  HANDLE thread_;
+};
 std::string folderOfThisProgram();
 
 // The real host table with test handlers added.
