@@ -9,7 +9,7 @@ namespace zolv {
 IPC_Manager::~IPC_Manager() {
   std::map<int32_t, std::shared_ptr<IPCUnit>> units;
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<CriticalSection> guard(lock_);
     units.swap(units_);
   }
 }
@@ -17,7 +17,7 @@ IPC_Manager::~IPC_Manager() {
 std::shared_ptr<IPCUnit> IPC_Manager::createUnit(const std::wstring& firstName, const std::wstring& secondName) {
   auto unit = std::make_shared<IPCUnit>(firstName, secondName);
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<CriticalSection> guard(lock_);
     units_.emplace(unit->id(), unit);
   }
   // The peer may have come and gone before the unit was entered, and its removal then
@@ -27,13 +27,13 @@ std::shared_ptr<IPCUnit> IPC_Manager::createUnit(const std::wstring& firstName, 
 }
 
 std::shared_ptr<IPCUnit> IPC_Manager::findUnit(int32_t id) {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<CriticalSection> guard(lock_);
   auto it = units_.find(id);
   return it == units_.end() ? nullptr : it->second;
 }
 
 int32_t IPC_Manager::findUnitByNames(const std::wstring& firstName, const std::wstring& secondName) {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<CriticalSection> guard(lock_);
   for (const auto& entry : units_) {
     if (entry.second->firstName() == firstName && entry.second->secondName() == secondName) return entry.first;
   }
@@ -43,7 +43,7 @@ int32_t IPC_Manager::findUnitByNames(const std::wstring& firstName, const std::w
 void IPC_Manager::removeUnit(int32_t id) {
   std::shared_ptr<IPCUnit> gone;
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<CriticalSection> guard(lock_);
     auto it = units_.find(id);
     if (it == units_.end()) return;
     gone = std::move(it->second);
@@ -53,7 +53,7 @@ void IPC_Manager::removeUnit(int32_t id) {
 }
 
 size_t IPC_Manager::size() {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<CriticalSection> guard(lock_);
   return units_.size();
 }
 

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "ipc/win_handle.h"
 #include <string>
 
 #include "ipc/ipc_unit.h"
@@ -33,7 +35,9 @@ class IPC_Manager {
   size_t size();
 
  private:
-  std::mutex lock_;  // units_
+  // A critical section, not std::mutex: that one gets a kernel event on its first
+  // contention here, which then lives as long as the process.
+  CriticalSection lock_;  // units_
   std::map<int32_t, std::shared_ptr<IPCUnit>> units_;
 };
 

@@ -327,15 +327,19 @@ TEST(Channel, CreateCloseCyclesLeakNoHandleOrThread) {
     const bool bGone = eventually([&] { return weakB.expired() && !ipcManager.findUnit(idB); });
     return sent && arrived && bGone;
   };
-  ASSERT_TRUE(cycle());  // first use sets up what the process keeps
-  const DWORD handlesBefore = handleCount();
   const int threadsBefore = threadCount();
+  ASSERT_TRUE(cycle());  // first use sets up what the process keeps
+  // A unit destroyed on its read thread is done once that thread has gone.
+  ASSERT_TRUE(eventually([&] { return threadCount() == threadsBefore; }));
+  const DWORD handlesBefore = handleCount();
   ASSERT_GT(handlesBefore, 0u);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(cycle()) << "cycle " << i;
   const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }))
       << threadCount() << " threads, " << threadsBefore << " before";
-  EXPECT_EQ(handleCount(), handlesBefore);
+  // The last units go on their read threads, which may still be ending.
+  EXPECT_TRUE(eventually([&] { return handleCount() == handlesBefore; }))
+      << handleCount() << " handles, " << handlesBefore << " before";
   EXPECT_LT(took.count(), 20000) << "closing should not wait for anything";
 }
