@@ -1,8 +1,10 @@
 #include "tests/calls/call_host.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "ipc/ipc_manager.h"
+#include "ipc/owner_thread.h"
 #include "ipc/unit_access.h"
 #include "tests/calls/bare_pipe.h"
 #include "tests/calls/call_names.h"
@@ -36,15 +38,28 @@ bool HostViews::bindUnit(int32_t browserId, int unitId) {
   return true;
 }
 
+HostUi::HostUi() {
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread([started] {
+    CefSettings settings;
+    settings.no_sandbox = 1;
+    const bool ok = CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), settings, nullptr, nullptr);
+    SetEvent(started);
+    if (ok) CefRunMessageLoop();
+  }).detach();
+  WaitForSingleObject(started, 10000);
+  CloseHandle(started);
+}
+
+HostUi& HostUi::get() {
+  static HostUi* ui = new HostUi;  // lives until the process ends, like the engine's loop
+  return *ui;
+}
+
 CallHost::CallHost() {
-  zolv::OwnerThread owner;
-  owner.post = [this](std::function<void()> task) {
-    ui.post(std::move(task));
-    return true;
-  };
-  owner.isCurrent = [this] { return ui.isCurrent(); };
   table = new HostTable(*this);
-  engine = new zolv::UIThreadCombin(std::unique_ptr<ResponseHandle>(table), owner);
+  // The engine's own UI thread and task posting, as the library uses them.
+  engine = new zolv::UIThreadCombin(std::unique_ptr<ResponseHandle>(table), zolv::engineThread(TID_UI));
   zolv::setViewLookup(&views);
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,8 @@
 #include "ipc/browser_lookup.h"
 #include "ipc/ipc_unit.h"
 #include "ipc/ui_thread_combin.h"
-#include "tests/support/task_loop.h"
+#include "yrq_app.h"
+#include "yrq_task.h"
 
 namespace calls_test {
 
@@ -38,12 +40,36 @@ class HostViews : public zolv::BrowserLookup {
 
 class HostTable;
 
+// The host's UI thread: the engine's own TID_UI, made by CefInitialize on a thread that
+// then runs the engine's message loop. One per process, started on first use.
+class HostUi {
+ public:
+  static HostUi& get();
+
+  void post(std::function<void()> task) { CefPostTask(TID_UI, CefCreateClosureTask(std::move(task))); }
+  bool isCurrent() const { return CefCurrentlyOn(TID_UI); }
+  // Runs `task` on the UI thread and waits for it (not from the UI thread itself).
+  template <class F>
+  auto call(F task) -> decltype(task()) {
+    auto packaged = std::make_shared<std::packaged_task<decltype(task())()>>(std::move(task));
+    auto result = packaged->get_future();
+    post([packaged] { (*packaged)(); });
+    return result.get();
+  }
+  void drain() {
+    call([] { return 0; });
+  }
+
+ private:
+  HostUi();
+};
+
 class CallHost {
  public:
   CallHost();
   ~CallHost();
 
-  tessark_test::TaskLoop ui;
+  HostUi& ui = HostUi::get();
   HostViews views;
   CefRefPtr<zolv::UIThreadCombin> engine;
   HostTable* table = nullptr;  // owned by the engine
