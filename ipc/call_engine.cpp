@@ -19,6 +19,19 @@ bool sameIds(const Instruct& m, int32_t transactionId, int32_t requestId) {
   return m.transactionId == transactionId && m.requestId == requestId;
 }
 
+auto servedWith(int32_t transactionId, int32_t requestId) {
+  return [=](const ServedRequest& entry) { return entry.transactionId == transactionId && entry.requestId == requestId; };
+}
+
+// Erases the first entry that `match` selects; the caller holds the list's lock.
+template <class List, class Match>
+bool eraseFirst(List& list, Match match) {
+  auto it = std::find_if(list.begin(), list.end(), match);
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+
 }  // namespace
 
 CombinThreadComit::CombinThreadComit(UnitSender sender) : sender_(std::move(sender)) {}
@@ -167,13 +180,9 @@ RequestContextPtr CombinThreadComit::innermostPendingCall() {
 
 bool CombinThreadComit::removePendingCall(int32_t transactionId, int32_t requestId) {
   std::lock_guard<std::mutex> guard(pendingLock_);
-  for (auto it = pendingCalls_.begin(); it != pendingCalls_.end(); ++it) {
-    if ((*it)->transactionId == transactionId && (*it)->requestId == requestId) {
-      pendingCalls_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  return eraseFirst(pendingCalls_, [&](const RequestContextPtr& call) {
+    return call->transactionId == transactionId && call->requestId == requestId;
+  });
 }
 
 size_t CombinThreadComit::pendingCallCount() {
@@ -183,24 +192,13 @@ size_t CombinThreadComit::pendingCallCount() {
 
 void CombinThreadComit::beginServing(int32_t transactionId, int32_t requestId, int32_t browserId) {
   std::lock_guard<std::mutex> guard(servedLock_);
-  for (auto it = servedRequests_.begin(); it != servedRequests_.end(); ++it) {
-    if (it->transactionId == transactionId && it->requestId == requestId) {
-      servedRequests_.erase(it);
-      break;
-    }
-  }
+  eraseFirst(servedRequests_, servedWith(transactionId, requestId));
   servedRequests_.push_front(ServedRequest{transactionId, requestId, browserId});
 }
 
 bool CombinThreadComit::endServing(int32_t transactionId, int32_t requestId) {
   std::lock_guard<std::mutex> guard(servedLock_);
-  for (auto it = servedRequests_.begin(); it != servedRequests_.end(); ++it) {
-    if (it->transactionId == transactionId && it->requestId == requestId) {
-      servedRequests_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  return eraseFirst(servedRequests_, servedWith(transactionId, requestId));
 }
 
 size_t CombinThreadComit::servedCount() {
@@ -218,10 +216,9 @@ void CombinThreadComit::deferRequest(const InstructPtr& request) {
 
 void CombinThreadComit::undeferRequest(const InstructPtr& request) {
   std::lock_guard<std::mutex> guard(deferredLock_);
-  auto it = std::find_if(deferredRequests_.begin(), deferredRequests_.end(), [&](const std::shared_ptr<MaybeLockItem>& item) {
+  eraseFirst(deferredRequests_, [&](const std::shared_ptr<MaybeLockItem>& item) {
     return sameIds(*item->request, request->transactionId, request->requestId);
   });
-  if (it != deferredRequests_.end()) deferredRequests_.erase(it);
 }
 
 size_t CombinThreadComit::deferredCount() {

@@ -82,8 +82,7 @@ class CombinThreadComit {
   void undeferRequest(const InstructPtr& request);
   size_t deferredCount();
 
- protected:
-  // Owner thread (post there otherwise): serve a two-way request and reply over `unitId`.
+  // `unitId` is the unit the request came on. Owner thread (post there otherwise): serve a two-way request and reply over `unitId`.
   virtual void handleRequest(const InstructPtr& request, int unitId) = 0;
   // Owner thread (post there otherwise): serve a one-way request; nothing is sent back.
   virtual void handleAsyncRequest(const InstructPtr& request, int unitId) = 0;
@@ -92,6 +91,7 @@ class CombinThreadComit {
   // Post handleRequest of the request to the owner thread.
   virtual void postRequest(const InstructPtr& request, int unitId) = 0;
 
+ protected:
   // Start serving: leaves the deferred list, enters the served stack. Every accepted
   // request leaves the stack again by sendReply or endServing.
   virtual bool acceptRequest(const InstructPtr& request);

@@ -13,6 +13,14 @@ struct OwnerThread {
   std::function<bool()> isCurrent;
 };
 
+// True when the caller is on the owner thread. Otherwise posts `again` there and answers
+// false: the caller returns at once and the work runs again on its thread.
+inline bool onOwnerOrPost(const OwnerThread& owner, std::function<void()> again) {
+  if (owner.isCurrent()) return true;
+  owner.post(std::move(again));
+  return false;
+}
+
 // CefPostTask and CefCurrentlyOn of that engine thread.
 OwnerThread engineThread(CefThreadId thread);
 

@@ -81,11 +81,8 @@ void RenderThreadCombin::cancelPendingCalls(int32_t browserId) {
 }
 
 void RenderThreadCombin::closeBrowser(const InstructPtr& request, int32_t browserId) {
-  if (!owner_.isCurrent()) {
-    CefRefPtr<RenderThreadCombin> self(this);
-    owner_.post([self, request, browserId] { self->closeBrowser(request, browserId); });
-    return;
-  }
+  CefRefPtr<RenderThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, browserId] { self->closeBrowser(request, browserId); })) return;
   {
     std::lock_guard<std::mutex> routing(routingLock());
     std::lock_guard<std::mutex> guard(closedLock_);
@@ -96,11 +93,8 @@ void RenderThreadCombin::closeBrowser(const InstructPtr& request, int32_t browse
 }
 
 void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
-  if (!owner_.isCurrent()) {
-    CefRefPtr<RenderThreadCombin> self(this);
-    owner_.post([self, request, unitId] { self->handleRequest(request, unitId); });
-    return;
-  }
+  CefRefPtr<RenderThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleRequest(request, unitId); })) return;
   (void)unitId;  // the page has one unit: every answer goes there
   if (request->name == kCloseBrowser) {
     undeferRequest(request);
@@ -124,22 +118,16 @@ void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
 }
 
 void RenderThreadCombin::handleAsyncRequest(const InstructPtr& request, int unitId) {
-  if (!owner_.isCurrent()) {
-    CefRefPtr<RenderThreadCombin> self(this);
-    owner_.post([self, request, unitId] { self->handleAsyncRequest(request, unitId); });
-    return;
-  }
+  CefRefPtr<RenderThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleAsyncRequest(request, unitId); })) return;
   CefRefPtr<CefBrowser> browser;
   if (!findBrowser(request->browserId, &browser)) return;
   table_->dispatch(browser, request, makeReply(*request));
 }
 
 void RenderThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {
-  if (!owner_.isCurrent()) {
-    CefRefPtr<RenderThreadCombin> self(this);
-    owner_.post([self, request, unitId] { self->rejectRequest(request, unitId); });
-    return;
-  }
+  CefRefPtr<RenderThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->rejectRequest(request, unitId); })) return;
   undeferRequest(request);
   writeMessage(pageUnitId(), *makeDirectReply(*request, false));
 }

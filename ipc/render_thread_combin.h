@@ -42,10 +42,11 @@ class RenderThreadCombin : public CefBase, public CombinThreadComit {
 
   void rejectRequest(const InstructPtr& request, int unitId) override;
 
- protected:
   void handleRequest(const InstructPtr& request, int unitId) override;
   void handleAsyncRequest(const InstructPtr& request, int unitId) override;
   void postRequest(const InstructPtr& request, int unitId) override;
+
+ protected:
   bool refuseCall(const Instruct& request) override;
 
  private:

@@ -78,11 +78,8 @@ bool UIThreadCombin::mayRegister(const Instruct& request, int unitId, bool known
 }
 
 void UIThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
-  if (!owner_.isCurrent()) {
-    CefRefPtr<UIThreadCombin> self(this);
-    owner_.post([self, request, unitId] { self->handleRequest(request, unitId); });
-    return;
-  }
+  CefRefPtr<UIThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleRequest(request, unitId); })) return;
   acceptRequest(request);
   ServingScope serving(*this, *request);
   InstructPtr reply = makeReply(*request);
@@ -110,11 +107,8 @@ void UIThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
 }
 
 void UIThreadCombin::handleAsyncRequest(const InstructPtr& request, int unitId) {
-  if (!owner_.isCurrent()) {
-    CefRefPtr<UIThreadCombin> self(this);
-    owner_.post([self, request, unitId] { self->handleAsyncRequest(request, unitId); });
-    return;
-  }
+  CefRefPtr<UIThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleAsyncRequest(request, unitId); })) return;
   CefRefPtr<CefBrowser> browser;
   int boundUnit = 0;
   if (!findBrowser(request->browserId, &browser, &boundUnit) || boundUnit != unitId) return;
@@ -122,11 +116,8 @@ void UIThreadCombin::handleAsyncRequest(const InstructPtr& request, int unitId) 
 }
 
 void UIThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {
-  if (!owner_.isCurrent()) {
-    CefRefPtr<UIThreadCombin> self(this);
-    owner_.post([self, request, unitId] { self->rejectRequest(request, unitId); });
-    return;
-  }
+  CefRefPtr<UIThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->rejectRequest(request, unitId); })) return;
   undeferRequest(request);
   writeMessage(unitId, *makeDirectReply(*request, false));
 }

@@ -34,10 +34,11 @@ class UIThreadCombin : public CefBase, public CombinThreadComit {
   // Owner thread: answer a request with failure over the unit it came on.
   void rejectRequest(const InstructPtr& request, int unitId) override;
 
- protected:
   void handleRequest(const InstructPtr& request, int unitId) override;
   void handleAsyncRequest(const InstructPtr& request, int unitId) override;
   void postRequest(const InstructPtr& request, int unitId) override;
+
+ protected:
 
  private:
   // The browser among the views, then the web controls; its bound unit.

@@ -97,6 +97,19 @@ struct ScriptedPeer : ::testing::Test {
     auto bytes = bytesOf(m);
     engine.onMessage(unitId, bytes.data(), bytes.size());
   }
+  // Starts a two-way call "outer" on the owner thread, which notes when it has returned.
+  std::future<InstructPtr> startOuterCall(std::atomic<bool>* returned) {
+    return std::async(std::launch::async, [this, returned] {
+      return owner.call([this, returned] {
+        Instruct request;
+        request.setName("outer");
+        InstructPtr reply;
+        engine.invokeSync(1, &request, &reply);
+        *returned = true;
+        return reply;
+      });
+    });
+  }
   // Starts a two-way call on the owner thread; the peer sees its request.
   std::future<InstructPtr> startCall(const char* name, int32_t browserId, InstructPtr* written) {
     auto result = std::async(std::launch::async, [this, name, browserId] {
@@ -194,16 +207,7 @@ TEST_F(ScriptedPeer, ARequestLeftWhenTheReplyWinsIsServedAfterTheCall) {
     return true;
   };
   InstructPtr call;
-  auto result = std::async(std::launch::async, [&] {
-    return owner.call([&] {
-      Instruct request;
-      request.setName("outer");
-      InstructPtr reply;
-      engine.invokeSync(1, &request, &reply);
-      callReturned = true;
-      return reply;
-    });
-  });
+  auto result = startOuterCall(&callReturned);
   call = out.next();
   ASSERT_TRUE(call);
   auto slow = named("slow");
@@ -233,16 +237,7 @@ TEST_F(ScriptedPeer, OneWayRequestsWaitForTheOwnersCallToReturn) {
     ranOn = std::this_thread::get_id();
     return true;
   };
-  auto result = std::async(std::launch::async, [&] {
-    return owner.call([&] {
-      Instruct request;
-      request.setName("outer");
-      InstructPtr reply;
-      engine.invokeSync(1, &request, &reply);
-      callReturned = true;
-      return reply;
-    });
-  });
+  auto result = startOuterCall(&callReturned);
   InstructPtr call = out.next();
   ASSERT_TRUE(call);
   // kind 0 with the one-way flag still counts as one-way

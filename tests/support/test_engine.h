@@ -34,7 +34,6 @@ class TestEngine : public zolv::CombinThreadComit {
 
   using CombinThreadComit::cancelPendingCalls;
 
- protected:
   void handleRequest(const zolv::InstructPtr& request, int unitId) override {
     if (!owner_.isCurrent()) {
       owner_.post([this, request, unitId] { handleRequest(request, unitId); });
@@ -60,6 +59,8 @@ class TestEngine : public zolv::CombinThreadComit {
   void postRequest(const zolv::InstructPtr& request, int unitId) override {
     owner_.post([this, request, unitId] { handleRequest(request, unitId); });
   }
+
+ protected:
 
  private:
   bool dispatch(const zolv::Instruct& request, zolv::Instruct& reply) {
