@@ -96,6 +96,24 @@ TEST_F(Calls, OneWayCallsArriveInOrderAfterTheCurrentTask) {
   EXPECT_EQ(log, "returned,1,2,3");
 }
 
+TEST_F(Calls, AWebControlsBrowserTakesOneWayCallsOnly) {
+  PageProcess page(host, {1}, {3});
+  ASSERT_TRUE(page.started()) << "registration binds the control's browser too";
+  Instruct echo = request("echo");
+  InstructPtr reply = host.callOnUi(3, echo);
+  EXPECT_FALSE(reply) << "two-way calls reach views only: nothing is sent";
+  Instruct note = request("note");
+  note.values.appendInt(9);
+  host.engine->invokeAsync(3, &note);
+  std::string log;
+  ASSERT_TRUE(eventually([&] {
+    InstructPtr r = host.callOnUi(1, request("getLog"));
+    log = r ? r->values.getString(0) : "";
+    return !log.empty();
+  }));
+  EXPECT_EQ(log, "9");
+}
+
 TEST_F(Calls, CloseBrowserFailsThatBrowsersWaitingCallsOnly) {
   PageProcess page(host, {5, 6});
   ASSERT_TRUE(page.started());

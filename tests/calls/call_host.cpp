@@ -61,11 +61,13 @@ CallHost::CallHost() {
   // The engine's own UI thread and task posting, as the library uses them.
   engine = new zolv::UIThreadCombin(std::unique_ptr<ResponseHandle>(table), zolv::engineThread(TID_UI));
   zolv::setViewLookup(&views);
+  zolv::setControlLookup(&controls);
 }
 
 CallHost::~CallHost() {
   ui.drain();
   zolv::setViewLookup(nullptr);
+  zolv::setControlLookup(nullptr);
 }
 
 InstructPtr CallHost::call(int32_t browserId, Instruct r) {
@@ -130,7 +132,8 @@ namespace {
 std::atomic<int> pageCount{0};
 }
 
-PageProcess::PageProcess(CallHost& host, const std::vector<int32_t>& browsers) : host_(host) {
+PageProcess::PageProcess(CallHost& host, const std::vector<int32_t>& views, const std::vector<int32_t>& controls)
+    : host_(host) {
   const int n = ++pageCount;
   wchar_t srv[64], cli[64];
   swprintf(srv, 64, kSrvFormat, GetCurrentProcessId(), n);
@@ -142,10 +145,11 @@ PageProcess::PageProcess(CallHost& host, const std::vector<int32_t>& browsers) :
   unitId_ = zolv::unitIdOf(unit_);
 
   std::wstring ids;
-  for (int32_t id : browsers) {
-    host.views.add(id);
-    ids += (ids.empty() ? L"" : L",") + std::to_wstring(id);
-  }
+  for (int32_t id : views) host.views.add(id);
+  for (int32_t id : controls) host.controls.add(id);
+  std::vector<int32_t> browsers(views);
+  browsers.insert(browsers.end(), controls.begin(), controls.end());
+  for (int32_t id : browsers) ids += (ids.empty() ? L"" : L",") + std::to_wstring(id);
   const std::string folder = folderOfThisProgram();
   std::wstring exe = std::wstring(folder.begin(), folder.end()) + L"\\calls_page.exe";
   std::wstring command = L"\"" + exe + L"\" " + srv_ + L" " + cli_ + L" " + ids;
@@ -158,7 +162,8 @@ PageProcess::PageProcess(CallHost& host, const std::vector<int32_t>& browsers) :
   // Registration binds each browser to this unit; the bound is generous for a cold Wine.
   for (int i = 0; i < 1000; ++i) {
     bool all = true;
-    for (int32_t id : browsers) all = all && host.views.boundUnit(id) == unitId_;
+    for (int32_t id : views) all = all && host.views.boundUnit(id) == unitId_;
+    for (int32_t id : controls) all = all && host.controls.boundUnit(id) == unitId_;
     if (all) {
       started_ = true;
       return;

@@ -71,6 +71,7 @@ class CallHost {
 
   HostUi& ui = HostUi::get();
   HostViews views;
+  HostViews controls;  // web controls: one-way calls only
   CefRefPtr<zolv::UIThreadCombin> engine;
   HostTable* table = nullptr;  // owned by the engine
 
@@ -84,8 +85,9 @@ class CallHost {
 
 class PageProcess {
  public:
-  // Starts calls_page.exe for these browsers and waits until each is bound to its unit.
-  PageProcess(CallHost& host, const std::vector<int32_t>& browsers);
+  // Starts calls_page.exe for these browsers (views, then web controls) and waits until
+  // each is bound to its unit.
+  PageProcess(CallHost& host, const std::vector<int32_t>& views, const std::vector<int32_t>& controls = {});
   ~PageProcess();
 
   void kill();

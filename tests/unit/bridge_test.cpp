@@ -40,6 +40,19 @@ TEST(Bridge, PageSideAnswersItsRegisteredNameOnly) {
   EXPECT_FALSE(bridge.dispatchReply(nullptr, 1, true, reply));
 }
 
+TEST(Bridge, HostSideAnswersTheProfileRequestAndNoReply) {
+  BridageRender bridge;
+  CefRefPtr<CefListValue> reply = CefListValue::Create();
+  bool handled = true;
+  EXPECT_TRUE(bridge.dispatchRequest(nullptr, nullptr, new Message("getPrivateProfileString"), reply, handled));
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(reply->GetString(0).ToString(), u8"rcp测试");
+  // Window creation is answered as handled even without a view to create it for.
+  EXPECT_TRUE(bridge.dispatchRequest(nullptr, nullptr, new Message("createModalWindow"), reply, handled));
+  EXPECT_FALSE(bridge.dispatchRequest(nullptr, nullptr, new Message("invokedMethod"), reply, handled));
+  EXPECT_FALSE(bridge.dispatchReply(nullptr, 1, false, reply));
+}
+
 struct ParamsCase {
   const char* text;
   bool ok;
