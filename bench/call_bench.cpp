@@ -56,6 +56,42 @@ double unitRoundTrip(size_t size) {
   return us;
 }
 
+// The same between this process and a page process whose unit echoes by itself: the
+// channel alone across the two processes.
+double rawUnitRoundTrip(size_t size) {
+  const std::wstring srv = nameOf(L"\\\\.\\pipe\\bench_srv_%lu", GetCurrentProcessId());
+  const std::wstring cli = nameOf(L"\\\\.\\pipe\\bench_cli_%lu", GetCurrentProcessId());
+  std::shared_ptr<zolv::IPCUnit> unit = ipcManager.createUnit(srv, cli);
+  HANDLE back = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  unit->setOnMessage([back](const char*, size_t) { SetEvent(back); });
+  const std::string folder = folderOfThisProgram();
+  std::wstring exe = std::wstring(folder.begin(), folder.end()) + L"\\calls_page.exe";
+  std::wstring command = L"\"" + exe + L"\" " + srv + L" " + cli + L" --raw-echo";
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  double us = -1;
+  if (CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    std::string message(size, 'r');
+    unit->send(message.data(), message.size());
+    if (WaitForSingleObject(back, 10000) == WAIT_OBJECT_0) {
+      auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < kRounds; ++i) {
+        unit->send(message.data(), message.size());
+        WaitForSingleObject(back, INFINITE);
+      }
+      us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    }
+    TerminateProcess(pi.hProcess, 0);
+    WaitForSingleObject(pi.hProcess, 5000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  unit->close();
+  ipcManager.removeUnit(unit->id());
+  CloseHandle(back);
+  return us;
+}
+
 }  // namespace
 
 int main() {
@@ -95,6 +131,7 @@ int main() {
   }
   for (size_t size : {kEnvelope, size_t(64 * 1024) + kEnvelope}) {
     std::printf("units alone, one process, %6zu bytes: %9.1f us per round trip\n", size, unitRoundTrip(size));
+    std::printf("units alone, two processes, %6zu bytes: %9.1f us per round trip\n", size, rawUnitRoundTrip(size));
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // The test page process: a page-side call engine on a unit to the test host, with a
 // table of test handlers, and a renderer thread of its own (a task loop).
 // Usage: calls_page <srv pipe> <cli pipe> <browser id>[,<browser id>...]
+//        calls_page <srv pipe> <cli pipe> --raw-echo   (the unit alone echoes every message)
 #include <windows.h>
 #include <shellapi.h>
 
@@ -200,6 +201,13 @@ int main() {
   }
   srvName = argv[1];
   cliName = argv[2];
+  if (std::wstring(argv[3]) == L"--raw-echo") {
+    std::shared_ptr<zolv::IPCUnit> unit = ipcManager.createUnit(cliName, srvName);
+    zolv::IPCUnit* echo = unit.get();
+    unit->setOnMessage([echo](const char* data, size_t length) { echo->send(data, length); });
+    while (zolv::unitAlive(unit->id())) Sleep(50);
+    ExitProcess(0);
+  }
   std::wstringstream ids(argv[3]);
   for (std::wstring id; std::getline(ids, id, L',');) browsers.ids.insert(std::stoi(id));
   zolv::setPageBrowserLookup(&browsers);
