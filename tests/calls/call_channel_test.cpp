@@ -167,6 +167,12 @@ TEST_F(Calls, APageIsTrustedOnlyForItsOwnBrowsers) {
   ASSERT_TRUE(reply && reply->success);
   EXPECT_FALSE(reply->values.getBool(0));
   EXPECT_EQ(host.table->echoes, 0);
+  // A browser the host does not know at all: answered with failure, not left waiting.
+  Instruct unknown = request("askForeign");
+  unknown.values.appendInt(77);
+  reply = host.callOnUi(2, unknown);
+  ASSERT_TRUE(reply && reply->success);
+  EXPECT_FALSE(reply->values.getBool(0));
 
   // Page b cannot take over page a's live browser.
   Instruct steal = request("register");
