@@ -15,6 +15,7 @@ namespace zolv {
 
 class IPCUnit;
 
+// Reference counted: hold it by CefRefPtr (posted tasks take references of their own).
 class RenderThreadCombin : public CefBase, public CombinThreadComit {
  public:
   // The table defaults to ResponseRender and the owner thread to TID_RENDERER.

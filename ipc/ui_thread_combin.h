@@ -14,6 +14,7 @@
 
 namespace zolv {
 
+// Reference counted: hold it by CefRefPtr (posted tasks take references of their own).
 class UIThreadCombin : public CefBase, public CombinThreadComit {
  public:
   // The table defaults to ResponseUI and the owner thread to TID_UI.
