@@ -100,7 +100,6 @@ class CDataProcessQueue {
       }
       if (stopped()) break;
     }
-    workerEnded_.set();
   }
 
   std::shared_ptr<_DATAPACK> popFront() {
@@ -122,7 +121,6 @@ class CDataProcessQueue {
   }
 
   zolv::Event itemAvailable_{zolv::Event::kAuto};
-  zolv::Event workerEnded_{zolv::Event::kAuto};
   mutable zolv::CriticalSection queueLock_;  // items_, stopped_
   zolv::CriticalSection sequenceLock_;       // sequence_
   std::map<uint64_t, std::shared_ptr<_DATAPACK>> items_;

@@ -34,6 +34,9 @@ void IPCUnit::close() {
 
 void IPCUnit::onClientClosed() {
   peerClosed_ = true;
+  // The peer has gone: packets still queued for it can never arrive, and later sends
+  // answer false at once instead of queueing for nobody.
+  writer_->close();
   std::shared_ptr<const OnClosed> callback;
   {
     std::lock_guard<std::mutex> guard(onClosedLock_);

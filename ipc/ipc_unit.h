@@ -41,7 +41,7 @@ class IPCUnit {
   // Stops the four threads and closes both pipes; afterwards no callback runs and every
   // send answers false. Any thread (also a callback of this unit); idempotent.
   void close();
-  // Whether the peer's pipe has broken.
+  // Whether the peer's pipe has broken; from then on every send answers false.
   bool peerClosed() const { return peerClosed_; }
 
   IPCPipeSrv& writer() { return *writer_; }
@@ -52,11 +52,13 @@ class IPCUnit {
   void onClientClosed();
 
   const int32_t id_;
-  std::shared_ptr<IPCPipeSrv> writer_;
-  std::shared_ptr<IPCPipeClient> reader_;
+  // Built before the endpoints: the read thread may reach onClientClosed while the
+  // constructor still runs.
   std::atomic<bool> peerClosed_{false};
   std::mutex onClosedLock_;
   std::shared_ptr<const OnClosed> onClosed_;
+  std::shared_ptr<IPCPipeSrv> writer_;
+  std::shared_ptr<IPCPipeClient> reader_;
 };
 
 }  // namespace zolv

@@ -19,7 +19,7 @@
 
 namespace zolv {
 
-class IPC : public CDataProcessQueue<_SENDPACKET>, public std::enable_shared_from_this<IPC> {
+class IPC : public CDataProcessQueue<_SENDPACKET> {
  public:
   static constexpr size_t kMaxNameLength = 63;
   static constexpr uint32_t kPacketPriority = 9;

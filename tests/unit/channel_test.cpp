@@ -54,6 +54,11 @@ struct Inbox {
     ++messages;
     changed.notify_all();
   }
+  // The stream's first expected message is its `seq`-th.
+  void startAt(char tag, int seq) {
+    std::lock_guard<std::mutex> guard(lock);
+    next[tag] = seq;
+  }
   bool waitFor(int count) {
     std::unique_lock<std::mutex> guard(lock);
     return changed.wait_for(guard, kWait, [&] { return messages >= count; });
@@ -62,6 +67,18 @@ struct Inbox {
 
 void collectInto(const UnitPtr& unit, const std::shared_ptr<Inbox>& inbox) {
   unit->setOnMessage([inbox](const char* b, size_t n) { inbox->take(b, n); });
+}
+
+UnitPtr collectingUnit(const std::pair<std::wstring, std::wstring>& names, const std::shared_ptr<Inbox>& inbox) {
+  UnitPtr unit = ipcManager.createUnit(names.first, names.second);
+  collectInto(unit, inbox);
+  return unit;
+}
+
+// Unregisters and releases the unit, which closes it here.
+void dropUnit(UnitPtr& unit) {
+  ipcManager.removeUnit(unit->id());
+  unit.reset();
 }
 
 bool sendMessage(const UnitPtr& unit, char tag, int seq) {
@@ -180,8 +197,7 @@ TEST(Channel, BadPacketsFromThePeerAreDroppedAndTheChannelGoesOn) {
                                             nullptr));
   ASSERT_TRUE(raw.valid());
   auto inbox = std::make_shared<Inbox>();
-  UnitPtr unit = ipcManager.createUnit(names.first, names.second);
-  collectInto(unit, inbox);
+  UnitPtr unit = collectingUnit(names, inbox);
   ASSERT_TRUE(::ConnectNamedPipe(raw.get(), nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED);
 
   auto write = [&](const void* bytes, DWORD length) {
@@ -205,10 +221,7 @@ TEST(Channel, BadPacketsFromThePeerAreDroppedAndTheChannelGoesOn) {
   ASSERT_TRUE(write(hugePacket->bytes.data(), zolv::kPacketSize));
   for (int i : {0, 0, 1, 2, 3, 4})  // chunk 0 twice drops message 5 before it completes
     ASSERT_TRUE(write(packets[i]->bytes.data(), zolv::kPacketSize));
-  {
-    std::lock_guard<std::mutex> guard(inbox->lock);
-    inbox->next['a'] = 1;
-  }
+  inbox->startAt('a', 1);
   ASSERT_TRUE(inbox->waitFor(1));
   {
     std::lock_guard<std::mutex> guard(inbox->lock);
@@ -220,6 +233,25 @@ TEST(Channel, BadPacketsFromThePeerAreDroppedAndTheChannelGoesOn) {
   raw.reset();
   EXPECT_TRUE(eventually([&] { return ipcManager.findUnit(unit->id()) == nullptr; }));
   EXPECT_TRUE(unit->peerClosed());
+  EXPECT_FALSE(unit->send("x", 1));
+}
+
+// A peer that opens our pipe but never reads: the queued packets fill the pipe and the
+// worker waits inside a write, which closing the unit must end at once.
+TEST(Channel, CloseEndsAWriteThatThePeerNeverReads) {
+  const auto names = pipeNames();
+  UnitPtr unit = ipcManager.createUnit(names.first, names.second);
+  zolv::ScopedHandle silent(::CreateFileW(names.first.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(silent.valid()) << ::GetLastError();
+  const std::string big = streamMessage('a', 2);
+  ASSERT_TRUE(unit->send(big.data(), big.size()));
+  EXPECT_TRUE(eventually([&] { return unit->writer().connected(); }));
+  std::this_thread::sleep_for(milliseconds(100));  // the writes fill the pipe meanwhile
+
+  const auto start = std::chrono::steady_clock::now();
+  dropUnit(unit);
+  const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LT(took.count(), 2000);
 }
 
 // Two threads of this process and two threads of the peer send 1 B, 4097 B and 1 MiB
@@ -227,8 +259,7 @@ TEST(Channel, BadPacketsFromThePeerAreDroppedAndTheChannelGoesOn) {
 TEST(Channel, MessagesBothWaysInOrderFromTwoSenderThreads) {
   const auto names = pipeNames();
   auto inbox = std::make_shared<Inbox>();
-  UnitPtr unit = ipcManager.createUnit(names.first, names.second);
-  collectInto(unit, inbox);
+  UnitPtr unit = collectingUnit(names, inbox);
   Peer peer(names.second, names.first);
   ASSERT_TRUE(peer.started());
 
@@ -250,16 +281,14 @@ TEST(Channel, MessagesBothWaysInOrderFromTwoSenderThreads) {
     EXPECT_EQ(inbox->faults, std::vector<std::string>{});
     for (char tag : {'a', 'b', 'c', 'd'}) EXPECT_EQ(inbox->next[tag], channel_test::kStreamLength) << tag;
   }
-  ipcManager.removeUnit(unit->id());
-  unit.reset();  // closing our end ends the peer
+  dropUnit(unit);  // closing our end ends the peer
   EXPECT_EQ(peer.exitCode(), 0);
 }
 
 TEST(Channel, MessageSentBeforeThePeerExistsArrivesWhenItConnects) {
   const auto names = pipeNames();
   auto inbox = std::make_shared<Inbox>();
-  UnitPtr unit = ipcManager.createUnit(names.first, names.second);
-  collectInto(unit, inbox);
+  UnitPtr unit = collectingUnit(names, inbox);
   ASSERT_TRUE(sendMessage(unit, 'a', 1));  // 4097 bytes, two packets
   std::this_thread::sleep_for(milliseconds(100));  // the writer retries meanwhile
   EXPECT_FALSE(unit->writer().connected());
@@ -268,14 +297,10 @@ TEST(Channel, MessageSentBeforeThePeerExistsArrivesWhenItConnects) {
 
   Peer peer(names.second, names.first);
   ASSERT_TRUE(peer.started());
-  {
-    std::lock_guard<std::mutex> guard(inbox->lock);
-    inbox->next['a'] = 1;
-  }
+  inbox->startAt('a', 1);
   ASSERT_TRUE(inbox->waitFor(1));
   EXPECT_EQ(inbox->faults, std::vector<std::string>{});
-  ipcManager.removeUnit(unit->id());
-  unit.reset();
+  dropUnit(unit);
   EXPECT_EQ(peer.exitCode(), 0);
 }
 
@@ -284,12 +309,13 @@ TEST(Channel, PeerDeathRemovesTheUnitAndEndsItsThreads) {
   const auto names = pipeNames();
   auto inbox = std::make_shared<Inbox>();
   int32_t id = 0;
+  auto closedId = std::make_shared<std::atomic<int32_t>>(0);
   std::weak_ptr<zolv::IPCUnit> weak;
   Peer peer(names.second, names.first);
   ASSERT_TRUE(peer.started());
   {
-    UnitPtr unit = ipcManager.createUnit(names.first, names.second);
-    collectInto(unit, inbox);
+    UnitPtr unit = collectingUnit(names, inbox);
+    unit->setOnClosed([closedId](int32_t unitId) { *closedId = unitId; });
     id = unit->id();
     weak = unit;
     ASSERT_TRUE(sendMessage(unit, 'a', 0));
@@ -299,6 +325,7 @@ TEST(Channel, PeerDeathRemovesTheUnitAndEndsItsThreads) {
   peer.kill();
   EXPECT_TRUE(eventually([&] { return ipcManager.findUnit(id) == nullptr; }));
   EXPECT_TRUE(eventually([&] { return weak.expired(); }));
+  EXPECT_EQ(*closedId, id);  // told before the unit went
   EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }))
       << threadCount() << " threads, " << threadsBefore << " before";
 }
@@ -310,20 +337,18 @@ TEST(Channel, CreateCloseCyclesLeakNoHandleOrThread) {
   auto cycle = [] {
     const auto names = pipeNames();
     auto inboxA = std::make_shared<Inbox>(), inboxB = std::make_shared<Inbox>();
-    UnitPtr a = ipcManager.createUnit(names.first, names.second);
-    UnitPtr b = ipcManager.createUnit(names.second, names.first);
+    UnitPtr a = collectingUnit(names, inboxA);
+    UnitPtr b = collectingUnit({names.second, names.first}, inboxB);
     UnitPtr lonely = ipcManager.createUnit(pipeNames().first, pipeNames().second);
-    collectInto(a, inboxA);
-    collectInto(b, inboxB);
+    inboxA->startAt('b', 1);
     const bool sent = sendMessage(a, 'a', 0) && sendMessage(b, 'b', 1) && sendMessage(lonely, 'c', 0);
-    const bool arrived = inboxA->waitFor(1) && inboxB->waitFor(1);
+    const bool arrived = inboxA->waitFor(1) && inboxB->waitFor(1) && inboxA->faults.empty() &&
+                         inboxB->faults.empty();
     const int32_t idB = b->id();
     std::weak_ptr<zolv::IPCUnit> weakB = b;
     b.reset();
-    ipcManager.removeUnit(a->id());
-    a.reset();
-    ipcManager.removeUnit(lonely->id());
-    lonely.reset();
+    dropUnit(a);
+    dropUnit(lonely);
     const bool bGone = eventually([&] { return weakB.expired() && !ipcManager.findUnit(idB); });
     return sent && arrived && bGone;
   };
