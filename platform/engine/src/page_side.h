@@ -118,6 +118,7 @@ class PageBrowser : public CefBrowser {
   void notifyCursor(int cursorType);
   void notifyTooltip(const CefString& text);
   bool sendToHost(const std::vector<uint8_t>& message);
+  std::shared_ptr<PageSide> side() { return side_.lock(); }
 
   // Engine-internal.
   void handle(uint8_t type, const std::vector<uint8_t>& message);

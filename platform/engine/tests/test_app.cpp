@@ -7,6 +7,9 @@ namespace yrqtest {
 const char kTestSwitch[] = "yrq-test-switch";
 const char kTestSwitchValue[] = "value with space";
 std::atomic<int> g_after_created_count{0};
+std::atomic<int> g_before_close_count{0};
+std::atomic<int> g_browser_destroyed_count{0};
+std::atomic<int> g_before_close_seen_at_destroy{0};
 
 void fillExtraInfo(CefRefPtr<CefListValue> list) {
   // Entries already there stay; ours follow, one of each type.
@@ -65,8 +68,31 @@ void TestApp::OnBrowserCreated(CefRefPtr<CefBrowser> browser) {
   browser->SendProcessMessage(PID_BROWSER, m);
 }
 
+void TestApp::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {
+  g_before_close_seen_at_destroy = g_before_close_count.load();
+  ++g_browser_destroyed_count;
+}
+
 bool TestApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source,
                                        CefRefPtr<CefProcessMessage> message) {
+  if (message->GetName() == "router.ask") {
+    // Speaks as the page-side query router would: [context, request, text, persistent, frame].
+    CefRefPtr<CefProcessMessage> q = CefProcessMessage::Create("cefQueryMsg");
+    CefRefPtr<CefListValue> a = q->GetArgumentList();
+    a->SetInt(0, 1);
+    a->SetInt(1, 7);
+    a->SetString(2, message->GetArgumentList()->GetString(0));
+    a->SetBool(3, false);
+    a->SetString(4, std::to_string(browser->GetMainFrame()->GetIdentifier()));
+    browser->SendProcessMessage(PID_BROWSER, q);
+    return true;
+  }
+  if (message->GetName() == "cefQueryMsg") {
+    CefRefPtr<CefProcessMessage> r = CefProcessMessage::Create("router.answer");
+    r->GetArgumentList()->SetList(0, message->GetArgumentList());
+    browser->SendProcessMessage(PID_BROWSER, r);
+    return true;
+  }
   if (message->GetName() != "echo" || source != PID_BROWSER) return false;
   CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create("echo.reply");
   CefRefPtr<CefListValue> args = message->GetArgumentList();
