@@ -6,7 +6,6 @@
 
 namespace zolv {
 
-
 RenderThreadCombin::RenderThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner)
     : CombinThreadComit([this](int unitId, const char* data, size_t length) {
         std::shared_ptr<IPCUnit> unit = getUnit();
