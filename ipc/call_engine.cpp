@@ -117,6 +117,8 @@ void CombinThreadComit::finishWait(const RequestContextPtr& call, InstructPtr* r
     handleRequest(next.request, next.unitId);
     next = ReceivedRequest();
   }
+  // Gone already when answered; still there when the wait itself failed.
+  removePendingCall(call->transactionId, call->requestId);
   *reply = call->reply();
   if (!*reply) *reply = failureAnswer();
   // Handed over but not served before the reply won: the owner thread serves them.

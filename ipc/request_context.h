@@ -34,7 +34,8 @@ class RequestContext {
 
   // Waiting thread. Blocks without a time limit until the reply is stored or a request is
   // handed over. The reply wins when both are there: answers false. Otherwise moves the
-  // next handed-over request into *next and answers true.
+  // next handed-over request into *next and answers true. A failed wait ends the call
+  // without a reply: answers false.
   bool waitNext(ReceivedRequest* next);
 
   // Waiting thread, after the reply: the requests handed over but not yet served.
