@@ -61,6 +61,11 @@ InstructPtr CombinThreadComit::makeDirectReply(const Instruct& request, bool suc
   return reply;
 }
 
+void CombinThreadComit::refuseUnserved(const InstructPtr& request, int unitId) {
+  undeferRequest(request);
+  writeMessage(unitId, *makeDirectReply(*request, false));
+}
+
 bool CombinThreadComit::writeMessage(int unitId, const Instruct& message) {
   if (!sender_) return false;
   Pickle pickle;

@@ -118,6 +118,9 @@ class CombinThreadComit {
   // The reply that a handler fills: named like the request, with its browser id.
   static InstructPtr makeReply(const Instruct& request);
   static InstructPtr failureAnswer();
+  // A two-way request that cannot reach the owner thread (it has ended): answered with
+  // failure at once, so that its caller does not wait for ever.
+  void refuseUnserved(const InstructPtr& request, int unitId);
 
  private:
   // A message that did not parse whole; `parsed` holds what was read.
