@@ -71,6 +71,8 @@ class CombinThreadComit {
 
   RequestContextPtr findPendingCall(int32_t transactionId, int32_t requestId);
   RequestContextPtr innermostPendingCall();
+  // The most recent call waiting on the owner thread: where a received request goes.
+  RequestContextPtr innermostOwnerCall();
   bool removePendingCall(int32_t transactionId, int32_t requestId);
   size_t pendingCallCount();
 
@@ -100,6 +102,8 @@ class CombinThreadComit {
   virtual void routeAsyncMessage(const InstructPtr& message, int unitId);
   virtual void discardMessage(const InstructPtr& message);
 
+  // Whether the caller is on the owner thread.
+  virtual bool onOwnerThread() = 0;
   // Under the routing lock, at call set-up: true refuses the call at once with a failure
   // answer and writes nothing. The page engine refuses closed browsers here.
   virtual bool refuseCall(const Instruct& request) { (void)request; return false; }
