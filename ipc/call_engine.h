@@ -7,7 +7,7 @@
 // onUnitClosed); the subclass serves requests on its owner thread.
 // Locks: the routing lock is always taken first; inside it at most one of the inner
 // locks (pending, served, id, deferred) is held at a time, and none across a wait.
-// No Windows header: the engine talks to channels through a send function.
+// Portable (builds natively too): the engine reaches channels through a send function.
 #include <cstdint>
 #include <deque>
 #include <functional>
