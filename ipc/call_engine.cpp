@@ -61,6 +61,11 @@ InstructPtr CombinThreadComit::makeDirectReply(const Instruct& request, bool suc
   return reply;
 }
 
+void CombinThreadComit::refuseUnserved(const InstructPtr& request, int unitId) {
+  undeferRequest(request);
+  writeMessage(unitId, *makeDirectReply(*request, false));
+}
+
 bool CombinThreadComit::writeMessage(int unitId, const Instruct& message) {
   if (!sender_) return false;
   Pickle pickle;
@@ -97,7 +102,8 @@ void CombinThreadComit::sendSync(int unitId, Instruct* request, InstructPtr* rep
       *reply = failureAnswer();
       return;
     }
-    call = std::make_shared<RequestContext>(request->transactionId, request->requestId, request->browserId, unitId);
+    call = std::make_shared<RequestContext>(request->transactionId, request->requestId, request->browserId, unitId,
+                                            onOwnerThread());
     std::lock_guard<std::mutex> guard(pendingLock_);
     pendingCalls_.push_front(call);
   }
@@ -117,6 +123,8 @@ void CombinThreadComit::finishWait(const RequestContextPtr& call, InstructPtr* r
     handleRequest(next.request, next.unitId);
     next = ReceivedRequest();
   }
+  // Gone already when answered; still there when the wait itself failed.
+  removePendingCall(call->transactionId, call->requestId);
   *reply = call->reply();
   if (!*reply) *reply = failureAnswer();
   // Handed over but not served before the reply won: the owner thread serves them.
@@ -176,6 +184,14 @@ RequestContextPtr CombinThreadComit::findPendingCall(int32_t transactionId, int3
 RequestContextPtr CombinThreadComit::innermostPendingCall() {
   std::lock_guard<std::mutex> guard(pendingLock_);
   return pendingCalls_.empty() ? nullptr : pendingCalls_.front();
+}
+
+RequestContextPtr CombinThreadComit::innermostOwnerCall() {
+  std::lock_guard<std::mutex> guard(pendingLock_);
+  for (const RequestContextPtr& call : pendingCalls_) {
+    if (call->onOwnerThread) return call;
+  }
+  return nullptr;
 }
 
 bool CombinThreadComit::removePendingCall(int32_t transactionId, int32_t requestId) {
@@ -280,7 +296,9 @@ void CombinThreadComit::routeMessage(const InstructPtr& message, int unitId) {
     return;
   }
   if (message->kind == kInstructTwoWay) {
-    RequestContextPtr call = innermostPendingCall();
+    // Only the owner thread can serve a request inside its wait; any other waiting thread
+    // would post it to the owner thread, which may itself wait for the reply it produces.
+    RequestContextPtr call = innermostOwnerCall();
     if (call && call->handOver(ReceivedRequest{message, unitId})) return;
     deferRequest(message);
     handleRequest(message, unitId);  // on a read thread: posts to the owner thread

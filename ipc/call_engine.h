@@ -7,7 +7,7 @@
 // onUnitClosed); the subclass serves requests on its owner thread.
 // Locks: the routing lock is always taken first; inside it at most one of the inner
 // locks (pending, served, id, deferred) is held at a time, and none across a wait.
-// No Windows header: the engine talks to channels through a send function.
+// Portable (builds natively too): the engine reaches channels through a send function.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -71,6 +71,8 @@ class CombinThreadComit {
 
   RequestContextPtr findPendingCall(int32_t transactionId, int32_t requestId);
   RequestContextPtr innermostPendingCall();
+  // The most recent call waiting on the owner thread: where a received request goes.
+  RequestContextPtr innermostOwnerCall();
   bool removePendingCall(int32_t transactionId, int32_t requestId);
   size_t pendingCallCount();
 
@@ -100,6 +102,8 @@ class CombinThreadComit {
   virtual void routeAsyncMessage(const InstructPtr& message, int unitId);
   virtual void discardMessage(const InstructPtr& message);
 
+  // Whether the caller is on the owner thread.
+  virtual bool onOwnerThread() = 0;
   // Under the routing lock, at call set-up: true refuses the call at once with a failure
   // answer and writes nothing. The page engine refuses closed browsers here.
   virtual bool refuseCall(const Instruct& request) { (void)request; return false; }
@@ -118,6 +122,9 @@ class CombinThreadComit {
   // The reply that a handler fills: named like the request, with its browser id.
   static InstructPtr makeReply(const Instruct& request);
   static InstructPtr failureAnswer();
+  // A two-way request that cannot reach the owner thread (it has ended): answered with
+  // failure at once, so that its caller does not wait for ever.
+  void refuseUnserved(const InstructPtr& request, int unitId);
 
  private:
   // A message that did not parse whole; `parsed` holds what was read.

@@ -15,9 +15,11 @@ struct OwnerThread {
 
 // True when the caller is on the owner thread. Otherwise posts `again` there and answers
 // false: the caller returns at once and the work runs again on its thread.
-inline bool onOwnerOrPost(const OwnerThread& owner, std::function<void()> again) {
+// `unposted` runs on the calling thread when the owner thread takes no more tasks.
+inline bool onOwnerOrPost(const OwnerThread& owner, std::function<void()> again,
+                          const std::function<void()>& unposted = nullptr) {
   if (owner.isCurrent()) return true;
-  owner.post(std::move(again));
+  if (!owner.post(std::move(again)) && unposted) unposted();
   return false;
 }
 

@@ -6,7 +6,6 @@
 
 namespace zolv {
 
-
 RenderThreadCombin::RenderThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner)
     : CombinThreadComit([this](int unitId, const char* data, size_t length) {
         std::shared_ptr<IPCUnit> unit = getUnit();
@@ -94,7 +93,9 @@ void RenderThreadCombin::closeBrowser(const InstructPtr& request, int32_t browse
 
 void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
   CefRefPtr<RenderThreadCombin> self(this);
-  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleRequest(request, unitId); })) return;
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleRequest(request, unitId); },
+                     [this, &request, unitId] { refuseUnserved(request, unitId); }))
+    return;
   (void)unitId;  // the page has one unit: every answer goes there
   if (request->name == kCloseBrowser) {
     undeferRequest(request);
@@ -134,7 +135,7 @@ void RenderThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {
 
 void RenderThreadCombin::postRequest(const InstructPtr& request, int unitId) {
   CefRefPtr<RenderThreadCombin> self(this);
-  owner_.post([self, request, unitId] { self->handleRequest(request, unitId); });
+  if (!owner_.post([self, request, unitId] { self->handleRequest(request, unitId); })) refuseUnserved(request, unitId);
 }
 
 void bindUnitToRenderCombin(const std::shared_ptr<IPCUnit>& unit, RenderThreadCombin* engine) { bindUnit(unit, engine); }

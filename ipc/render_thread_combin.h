@@ -48,6 +48,7 @@ class RenderThreadCombin : public CefBase, public CombinThreadComit {
   void postRequest(const InstructPtr& request, int unitId) override;
 
  protected:
+  bool onOwnerThread() override { return owner_.isCurrent(); }
   bool refuseCall(const Instruct& request) override;
 
  private:

@@ -36,7 +36,12 @@ bool RequestContext::waitNext(ReceivedRequest* next) {
         return true;
       }
     }
-    wake_.wait();
+    if (!wake_.wait()) {
+      // A wait that fails ends the call with failure rather than spinning or hanging.
+      std::lock_guard<std::mutex> guard(lock_);
+      finished_ = true;
+      return false;
+    }
   }
 }
 

@@ -21,8 +21,12 @@ struct ReceivedRequest {
 
 class RequestContext {
  public:
-  RequestContext(int32_t transactionId, int32_t requestId, int32_t browserId, int unitId)
-      : transactionId(transactionId), requestId(requestId), browserId(browserId), unitId(unitId) {}
+  RequestContext(int32_t transactionId, int32_t requestId, int32_t browserId, int unitId, bool onOwnerThread)
+      : transactionId(transactionId),
+        requestId(requestId),
+        browserId(browserId),
+        unitId(unitId),
+        onOwnerThread(onOwnerThread) {}
 
   // Any thread, normally a reader thread. Stores the reply (or a failure answer) and
   // wakes the waiting thread. False when the call had already ended; the first answer stays.
@@ -34,7 +38,8 @@ class RequestContext {
 
   // Waiting thread. Blocks without a time limit until the reply is stored or a request is
   // handed over. The reply wins when both are there: answers false. Otherwise moves the
-  // next handed-over request into *next and answers true.
+  // next handed-over request into *next and answers true. A failed wait ends the call
+  // without a reply: answers false.
   bool waitNext(ReceivedRequest* next);
 
   // Waiting thread, after the reply: the requests handed over but not yet served.
@@ -50,6 +55,9 @@ class RequestContext {
   // The unit the request was written to: only a reply from there is taken, and the call
   // fails when that unit's pipe breaks.
   const int unitId;
+  // Whether the waiting thread is the engine's owner thread, the one thread that can serve
+  // a handed-over request inside its wait.
+  const bool onOwnerThread;
 
  private:
   std::mutex lock_;

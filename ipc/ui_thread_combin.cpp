@@ -25,7 +25,6 @@ class ServingScope {
 
 }  // namespace
 
-
 UIThreadCombin::UIThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner)
     : CombinThreadComit([](int unitId, const char* data, size_t length) { return sendOnUnit(unitId, data, length); }),
       table_(std::move(table)),
@@ -79,7 +78,9 @@ bool UIThreadCombin::mayRegister(const Instruct& request, int unitId, bool known
 
 void UIThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
   CefRefPtr<UIThreadCombin> self(this);
-  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleRequest(request, unitId); })) return;
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleRequest(request, unitId); },
+                     [this, &request, unitId] { refuseUnserved(request, unitId); }))
+    return;
   acceptRequest(request);
   ServingScope serving(*this, *request);
   InstructPtr reply = makeReply(*request);
@@ -124,7 +125,7 @@ void UIThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {
 
 void UIThreadCombin::postRequest(const InstructPtr& request, int unitId) {
   CefRefPtr<UIThreadCombin> self(this);
-  owner_.post([self, request, unitId] { self->handleRequest(request, unitId); });
+  if (!owner_.post([self, request, unitId] { self->handleRequest(request, unitId); })) refuseUnserved(request, unitId);
 }
 
 void bindUnitToUICombin(const std::shared_ptr<IPCUnit>& unit, UIThreadCombin* engine) { bindUnit(unit, engine); }

@@ -40,6 +40,7 @@ class UIThreadCombin : public CefBase, public CombinThreadComit {
   void postRequest(const InstructPtr& request, int unitId) override;
 
  protected:
+  bool onOwnerThread() override { return owner_.isCurrent(); }
 
  private:
   // The browser among the views, then the web controls; its bound unit.

@@ -19,8 +19,8 @@ class WakeSignal {
   WakeSignal() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
   ~WakeSignal() { CloseHandle(event_); }
   void signal() { SetEvent(event_); }
-  // Without a time limit. A failed wait returns as a wake: callers re-check and wait again.
-  void wait() { WaitForSingleObject(event_, INFINITE); }
+  // Without a time limit; false when the wait itself failed.
+  bool wait() { return WaitForSingleObject(event_, INFINITE) == WAIT_OBJECT_0; }
 
  private:
   HANDLE event_;
@@ -33,10 +33,11 @@ class WakeSignal {
     }
     wake_.notify_one();
   }
-  void wait() {
+  bool wait() {
     std::unique_lock<std::mutex> guard(lock_);
     wake_.wait(guard, [this] { return set_; });
     set_ = false;
+    return true;
   }
 
  private:

@@ -182,6 +182,16 @@ TEST_F(Calls, APageIsTrustedOnlyForItsOwnBrowsers) {
   EXPECT_FALSE(reply->values.getBool(0));
   EXPECT_EQ(host.views.boundUnit(1), a.unitId());
 
+  // Nor bind its own browser to page a's channel by sending a's pipe names.
+  Instruct borrow = request("register");
+  borrow.values.appendInt(2);
+  borrow.values.appendWString(a.srvName());
+  borrow.values.appendWString(a.cliName());
+  reply = host.callOnUi(2, borrow);
+  ASSERT_TRUE(reply && reply->success);
+  EXPECT_FALSE(reply->values.getBool(0));
+  EXPECT_EQ(host.views.boundUnit(2), b.unitId());
+
   // A browser the host does not track is answered 2, with success false.
   Instruct untracked = request("register");
   untracked.values.appendInt(99);

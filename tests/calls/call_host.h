@@ -94,6 +94,8 @@ class PageProcess {
   int unitId() const { return unitId_; }
   DWORD pid() const { return pid_; }
   bool started() const { return started_; }
+  const std::wstring& srvName() const { return srv_; }
+  const std::wstring& cliName() const { return cli_; }
 
  private:
   CallHost& host_;

@@ -154,12 +154,13 @@ class PageTable : public ResponseHandle {
     reply->values.appendBool(callHost(request->values.getInt(0), "echoHost")->success);
     return true;
   }
-  // Registers a browser id with this process's pipe names.
+  // Registers a browser id with this process's pipe names, or with the two names given.
   bool registerOther(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
     Instruct r;
     r.setName(zolv::kRegisterBrowser);
-    r.values.appendWString(srvName);
-    r.values.appendWString(cliName);
+    const bool named = request->values.size() >= 3;
+    r.values.appendWString(named ? request->values.getWString(1) : srvName);
+    r.values.appendWString(named ? request->values.getWString(2) : cliName);
     InstructPtr answer;
     engine->invokeSync(request->values.getInt(0), &r, &answer);
     reply->values.appendBool(answer && answer->success);

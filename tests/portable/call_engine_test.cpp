@@ -228,6 +228,37 @@ TEST_F(ScriptedPeer, ARequestLeftWhenTheReplyWinsIsServedAfterTheCall) {
   EXPECT_EQ(engine.servedCount(), 0u);
 }
 
+TEST_F(ScriptedPeer, ARequestGoesToTheOwnersWaitEvenWhenAnotherThreadWaitsLater) {
+  std::thread::id servedOn;
+  engine.handlers["inner"] = [&](const Instruct&, Instruct&) {
+    servedOn = std::this_thread::get_id();
+    return true;
+  };
+  InstructPtr a;
+  auto onOwner = startCall("a", 1, &a);
+  auto elsewhere = std::async(std::launch::async, [&] {
+    Instruct request;
+    request.setName("b");
+    InstructPtr r;
+    engine.invokeSync(2, &request, &r);
+    return r;
+  });
+  InstructPtr b = out.next();
+  ASSERT_TRUE(a && b);
+  auto inner = named("inner");
+  inner->requestId = 5;
+  deliver(*inner);
+  // Served inside the owner's wait: posting it would leave it behind that very wait.
+  InstructPtr answer = out.next();
+  ASSERT_TRUE(answer) << "the request was not served while the owner thread waited";
+  EXPECT_EQ(answer->requestId, 5);
+  EXPECT_EQ(servedOn, owner.id());
+  deliver(*replyTo(*b, true));
+  deliver(*replyTo(*a, true));
+  EXPECT_TRUE(elsewhere.get()->success);
+  EXPECT_TRUE(onOwner.get()->success);
+}
+
 TEST_F(ScriptedPeer, OneWayRequestsWaitForTheOwnersCallToReturn) {
   std::atomic<bool> callReturned{false};
   std::atomic<bool> ranAfter{false};

@@ -61,6 +61,7 @@ class TestEngine : public zolv::CombinThreadComit {
   }
 
  protected:
+  bool onOwnerThread() override { return owner_.isCurrent(); }
 
  private:
   bool dispatch(const zolv::Instruct& request, zolv::Instruct& reply) {
