@@ -129,15 +129,23 @@ std::string lower(std::string s) {
   return s;
 }
 
+// Fields of a report as a table: key and expected text.
+void expectFields(const Report& r, std::initializer_list<std::pair<const char*, std::string>> fields) {
+  for (const auto& f : fields) {
+    const auto it = r.find(f.first);
+    EXPECT_EQ(it == r.end() ? "<missing>" : it->second, f.second) << f.first;
+  }
+}
+
 // The shut-down that every host run ends with: one engine shut-down for two FreeLibrary
 // calls and an UnInitBrowser, no engine thread and no page process left, a clean exit.
 void expectCleanEnd(const HostRun& h) {
   EXPECT_EQ(h.run.exitCode, 0u);
-  EXPECT_EQ(h.report.at("loop_returned"), "1");
-  EXPECT_EQ(h.report.at("uninit_result"), "0");
-  EXPECT_EQ(h.report.at("shutdown_calls"), "1");
-  EXPECT_EQ(h.report.at("engine_threads_after"), "0");
-  EXPECT_EQ(h.report.at("page_processes_after"), "0");
+  expectFields(h.report, {{"loop_returned", "1"},
+                          {"uninit_result", "0"},
+                          {"shutdown_calls", "1"},
+                          {"engine_threads_after", "0"},
+                          {"page_processes_after", "0"}});
   EXPECT_TRUE(h.run.leftChildren.empty()) << "page processes outlived the host";
 }
 
@@ -195,16 +203,16 @@ TEST(InitLibrary, StartsRenderExeForPagesAndFillsItsSettings) {
   const std::string cache = localAppData() + "\\lifecycle_host\\cache";
   EXPECT_EQ(lower(h.report["cache_path"]), lower(cache));
   EXPECT_EQ(lower(h.report["log_file"]), lower(cache + "\\debug.log"));
-  EXPECT_EQ(h.report["locale"], "zh-CN");
-  EXPECT_EQ(h.report["multi_threaded_message_loop"], "0");
-  EXPECT_EQ(h.report["windowless"], "0");
-  // The sandbox record reaches both engine calls.
+  expectFields(h.report, {
+      {"locale", "zh-CN"},
+      {"multi_threaded_message_loop", "0"},
+      {"windowless", "0"},
+      {"execute", ",sandbox"},  // the sandbox record reaches the engine
+      {"host_ppapi", "1"},
+      {"custom_schemes", "xpack,0,1,1;file,0,1,1"},
+      {"cookie_schemes", "http,https"},
+  });
   EXPECT_NE(h.report["initialize"].find("sandbox=set"), std::string::npos) << h.report["initialize"];
-  EXPECT_EQ(h.report["execute"], ",sandbox");
-  // Schemes and switches set up while the engine starts.
-  EXPECT_EQ(h.report["host_ppapi"], "1");
-  EXPECT_EQ(h.report["custom_schemes"], "xpack,0,1,1;file,0,1,1");
-  EXPECT_EQ(h.report["cookie_schemes"], "http,https");
   // render.exe served the page and ended with its start function's result when the
   // engine shut down.
   ASSERT_NE(h.report["page_pid"], "");
@@ -217,42 +225,40 @@ TEST(InitBrowser, TakesItsSettingsFromTheHostsCommandLine) {
   HostRun h = runHost(
       L"browser page --cache-path=C:\\lifecycle\\cache --off-screen-rendering-enabled --multi-threaded-message-loop");
   ASSERT_EQ(h.report["result"], "-1");
-  EXPECT_EQ(h.report["cache_path"], "C:\\lifecycle\\cache");
-  EXPECT_EQ(h.report["windowless"], "1");
-  EXPECT_EQ(h.report["multi_threaded_message_loop"], "0");  // always off
-  EXPECT_EQ(h.report["single_process"], "0");
-  EXPECT_EQ(h.report["subprocess"], "");  // the host's own executable serves pages
-  EXPECT_EQ(h.report["locale"], "");
-  EXPECT_EQ(h.report["log_file"], "");
-  EXPECT_EQ(h.report["quit_from"], "other thread");
+  expectFields(h.report, {
+      {"cache_path", "C:\\lifecycle\\cache"},
+      {"windowless", "1"},
+      {"multi_threaded_message_loop", "0"},  // always off
+      {"single_process", "0"},
+      {"subprocess", ""},  // the host's own executable serves pages
+      {"locale", ""},
+      {"log_file", ""},
+      {"quit_from", "other thread"},
+      {"host_ppapi", "1"},
+      {"page_exit_code", "0"},
+  });
   // The host's own executable ran as the page process through the same start function:
   // it got no plug-in switch, and ended with the start function's result.
-  EXPECT_EQ(h.report["host_ppapi"], "1");
-  EXPECT_EQ(h.page["page_ppapi"], "0");
-  EXPECT_EQ(h.page["page_execute"], "renderer,sandbox");
-  EXPECT_EQ(h.page["page_result"], "0");
+  expectFields(h.page, {{"page_ppapi", "0"}, {"page_execute", "renderer,sandbox"}, {"page_result", "0"}});
   EXPECT_EQ(lower(h.report["page_image"]), "lifecycle_host.exe");
-  EXPECT_EQ(h.report["page_exit_code"], "0");
   expectCleanEnd(h);
 }
 
 TEST(LoopExports, DoNothingBeforeAStartAndAfterTheShutDown) {
   HostRun h = runHost(L"early");
   ASSERT_EQ(h.report["result"], "-1");
-  EXPECT_EQ(h.report["early_engine_calls"], "0");
-  EXPECT_EQ(h.report["early_uninit_result"], "0");
-  EXPECT_EQ(h.report["after_shutdown_loop_returned"], "1");
-  // Without switches InitBrowser leaves cache and windowless rendering unset.
-  EXPECT_EQ(h.report["cache_path"], "");
-  EXPECT_EQ(h.report["windowless"], "0");
+  expectFields(h.report, {{"early_engine_calls", "0"},
+                          {"early_uninit_result", "0"},
+                          {"after_shutdown_loop_returned", "1"},
+                          // Without switches InitBrowser leaves these unset.
+                          {"cache_path", ""},
+                          {"windowless", "0"}});
   expectCleanEnd(h);
 }
 
 TEST(LoopExports, RefusedEngineStartIsReportedAndLeavesThemInert) {
   HostRun h = runHost(L"refused");
-  EXPECT_EQ(h.report["result"], "-2");
-  EXPECT_EQ(h.report["engine_calls_after"], "0");
-  EXPECT_EQ(h.report["uninit_result"], "0");
+  expectFields(h.report, {{"result", "-2"}, {"engine_calls_after", "0"}, {"uninit_result", "0"}});
   EXPECT_NE(h.report["engine_threads_after"], "0") << "the library shut down an engine it did not start";
   EXPECT_EQ(h.run.exitCode, 0u);
 }
