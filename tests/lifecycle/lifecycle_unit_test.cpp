@@ -1,5 +1,5 @@
-// The application object's fan-out to the render delegates, its global pointer, and the
-// host tables as the library's callers see them.
+// The application object's fan-out to the render delegates, its global pointer, the host
+// tables as the library's callers see them, and the settings taken from switches.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,10 @@
 #include "app/client_app.h"
 #include "app/render_delegate.h"
 #include "ipc/window_table_probe.h"
+#include "lifecycle/command_line.h"
 #include "lifecycle/host_tables.h"
+#include "lifecycle/library_settings.h"
+#include "lifecycle/process_values.h"
 
 namespace {
 
@@ -147,6 +150,68 @@ TEST(HostTables, ReadAtEachUse) {
   EXPECT_EQ(echoCallbacks, &e);
   InitEchoFn(nullptr);
   EXPECT_EQ(echoCallbacks, nullptr);
+}
+
+// Replaces the command line that the settings functions read.
+void useCommandLine(const wchar_t* text) {
+  if (!text) {
+    commandLine = nullptr;
+    return;
+  }
+  commandLine = CefCommandLine::CreateCommandLine();
+  commandLine->InitFromString(text);
+}
+
+TEST(SettingsFromSwitches, FrameRateReadAsAtoiWould) {
+  const struct {
+    const wchar_t* line;
+    int rate;
+  } cases[] = {
+      {L"host.exe --off-screen-frame-rate=45", 45},
+      {L"host.exe --off-screen-frame-rate=12fps", 12},
+      {L"host.exe --off-screen-frame-rate=fast", 0},
+      {L"host.exe --off-screen-frame-rate", 0},
+      {L"host.exe --other", 7},  // absent: untouched
+      {nullptr, 7},              // no command line: untouched
+  };
+  for (const auto& c : cases) {
+    useCommandLine(c.line);
+    CefBrowserSettings s;
+    s.windowless_frame_rate = 7;
+    fillBrowserSettings(s);
+    EXPECT_EQ(s.windowless_frame_rate, c.rate) << (c.line ? CefString(c.line).ToString() : "none");
+  }
+  useCommandLine(nullptr);
+}
+
+TEST(SettingsFromSwitches, EngineSettingsFromTheThreeSwitches) {
+  useCommandLine(nullptr);
+  CefSettings untouched;
+  untouched.windowless_rendering_enabled = 1;
+  untouched.cache_path = "kept";
+  fillSettings(untouched);
+  EXPECT_EQ(untouched.cache_path.ToString(), "kept");
+
+  useCommandLine(L"host.exe --multi-threaded-message-loop --cache-path=D:\\c");
+  CefSettings s;
+  s.windowless_rendering_enabled = 1;  // left as it was without its switch
+  fillSettings(s);
+  EXPECT_EQ(s.multi_threaded_message_loop, 1);  // InitBrowser overrides it afterwards
+  EXPECT_EQ(s.cache_path.ToString(), "D:\\c");
+  EXPECT_EQ(s.windowless_rendering_enabled, 1);
+  EXPECT_EQ(getCommandLine().get(), commandLine.get());
+  useCommandLine(nullptr);
+}
+
+TEST(LibrarySettings, LogFileNameIsBounded) {
+  EXPECT_EQ(engineLogFile(L"C:\\a\\cache"), L"C:\\a\\cache\\debug.log");
+  EXPECT_EQ(engineLogFile(L""), L"\\debug.log");  // the folder lookup failed
+  EXPECT_EQ(engineLogFile(std::wstring(kLogFileChars, L'x')), L"");
+  CefSettings s;
+  fillLibrarySettings(s, L"", L"");
+  EXPECT_TRUE(s.cache_path.empty());
+  EXPECT_EQ(s.log_file.ToString(), "\\debug.log");
+  EXPECT_EQ(s.single_process, 1);
 }
 
 }  // namespace
