@@ -1,5 +1,6 @@
 #pragma once
-// The interface of Tessark.dll as a host sees it.
+// The interface of Tessark.dll as a host sees it (a C++ header: the tables carry
+// std::wstring and bool).
 //
 // Exports: plain (undecorated) names, caller-cleans-up (__cdecl). Numbers, flags and
 // window handles go by reference except where a declaration below takes them by value.
@@ -27,7 +28,8 @@ enum {
   TESSARK_ENGINE_INIT_FAILED = -2 // host process, the engine refused to start
 };
 
-// Host tables. Every entry is called on the engine's UI thread (the thread that called the
+// Host tables. Entries whose result the library ignores are declared returning int.
+// Every entry is called on the engine's UI thread (the thread that called the
 // start function). Pointer arguments point at the library's variables and are valid only
 // during the call; texts the host returns are copied at once and never freed.
 struct WindowCallbacks {
