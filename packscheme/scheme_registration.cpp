@@ -3,22 +3,19 @@
 #include "packscheme/client_scheme_handler_factory.h"
 
 namespace {
-
 const char kPackScheme[] = "xpack";
-const char kFileScheme[] = "file";
-
-void addLocalScheme(CefRefPtr<CefSchemeRegistrar> registrar, const char* name) {
-  const bool isStandard = false, isLocal = true, isDisplayIsolated = true;
-  registrar->AddCustomScheme(name, isStandard, isLocal, isDisplayIsolated);
-}
-
+const char* const kCustomSchemes[] = {kPackScheme, "file"};
+const bool kStandard = false;
+const bool kLocal = true;
+const bool kDisplayIsolated = true;
 }  // namespace
 
 void registerCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) {
-  addLocalScheme(registrar, kPackScheme);
-  addLocalScheme(registrar, kFileScheme);
+  if (!registrar) return;
+  for (const char* scheme : kCustomSchemes) registrar->AddCustomScheme(scheme, kStandard, kLocal, kDisplayIsolated);
 }
 
+// Every domain of "xpack"; "file" gets no factory.
 void registerSchemeHandlerFactory() {
   CefRegisterSchemeHandlerFactory(kPackScheme, "", new scheme_test::ClientSchemeHandlerFactory);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Registration of the library's custom schemes and of the "xpack" handler factory.
+// The custom schemes every process registers, and the "xpack" handler factory.
 #include "yrq_scheme.h"
 
-// Every process, from ClientApp::OnRegisterCustomSchemes: "xpack", then "file", both
-// not standard, local and display-isolated. Results are not examined.
+// Every process, while the engine starts it: "xpack" and then "file", both not standard,
+// local and display-isolated. Results are not examined.
 void registerCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar);
 
 // Host process, UI thread, right after the engine is initialised: the handler factory
