@@ -1,7 +1,8 @@
 // The "xpack" scheme over packs that packtool.exe builds in its own process: the handler
-// driven as the engine drives it, then a windowless browser of the stand-in engine, with
-// its page processes, loading a page, its script, style sheet and image from a pack
-// through the registered factory. Pack paths hold characters outside the ANSI code page.
+// driven as the engine drives it, then Tessark.dll started by InitLibrary with render.exe
+// for its page processes, and a windowless browser of the stand-in engine loading a page,
+// its script, style sheet and image from a pack through the factory that the start
+// registered. Pack paths hold characters outside the ANSI code page.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,21 +11,14 @@
 
 #include "pack_files.h"
 #include "packscheme/client_scheme_handler_factory.h"
-#include "packscheme/scheme_registration.h"
-#include "platform/engine/tests/test_app.h"
 #include "platform/engine/tests/test_client.h"
+#include "tessark.h"
 #include "platform/pack/quorvex.h"
 
 using namespace packfiles;
 using namespace yrqtest;
 
 namespace {
-
-// Both kinds of process register the custom schemes, as ClientApp does.
-class SchemeApp : public TestApp {
- public:
-  void OnRegisterCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) override { registerCustomSchemes(registrar); }
-};
 
 std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -233,25 +227,35 @@ std::string sourceOf(CefRefPtr<CefFrame> frame) {
   return catcher->text;
 }
 
+// The file name of a process's program, lower case.
+std::wstring programOf(DWORD pid) {
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!h) return std::wstring();
+  wchar_t path[MAX_PATH] = {};
+  DWORD n = MAX_PATH;
+  const bool ok = QueryFullProcessImageNameW(h, 0, path, &n);
+  CloseHandle(h);
+  std::wstring name = ok ? std::wstring(path, n) : std::wstring();
+  name = name.substr(name.find_last_of(L"\\/") + 1);
+  for (wchar_t& c : name) c = towlower(c);
+  return name;
+}
+
 std::vector<std::string> argsOf(const std::string& name) {
   std::vector<std::string> out;
   for (const YrqCall& c : YrqTestCallsNamed(name)) out.push_back(c.args);
   return out;
 }
 
-// A host with real page processes: the schemes are registered while the engine starts,
-// the factory right after, and a windowless browser loads from the pack.
+// The library's start function registers the schemes while the engine starts and the
+// factory right after; a windowless browser in a render.exe page process loads from packs.
 TEST(PackSchemeBrowser, LoadsPageScriptStyleAndImageAndSurvivesBadPacks) {
   const Pack& p = *g_pack;
-  CefRefPtr<SchemeApp> app = new SchemeApp;
-  CefSettings settings;
-  settings.single_process = 0;
-  settings.windowless_rendering_enabled = 1;
   YrqTestClearCalls();
-  ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), settings, app.get(), nullptr));
-  registerSchemeHandlerFactory();
+  ASSERT_LT(InitLibrary(GetModuleHandleW(nullptr), L"render.exe"), 0);
   EXPECT_EQ((std::vector<std::string>{"xpack,0,1,1", "file,0,1,1"}),
             argsOf("CefSchemeRegistrar::AddCustomScheme"));
+  EXPECT_EQ(std::vector<std::string>{"xpack,,factory"}, argsOf("CefRegisterSchemeHandlerFactory"));
   EXPECT_EQ(std::vector<std::string>{"xpack"}, YrqTestRegisteredSchemes());
 
   const std::string page = escaped(p.url) + "/html/index.html";
@@ -271,6 +275,7 @@ TEST(PackSchemeBrowser, LoadsPageScriptStyleAndImageAndSurvivesBadPacks) {
   })) << "the page's blue body was not painted";
   const int id = c->browser()->GetIdentifier();
   ASSERT_NE(0u, YrqTestPageProcessId(id));
+  EXPECT_EQ(L"render.exe", programOf(YrqTestPageProcessId(id)));
 
   // The style sheet and the image load as documents of their own.
   for (const std::string& url : {p.url + "/css/site.css?v=2", p.url + "/img/logo.png"}) {
@@ -311,17 +316,10 @@ TEST(PackSchemeBrowser, LoadsPageScriptStyleAndImageAndSurvivesBadPacks) {
   c->browser()->GetHost()->CloseBrowser(true);
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 1; }));
   c = nullptr;
-  CefShutdown();
+  UnInitBrowser();
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Started by the engine as a page process: run the page side only.
-  CefRefPtr<SchemeApp> app = new SchemeApp;
-  int code = CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)), app.get(), nullptr);
-  if (code >= 0) return code;
-  ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new SchemeEnvironment);
-  return RUN_ALL_TESTS();
-}
+// Builds the packs once for every test of the program.
+::testing::Environment* const kPacks = ::testing::AddGlobalTestEnvironment(new SchemeEnvironment);
