@@ -241,6 +241,13 @@ std::wstring programOf(DWORD pid) {
   return name;
 }
 
+// What the client heard, for failure messages.
+std::string heard(CefRefPtr<TestClient> c) {
+  std::string out;
+  for (const Event& e : c->events()) out += e.what + "(" + e.arg.substr(0, 80) + ") ";
+  return out;
+}
+
 std::vector<std::string> argsOf(const std::string& name) {
   std::vector<std::string> out;
   for (const YrqCall& c : YrqTestCallsNamed(name)) out.push_back(c.args);
@@ -263,8 +270,11 @@ TEST(PackSchemeBrowser, LoadsPageScriptStyleAndImageAndSurvivesBadPacks) {
   CefWindowInfo info;
   info.SetAsWindowless(nullptr, false);
   ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, c.get(), page, CefBrowserSettings(), nullptr));
-  ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") == 1 || c->count("OnLoadError"); }));
-  ASSERT_EQ(0, c->count("OnLoadError")) << c->eventsNamed("OnLoadError")[0].arg;
+  // The first load waits for a page process to start as well: slow on a busy machine.
+  const int kFirstLoadMs = 30000;
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") == 1 || c->count("OnLoadError"); }, kFirstLoadMs))
+      << heard(c);
+  ASSERT_EQ(0, c->count("OnLoadError")) << heard(c);
   EXPECT_EQ("200", c->eventsNamed("OnLoadEnd")[0].arg);
   EXPECT_EQ("From the pack", c->eventsNamed("OnTitleChange")[0].arg);
   CefRefPtr<CefFrame> main = c->browser()->GetMainFrame();
