@@ -1,0 +1,40 @@
+// The stand-in engine's own test interface (not part of the engine's names): a log
+// of the calls made into the engine, the state it keeps, and triggers for what only
+// the system could cause. Per process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "yrq_export.h"
+#include "yrq_types.h"
+
+struct YrqCall {
+  std::string name;  // e.g. "CefBrowserHost::WasResized"
+  std::string args;  // arguments as text, comma separated
+  int thread;        // CefThreadId of the calling thread, -1 for a thread the engine does not own
+};
+
+// Every logged call since the last clear, oldest first.
+YRQ_EXPORT std::vector<YrqCall> YrqTestCalls();
+YRQ_EXPORT void YrqTestClearCalls();
+// Calls named `name` since the last clear.
+YRQ_EXPORT std::vector<YrqCall> YrqTestCallsNamed(const std::string& name);
+
+// The engine thread the caller runs on, -1 for none.
+YRQ_EXPORT int YrqTestCurrentThread();
+// Engine threads running in this process (UI excluded: it is the host's own thread).
+YRQ_EXPORT int YrqTestEngineThreadCount();
+// Page processes the host has started that are still running.
+YRQ_EXPORT int YrqTestPageProcessCount();
+// Process id of the page process serving a browser (0 in single-process mode or
+// for an unknown browser).
+YRQ_EXPORT unsigned long YrqTestPageProcessId(int browser_id);
+// Ends a browser's page process as a crash would (TerminateProcess); the host then
+// reports OnRenderProcessTerminated. false when there is no such process.
+YRQ_EXPORT bool YrqTestKillPageProcess(int browser_id);
+// Schemes registered with CefRegisterSchemeHandlerFactory, as "scheme" or
+// "scheme://domain".
+YRQ_EXPORT std::vector<std::string> YrqTestRegisteredSchemes();
+// Custom schemes added through OnRegisterCustomSchemes in this process.
+YRQ_EXPORT std::vector<std::string> YrqTestCustomSchemes();
