@@ -33,6 +33,9 @@ YRQ_EXPORT unsigned long YrqTestPageProcessId(int browser_id);
 // Ends a browser's page process as a crash would (TerminateProcess); the host then
 // reports OnRenderProcessTerminated. false when there is no such process.
 YRQ_EXPORT bool YrqTestKillPageProcess(int browser_id);
+// Exit code of the ended page process that served a browser, -1 while it runs
+// or when unknown.
+YRQ_EXPORT long YrqTestPageProcessExitCode(int browser_id);
 // Schemes registered with CefRegisterSchemeHandlerFactory, as "scheme" or
 // "scheme://domain".
 YRQ_EXPORT std::vector<std::string> YrqTestRegisteredSchemes();

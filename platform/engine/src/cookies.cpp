@@ -1,0 +1,150 @@
+// Cookie managers (kept in memory) and request contexts.
+#include <mutex>
+
+#include "internal.h"
+#include "yrq_cookie.h"
+
+namespace {
+
+class CookieManagerImpl : public CefCookieManager {
+ public:
+  CookieManagerImpl(const CefString& path, bool persist) : path_(path), persist_(persist) {
+    schemes_ = {"http", "https"};
+  }
+
+  void SetSupportedSchemes(const std::vector<CefString>& schemes) override {
+    std::string list;
+    for (auto& s : schemes) list += (list.empty() ? "" : ",") + yrq::narrow(s);
+    yrq::logCall("CefCookieManager::SetSupportedSchemes", list);
+    std::lock_guard<std::mutex> g(lock_);
+    schemes_ = schemes;
+  }
+  bool VisitAllCookies(CefRefPtr<CefCookieVisitor> visitor) override {
+    return visit(visitor, CefString(), true);
+  }
+  bool VisitUrlCookies(const CefString& url, bool includeHttpOnly,
+                       CefRefPtr<CefCookieVisitor> visitor) override {
+    return visit(visitor, url, includeHttpOnly);
+  }
+  bool SetCookie(const CefString& url, const CefCookie& cookie) override {
+    CefURLParts parts;
+    if (!CefParseURL(url, parts)) return false;
+    CefCookie c = cookie;
+    if (c.domain.empty()) c.domain = parts.host;
+    if (c.path.empty()) c.path = "/";
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& x : cookies_)
+      if (x.name == c.name && x.domain == c.domain && x.path == c.path) {
+        x = c;
+        return true;
+      }
+    cookies_.push_back(c);
+    return true;
+  }
+  bool DeleteCookies(const CefString& url, const CefString& name) override {
+    yrq::logCall("CefCookieManager::DeleteCookies", yrq::narrow(url) + "," + yrq::narrow(name));
+    std::string host;
+    if (!url.empty()) {
+      CefURLParts parts;
+      if (!CefParseURL(url, parts)) return false;
+      host = yrq::lower(yrq::narrow(parts.host));
+    }
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto it = cookies_.begin(); it != cookies_.end();) {
+      bool match = (host.empty() || matches(host, *it)) && (name.empty() || it->name == name);
+      it = match ? cookies_.erase(it) : it + 1;
+    }
+    return true;
+  }
+  bool SetStoragePath(const CefString& path, bool persist) override {
+    std::lock_guard<std::mutex> g(lock_);
+    path_ = path;
+    persist_ = persist;
+    return true;
+  }
+  bool FlushStore(CefRefPtr<CefCompletionCallback> callback) override {
+    if (callback) yrq::postTo(TID_IO, [callback] { callback->OnComplete(); });
+    return true;
+  }
+
+ private:
+  static bool matches(const std::string& host, const CefCookie& c) {
+    std::string d = yrq::lower(yrq::narrow(c.domain));
+    if (!d.empty() && d[0] == '.') d = d.substr(1);
+    return host == d || (host.size() > d.size() && host.compare(host.size() - d.size(), d.size(), d) == 0 &&
+                         host[host.size() - d.size() - 1] == '.');
+  }
+  bool visit(CefRefPtr<CefCookieVisitor> visitor, const CefString& url, bool httpOnly) {
+    if (!visitor) return false;
+    std::string host;
+    if (!url.empty()) {
+      CefURLParts parts;
+      if (!CefParseURL(url, parts)) return false;
+      host = yrq::lower(yrq::narrow(parts.host));
+    }
+    std::vector<CefCookie> all;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      for (auto& c : cookies_)
+        if ((host.empty() || matches(host, c)) && (httpOnly || !c.httponly)) all.push_back(c);
+    }
+    CefRefPtr<CefCookieManager> self(this);
+    yrq::postTo(TID_IO, [self, visitor, all] {
+      std::vector<CefString> drop;
+      for (size_t i = 0; i < all.size(); ++i) {
+        bool del = false;
+        bool go = visitor->Visit(all[i], static_cast<int>(i), static_cast<int>(all.size()), del);
+        if (del) self->DeleteCookies(CefString(), all[i].name);
+        if (!go) break;
+      }
+    });
+    return true;
+  }
+
+  std::mutex lock_;
+  CefString path_;
+  bool persist_;
+  std::vector<CefString> schemes_;
+  std::vector<CefCookie> cookies_;
+  IMPLEMENT_REFCOUNTING(CookieManagerImpl);
+};
+
+class RequestContextImpl : public CefRequestContext {
+ public:
+  explicit RequestContextImpl(CefRefPtr<CefRequestContextHandler> h) : handler_(h) {}
+  bool IsSame(CefRefPtr<CefRequestContext> other) override { return other.get() == this; }
+  bool IsGlobal() override { return !handler_; }
+  CefRefPtr<CefRequestContextHandler> GetHandler() override { return handler_; }
+
+ private:
+  CefRefPtr<CefRequestContextHandler> handler_;
+  IMPLEMENT_REFCOUNTING(RequestContextImpl);
+};
+
+std::mutex g_lock;
+CefRefPtr<CefCookieManager> g_global_manager;
+CefRefPtr<CefRequestContext> g_global_context;
+
+}  // namespace
+
+CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager() {
+  std::lock_guard<std::mutex> g(g_lock);
+  if (!g_global_manager) g_global_manager = new CookieManagerImpl(CefString(), false);
+  return g_global_manager;
+}
+
+CefRefPtr<CefCookieManager> CefCookieManager::CreateManager(const CefString& path, bool persist) {
+  yrq::logCall("CefCookieManager::CreateManager", yrq::narrow(path) + "," + (persist ? "1" : "0"));
+  return new CookieManagerImpl(path, persist);
+}
+
+CefRefPtr<CefRequestContext> CefRequestContext::GetGlobalContext() {
+  std::lock_guard<std::mutex> g(g_lock);
+  if (!g_global_context) g_global_context = new RequestContextImpl(nullptr);
+  return g_global_context;
+}
+
+CefRefPtr<CefRequestContext> CefRequestContext::CreateContext(CefRefPtr<CefRequestContextHandler> handler) {
+  yrq::logCall("CefRequestContext::CreateContext", handler ? "handler" : "null");
+  return new RequestContextImpl(handler);
+}

@@ -1,0 +1,516 @@
+// The page side: host messages on the renderer thread, the page-side callbacks in
+// the engine's order, frame documents and painting.
+#include "page_side.h"
+
+#include "engine.h"
+#include "messages.h"
+#include "wire.h"
+
+namespace yrq {
+
+namespace {
+const int kFrameIdShift = 32;
+const int64 kFirstChildFrame = 2;
+}  // namespace
+
+// ---- PageFrame
+
+PageFrame::PageFrame(PageBrowser* browser, int64 id, const CefString& name, int64 parent)
+    : browser_(browser), browser_ref_(browser), id_(id), name_(name), parent_(parent) {}
+
+void PageFrame::GetSource(CefRefPtr<CefStringVisitor> visitor) {
+  if (visitor) visitor->Visit(CefString(source_));
+}
+
+void PageFrame::GetText(CefRefPtr<CefStringVisitor> visitor) { GetSource(visitor); }
+
+void PageFrame::LoadRequest(CefRefPtr<CefRequest> request) {
+  if (request && browser_) browser_->requestNavigate(id_, request->GetURL());
+}
+
+void PageFrame::LoadURL(const CefString& url) {
+  if (browser_) browser_->requestNavigate(id_, url);
+}
+
+void PageFrame::LoadString(const CefString& html, const CefString& url) {
+  if (!browser_) return;
+  Writer w;
+  w.u8(kMsgNavigate);
+  w.i32(browser_->GetIdentifier());
+  w.i64(id_);
+  w.str(url);
+  w.boolean(true);
+  w.str(html);
+  browser_->sendToHost(w.data());
+}
+
+void PageFrame::ExecuteJavaScript(const CefString& code, const CefString& url, int line) {
+  if (document_) document_->executeScript(code, url, line);
+}
+
+CefRefPtr<CefFrame> PageFrame::GetParent() {
+  return parent_ && browser_ ? browser_->GetFrame(parent_) : nullptr;
+}
+
+CefRefPtr<CefBrowser> PageFrame::GetBrowser() { return browser_ref_; }
+
+CefRefPtr<CefV8Context> PageFrame::GetV8Context() {
+  return document_ ? document_->context() : nullptr;
+}
+
+void PageFrame::VisitDOM(CefRefPtr<CefDOMVisitor> visitor) {}
+
+void PageFrame::dropDocument() {
+  if (!document_) return;
+  document_->release();
+  document_.reset();
+}
+
+void PageFrame::load(const CefString& url, const std::string& mime, int status,
+                     std::vector<uint8_t> body, bool canBack, bool canForward) {
+  CefRefPtr<PageFrame> keep(this);
+  CefRefPtr<PageBrowser> b(browser_);
+  if (!b) return;
+  CefRefPtr<CefRenderProcessHandler> rph = renderProcessHandler();
+  CefRefPtr<CefLoadHandler> lh = rph ? rph->GetLoadHandler() : nullptr;
+  if (IsMain()) {
+    b->setNavState(canBack, canForward);
+    b->setLoading(true);
+    if (lh) lh->OnLoadingStateChange(b.get(), true, canBack, canForward);
+  }
+  if (lh) lh->OnLoadStart(b.get(), this);
+  dropDocument();
+  url_ = url;
+  source_.assign(body.begin(), body.end());
+  document_ = createPageDocument(this, url, mime, body);
+  if (!browser_) return;  // closed by the document's scripts
+  if (lh) lh->OnDocumentComplete(b.get(), this, 1);
+  if (lh) lh->OnLoadEnd(b.get(), this, status);
+  if (IsMain()) {
+    b->setLoading(false);
+    if (lh) lh->OnLoadingStateChange(b.get(), false, canBack, canForward);
+  }
+  Writer w;
+  w.u8(kMsgDocumentLoaded);
+  w.i32(b->GetIdentifier());
+  w.i64(id_);
+  w.str(document_ ? document_->title() : CefString());
+  w.i32(status);
+  b->sendToHost(w.data());
+  b->schedulePaint();
+}
+
+void PageFrame::detach() {
+  dropDocument();
+  browser_ = nullptr;
+  browser_ref_ = nullptr;
+}
+
+// ---- PageBrowser
+
+PageBrowser::PageBrowser(std::weak_ptr<PageSide> side, int id, bool popup, bool windowless,
+                         bool transparent, int frameRate, int width, int height, int64 mainFrameId)
+    : side_(side), id_(id), popup_(popup), windowless_(windowless), transparent_(transparent),
+      frame_rate_(frameRate > 0 ? frameRate : 30), width_(width), height_(height),
+      main_frame_id_(mainFrameId),
+      next_child_id_((static_cast<int64>(id) << kFrameIdShift) | (kFirstChildFrame << 16)) {
+  frames_[main_frame_id_] = new PageFrame(this, main_frame_id_, CefString(), 0);
+}
+
+bool PageBrowser::sendToHost(const std::vector<uint8_t>& m) {
+  std::shared_ptr<PageSide> s = side_.lock();
+  return s && s->send(m);
+}
+
+void PageBrowser::sendHistory(int delta) {
+  Writer w;
+  w.u8(kMsgHistory);
+  w.i32(id_);
+  w.i32(delta);
+  sendToHost(w.data());
+}
+
+void PageBrowser::GoBack() { sendHistory(-1); }
+void PageBrowser::GoForward() { sendHistory(1); }
+void PageBrowser::Reload() { sendHistory(0); }
+void PageBrowser::StopLoad() { sendHistory(kHistoryStop); }
+
+bool PageBrowser::HasDocument() {
+  auto it = frames_.find(main_frame_id_);
+  return it != frames_.end() && it->second->document() != nullptr;
+}
+
+CefRefPtr<CefFrame> PageBrowser::GetMainFrame() {
+  auto it = frames_.find(main_frame_id_);
+  return it == frames_.end() ? nullptr : it->second.get();
+}
+
+CefRefPtr<CefFrame> PageBrowser::GetFrame(int64 id) {
+  auto it = frames_.find(id);
+  return it == frames_.end() ? nullptr : it->second.get();
+}
+
+CefRefPtr<CefFrame> PageBrowser::GetFrame(const CefString& name) {
+  for (auto& f : frames_)
+    if (f.second->GetName() == name) return f.second.get();
+  return nullptr;
+}
+
+void PageBrowser::GetFrameIdentifiers(std::vector<int64>& ids) {
+  for (auto& f : frames_) ids.push_back(f.first);
+}
+
+void PageBrowser::GetFrameNames(std::vector<CefString>& names) {
+  for (auto& f : frames_) names.push_back(f.second->GetName());
+}
+
+bool PageBrowser::SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMessage> message) {
+  if (!message || target != PID_BROWSER) return false;
+  logCall("CefBrowser::SendProcessMessage", std::to_string(id_) + "," + std::to_string(target) + "," +
+                                                narrow(message->GetName()));
+  Writer w;
+  w.u8(kMsgProcessMessage);
+  w.i32(id_);
+  w.str(message->GetName());
+  w.list(message->GetArgumentList());
+  return sendToHost(w.data());
+}
+
+bool PageBrowser::QueryElementAttribute(int x, int y, int, int, double, const CefString& name,
+                                        CefString& value) {
+  value.clear();
+  if (name.empty()) return false;
+  auto it = frames_.find(main_frame_id_);
+  if (it == frames_.end() || !it->second->document()) return false;
+  value = it->second->document()->attributeAt(x, y, name);
+  return !value.empty();
+}
+
+bool PageBrowser::RegisterPlugin(const CefString& path, bool) { return !path.empty(); }
+
+bool PageBrowser::SendProcessMessageRequest(CefProcessId, int, CefRefPtr<CefProcessMessage>) {
+  return false;
+}
+
+void PageBrowser::schedulePaint() {
+  if (paint_pending_) return;
+  paint_pending_ = true;
+  uint64_t interval = 1000 / static_cast<uint64_t>(frame_rate_);
+  uint64_t now = nowMs();
+  int64 delay = last_paint_ + interval > now ? static_cast<int64>(last_paint_ + interval - now) : 0;
+  CefRefPtr<PageBrowser> self(this);
+  postTo(TID_RENDERER, [self] {
+    self->paint_pending_ = false;
+    self->paint();
+  }, delay);
+}
+
+void PageBrowser::paint() {
+  if (width_ <= 0 || height_ <= 0 || frames_.empty()) return;
+  last_paint_ = nowMs();
+  std::vector<uint8_t> px(static_cast<size_t>(width_) * height_ * 4, 0);
+  auto it = frames_.find(main_frame_id_);
+  PageDocument* doc = it == frames_.end() ? nullptr : it->second->document();
+  bool transparent = windowless_ && transparent_;
+  if (doc) {
+    doc->paint(px.data(), width_, height_, transparent);
+  } else if (!transparent) {
+    std::fill(px.begin(), px.end(), 0xFF);
+  }
+  Writer w;
+  w.u8(kMsgPaint);
+  w.i32(id_);
+  w.i32(width_);
+  w.i32(height_);
+  w.i32(0); w.i32(0); w.i32(width_); w.i32(height_);
+  w.bytes(px.data(), px.size());
+  sendToHost(w.data());
+}
+
+CefRefPtr<PageFrame> PageBrowser::addChildFrame(int64 parent, const CefString& name) {
+  if (!frames_.count(parent)) return nullptr;
+  int64 id = next_child_id_++;
+  CefRefPtr<PageFrame> f = new PageFrame(this, id, name, parent);
+  frames_[id] = f;
+  Writer w;
+  w.u8(kMsgFrameCreated);
+  w.i32(id_);
+  w.i64(id);
+  w.i64(parent);
+  w.str(name);
+  sendToHost(w.data());
+  return f;
+}
+
+void PageBrowser::removeChildFrame(int64 id) {
+  if (id == main_frame_id_) return;
+  auto it = frames_.find(id);
+  if (it == frames_.end()) return;
+  CefRefPtr<PageFrame> f = it->second;
+  frames_.erase(it);
+  f->detach();
+  Writer w;
+  w.u8(kMsgFrameRemoved);
+  w.i32(id_);
+  w.i64(id);
+  sendToHost(w.data());
+}
+
+void PageBrowser::requestNavigate(int64 frame, const CefString& url) {
+  Writer w;
+  w.u8(kMsgNavigate);
+  w.i32(id_);
+  w.i64(frame);
+  w.str(url);
+  w.boolean(false);
+  w.str(CefString());
+  sendToHost(w.data());
+}
+
+void PageBrowser::requestClose() {
+  Writer w;
+  w.u8(kMsgCloseRequest);
+  w.i32(id_);
+  sendToHost(w.data());
+}
+
+void PageBrowser::notifyConsole(const CefString& message, const CefString& source, int line) {
+  Writer w;
+  w.u8(kMsgConsole);
+  w.i32(id_);
+  w.str(message);
+  w.str(source);
+  w.i32(line);
+  sendToHost(w.data());
+}
+
+void PageBrowser::notifyTitle(const CefString& title) {
+  Writer w;
+  w.u8(kMsgTitle);
+  w.i32(id_);
+  w.str(title);
+  sendToHost(w.data());
+}
+
+void PageBrowser::notifyCursor(int cursorType) {
+  Writer w;
+  w.u8(kMsgCursor);
+  w.i32(id_);
+  w.i32(cursorType);
+  sendToHost(w.data());
+}
+
+void PageBrowser::notifyTooltip(const CefString& text) {
+  Writer w;
+  w.u8(kMsgTooltip);
+  w.i32(id_);
+  w.str(text);
+  sendToHost(w.data());
+}
+
+void PageBrowser::releaseDocuments() {
+  for (auto& f : frames_) f.second->dropDocument();
+}
+
+void PageBrowser::destroy() {
+  std::map<int64, CefRefPtr<PageFrame>> frames;
+  frames.swap(frames_);
+  for (auto& f : frames) f.second->detach();
+}
+
+void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
+  Reader r(m.data(), m.size());
+  r.u8();
+  r.i32();
+  PageDocument* doc = nullptr;
+  auto main = frames_.find(main_frame_id_);
+  if (main != frames_.end()) doc = main->second->document();
+  switch (type) {
+    case kMsgLoadDocument: {
+      int64 fid = r.i64();
+      CefString url = r.str();
+      std::string mime = r.str().ToString();
+      int status = r.i32();
+      std::vector<uint8_t> body = r.bytes();
+      bool back = r.boolean(), fwd = r.boolean();
+      auto it = frames_.find(fid);
+      if (r.failed() || it == frames_.end()) return;
+      CefRefPtr<PageFrame> f = it->second;
+      f->load(url, mime, status, std::move(body), back, fwd);
+      break;
+    }
+    case kMsgExecuteScript: {
+      int64 fid = r.i64();
+      CefString code = r.str(), url = r.str();
+      int line = r.i32();
+      auto it = frames_.find(fid);
+      if (!r.failed() && it != frames_.end()) it->second->ExecuteJavaScript(code, url, line);
+      break;
+    }
+    case kMsgResize:
+      width_ = r.i32();
+      height_ = r.i32();
+      schedulePaint();
+      break;
+    case kMsgInvalidate:
+      schedulePaint();
+      break;
+    case kMsgMouseClick: {
+      int x = r.i32(), y = r.i32();
+      uint32 mods = r.u32();
+      int button = r.i32();
+      bool up = r.boolean();
+      int count = r.i32();
+      if (doc) doc->mouseClick(x, y, mods, button, up, count);
+      break;
+    }
+    case kMsgMouseMove: {
+      int x = r.i32(), y = r.i32();
+      uint32 mods = r.u32();
+      bool leave = r.boolean();
+      if (doc) doc->mouseMove(x, y, mods, leave);
+      break;
+    }
+    case kMsgMouseWheel: {
+      int x = r.i32(), y = r.i32();
+      uint32 mods = r.u32();
+      int dx = r.i32(), dy = r.i32();
+      if (doc) doc->mouseWheel(x, y, mods, dx, dy);
+      break;
+    }
+    case kMsgKey: {
+      CefKeyEvent k;
+      k.type = static_cast<cef_key_event_type_t>(r.i32());
+      k.modifiers = r.u32();
+      k.windows_key_code = r.i32();
+      k.native_key_code = r.i32();
+      k.is_system_key = r.boolean();
+      k.character = static_cast<wchar_t>(r.i32());
+      k.unmodified_character = static_cast<wchar_t>(r.i32());
+      if (doc) doc->key(k);
+      break;
+    }
+    case kMsgFocus: {
+      bool f = r.boolean();
+      if (doc) doc->focus(f);
+      break;
+    }
+    case kMsgCaptureLost:
+      if (doc) doc->captureLost();
+      break;
+    case kMsgStopLoad:
+      break;
+    case kMsgProcessMessage: {
+      CefString name = r.str();
+      CefRefPtr<CefListValue> args = r.list();
+      if (r.failed()) return;
+      CefRefPtr<CefRenderProcessHandler> rph = renderProcessHandler();
+      if (rph) rph->OnProcessMessageReceived(this, PID_BROWSER, makeProcessMessage(name, args));
+      break;
+    }
+  }
+}
+
+// ---- PageSide
+
+PageSide::PageSide(bool inHost) : in_host_(inHost) { done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+
+PageSide::~PageSide() {
+  closeLink();
+  CloseHandle(done_);
+}
+
+void PageSide::setLink(std::unique_ptr<Link> link) {
+  std::lock_guard<std::mutex> g(link_lock_);
+  link_ = std::move(link);
+}
+
+void PageSide::closeLink() {
+  std::unique_ptr<Link> l;
+  {
+    std::lock_guard<std::mutex> g(link_lock_);
+    l.swap(link_);
+  }
+  if (l) l->close();
+}
+
+bool PageSide::send(const Bytes& m) {
+  std::lock_guard<std::mutex> g(link_lock_);
+  return link_ && link_->send(m);
+}
+
+void PageSide::receive(Bytes m) {
+  if (m.empty()) return;
+  if (m[0] == kMsgExit) {
+    exit_code_ = 0;
+    SetEvent(done_);
+    return;
+  }
+  std::shared_ptr<PageSide> self = shared_from_this();
+  auto shared = std::make_shared<Bytes>(std::move(m));
+  postTo(TID_RENDERER, [self, shared] { self->handle(*shared); });
+}
+
+void PageSide::onBroken() {
+  exit_code_ = 0;
+  SetEvent(done_);
+}
+
+int PageSide::waitForExit() {
+  WaitForSingleObject(done_, INFINITE);
+  return exit_code_;
+}
+
+CefRefPtr<PageBrowser> PageSide::browser(int id) {
+  auto it = browsers_.find(id);
+  return it == browsers_.end() ? nullptr : it->second;
+}
+
+void PageSide::dropAll() {
+  std::map<int, CefRefPtr<PageBrowser>> all;
+  all.swap(browsers_);
+  for (auto& b : all) b.second->destroy();
+}
+
+void PageSide::handle(const Bytes& m) {
+  Reader r(m.data(), m.size());
+  uint8_t type = r.u8();
+  CefRefPtr<CefRenderProcessHandler> rph = renderProcessHandler();
+  if (type == kMsgInit) {
+    CefRefPtr<CefListValue> extra = r.list();
+    if (r.failed()) extra = CefListValue::Create();
+    logCall("engine:OnRenderThreadCreated", std::to_string(extra->GetSize()));
+    if (rph) {
+      rph->OnRenderThreadCreated(extra);
+      rph->OnWebKitInitialized();
+    }
+    return;
+  }
+  int id = r.i32();
+  if (r.failed()) return;
+  if (type == kMsgBrowserCreated) {
+    bool popup = r.boolean(), windowless = r.boolean(), transparent = r.boolean();
+    int rate = r.i32(), w = r.i32(), h = r.i32();
+    int64 mainId = r.i64();
+    if (r.failed() || browsers_.count(id)) return;
+    CefRefPtr<PageBrowser> b =
+        new PageBrowser(shared_from_this(), id, popup, windowless, transparent, rate, w, h, mainId);
+    browsers_[id] = b;
+    if (rph) rph->OnBrowserCreated(b.get());
+    b->schedulePaint();
+    return;
+  }
+  auto it = browsers_.find(id);
+  if (it == browsers_.end()) return;
+  CefRefPtr<PageBrowser> b = it->second;
+  if (type == kMsgBrowserDestroyed) {
+    browsers_.erase(it);
+    b->releaseDocuments();
+    if (rph) rph->OnBrowserDestroyed(b.get());
+    b->destroy();
+    return;
+  }
+  b->handle(type, m);
+}
+
+}  // namespace yrq
