@@ -64,13 +64,14 @@ FrameDocument::~FrameDocument() { release(); }
 
 void FrameDocument::Start(const std::string& mime, const std::vector<uint8_t>& body) {
   context_ = v8::CreateContext(&doc_->script(), browser_, frame_ref_.get());
+  // Entered first: the handler may make script values in the new context.
+  context_->Enter();
   CefRefPtr<CefRenderProcessHandler> rph = renderProcessHandler();
   if (rph) rph->OnContextCreated(browser_, frame_ref_.get(), context_);
   v8::RunExtensions(context_);
   std::string text(body.begin(), body.end());
   if (!IsHtml(mime)) text = "<pre>" + EscapeText(text) + "</pre>";
   AttachToParent(true);
-  context_->Enter();
   doc_->Load(text);
   doc_->FireContentLoaded();
   for (page::Node* iframe : doc_->FrameElements()) OnChildFrame(*doc_, *iframe);

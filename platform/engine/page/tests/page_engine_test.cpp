@@ -1,0 +1,401 @@
+// Pages in the engine, end to end: a test client drives libYRQ (single-process, so the
+// page side runs on the engine's renderer thread) and watches both sides' callbacks.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "yrq_app.h"
+#include "yrq_browser.h"
+#include "yrq_client.h"
+#include "yrq_display_handler.h"
+#include "yrq_frame.h"
+#include "yrq_load_handler.h"
+#include "yrq_render_handler.h"
+#include "yrq_task.h"
+#include "yrq_v8.h"
+
+namespace {
+
+// Everything both sides saw, as lines; any thread.
+class Log {
+ public:
+  void Add(const std::string& line) {
+    std::lock_guard<std::mutex> g(lock_);
+    lines_.push_back(line);
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> g(lock_);
+    return lines_;
+  }
+  bool Has(const std::string& line) {
+    auto l = Lines();
+    return std::find(l.begin(), l.end(), line) != l.end();
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> g(lock_);
+    lines_.clear();
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+};
+
+Log& Events() {
+  static Log log;
+  return log;
+}
+
+// Pumps the UI thread until pred holds or the bound passes.
+bool WaitFor(const std::function<bool()>& pred, DWORD ms = 5000) {
+  DWORD start = GetTickCount();
+  while (!pred()) {
+    if (GetTickCount() - start > ms) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// Runs fn on the renderer thread and waits for it.
+void OnRenderer(std::function<void()> fn) {
+  auto done = std::make_shared<bool>(false);
+  CefPostTask(TID_RENDERER, CefCreateClosureTask([fn, done] {
+                fn();
+                *done = true;
+              }));
+  ASSERT_TRUE(WaitFor([done] { return *done; }));
+}
+
+std::string Name(CefRefPtr<CefFrame> f) { return f->IsMain() ? "main" : f->GetName().ToString(); }
+
+class AddHandler : public CefV8Handler {
+ public:
+  bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& args, CefRefPtr<CefV8Value>& retval,
+               CefString&) override {
+    retval = CefV8Value::CreateInt(args[0]->GetIntValue() + args[1]->GetIntValue());
+    return true;
+  }
+  IMPLEMENT_REFCOUNTING(AddHandler);
+};
+
+class PageSideHandler : public CefRenderProcessHandler, public CefLoadHandler {
+ public:
+  void OnBrowserCreated(CefRefPtr<CefBrowser> browser) override {
+    Events().Add("page:browser " + std::to_string(browser->GetIdentifier()));
+    std::lock_guard<std::mutex> g(lock);
+    browsers.push_back(browser);
+  }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  void OnContextCreated(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context) override {
+    Events().Add("page:context " + Name(frame));
+    context->GetGlobal()->SetValue("hostAdd", CefV8Value::CreateFunction("hostAdd", new AddHandler()),
+                                   V8_PROPERTY_ATTRIBUTE_NONE);
+  }
+  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame) override {
+    Events().Add("page:start " + Name(frame));
+  }
+  void OnDocumentComplete(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) override {
+    Events().Add("page:complete " + Name(frame));
+  }
+  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int status) override {
+    Events().Add("page:end " + Name(frame));
+  }
+  void OnFocusedNodeChanged(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefDOMNode> node) override {
+    Events().Add(std::string("page:focus ") + (node && node->IsEditable() ? "editable" : "other"));
+  }
+  CefRefPtr<CefBrowser> Browser(int id) {
+    std::lock_guard<std::mutex> g(lock);
+    for (auto& b : browsers) {
+      if (b->GetIdentifier() == id) return b;
+    }
+    return nullptr;
+  }
+  std::mutex lock;
+  std::vector<CefRefPtr<CefBrowser>> browsers;
+  IMPLEMENT_REFCOUNTING(PageSideHandler);
+};
+
+class TestApp : public CefApp {
+ public:
+  TestApp() : page_(new PageSideHandler()) {}
+  CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return page_; }
+  CefRefPtr<PageSideHandler> page_;
+  IMPLEMENT_REFCOUNTING(TestApp);
+};
+
+CefRefPtr<TestApp>& App() {
+  static CefRefPtr<TestApp> app;
+  return app;
+}
+
+class Client : public CefClient, public CefRenderHandler, public CefDisplayHandler, public CefLoadHandler,
+               public CefLifeSpanHandler {
+ public:
+  Client(int w, int h) : width(w), height(h) {}
+  CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
+  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+
+  void OnAfterCreated(CefRefPtr<CefBrowser> b) override { browser = b; }
+  bool GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) override {
+    rect = CefRect(0, 0, width, height);
+    return true;
+  }
+  void OnPaint(CefRefPtr<CefBrowser>, PaintElementType, const RectList&, const void* buffer, int w,
+               int h) override {
+    std::lock_guard<std::mutex> g(lock);
+    pixels.assign(static_cast<const uint32_t*>(buffer), static_cast<const uint32_t*>(buffer) + w * h);
+    painted_w = w;
+    painted_h = h;
+    ++paints;
+  }
+  void OnCursorChange(CefRefPtr<CefBrowser>, CefCursorHandle, CursorType type, const CefCursorInfo&) override {
+    Events().Add("host:cursor " + std::to_string(type));
+  }
+  void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override {
+    Events().Add("host:title " + title.ToString());
+  }
+  bool OnTooltip(CefRefPtr<CefBrowser>, CefString& text) override {
+    Events().Add("host:tooltip " + text.ToString());
+    return false;
+  }
+  bool OnConsoleMessage(CefRefPtr<CefBrowser>, const CefString& message, const CefString&, int) override {
+    Events().Add("host:console " + message.ToString());
+    return false;
+  }
+  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame) override {
+    Events().Add("host:start " + Name(frame));
+  }
+  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int status) override {
+    Events().Add("host:end " + Name(frame) + " " + std::to_string(status));
+  }
+
+  uint32_t Pixel(int x, int y) {
+    std::lock_guard<std::mutex> g(lock);
+    return pixels.empty() ? 0xDEADBEEF : pixels[static_cast<size_t>(y) * painted_w + x];
+  }
+  int Paints() {
+    std::lock_guard<std::mutex> g(lock);
+    return paints;
+  }
+
+  int width, height;
+  CefRefPtr<CefBrowser> browser;
+  std::mutex lock;
+  std::vector<uint32_t> pixels;
+  int painted_w = 0, painted_h = 0, paints = 0;
+  IMPLEMENT_REFCOUNTING(Client);
+};
+
+std::wstring g_dir;
+
+std::string WriteFile(const std::wstring& name, const std::string& text) {
+  std::wstring path = g_dir + name;
+  std::ofstream(path.c_str(), std::ios::binary) << text;
+  std::string url = "file:///";
+  for (wchar_t c : path) url += c == L'\\' ? '/' : static_cast<char>(c);
+  return url;
+}
+
+class EngineEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    g_dir = std::wstring(tmp) + L"yrq-page-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(g_dir.c_str(), nullptr);
+    App() = new TestApp();
+    CefMainArgs args(GetModuleHandleW(nullptr));
+    CefSettings settings;
+    settings.single_process = 1;
+    settings.no_sandbox = 1;
+    settings.windowless_rendering_enabled = 1;
+    ASSERT_TRUE(CefInitialize(args, settings, App().get(), nullptr));
+  }
+  void TearDown() override { CefShutdown(); }
+};
+
+::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new EngineEnvironment());
+
+const char kMainPage[] = R"(<html><head><title>start</title></head>
+<body style="margin:0">
+<div id=box data-nc=caption title="Drag here"
+     style="position:absolute;left:10px;top:10px;width:100px;height:40px;background:rgba(0,0,255,0.5);cursor:move">
+  <span>Caption</span></div>
+<input id=field style="position:absolute;left:0;top:60px">
+<iframe name=inner src="child.html" style="position:absolute;left:0;top:100px;width:100px;height:50px"></iframe>
+<script>
+document.title = 'scripted';
+console.log('hello from main ' + hostAdd(2, 3));
+document.getElementById('box').addEventListener('click', function (e) {
+  console.log('click ' + e.clientX + ',' + e.clientY + ' ' + e.detail);
+});
+function invokeMethod(a, b, c, d) { return [a, b, c, d].join('|'); }
+</script></body></html>)";
+
+CefRefPtr<Client> Open(const std::string& url, bool transparent, int w = 200, int h = 200) {
+  CefRefPtr<Client> client = new Client(w, h);
+  CefWindowInfo info;
+  info.SetAsWindowless(nullptr, transparent);
+  CefBrowserSettings settings;
+  EXPECT_TRUE(CefBrowserHost::CreateBrowser(info, client.get(), url, settings, nullptr));
+  EXPECT_TRUE(WaitFor([&] { return client->browser.get() != nullptr; }));
+  return client;
+}
+
+void Close(CefRefPtr<Client> client) {
+  if (client->browser) client->browser->GetHost()->CloseBrowser(true);
+  WaitFor([] { return false; }, 100);
+}
+
+}  // namespace
+
+TEST(PageEngine, ScriptsFramesAndHostScript) {
+  WriteFile(L"child.html", "<html><body><script>console.log('hello from child')</script></body></html>");
+  std::string url = WriteFile(L"main.html", kMainPage);
+  Events().Clear();
+  CefRefPtr<Client> client = Open(url, true);
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:end inner 200"); })) << "the child frame never finished";
+  EXPECT_TRUE(Events().Has("host:title scripted"));
+  EXPECT_TRUE(Events().Has("host:console hello from main 5"));
+  EXPECT_TRUE(Events().Has("host:console hello from child"));
+
+  // Each side's events in order, per frame.
+  std::vector<std::string> host, page;
+  for (const auto& l : Events().Lines()) {
+    if (l.rfind("host:start", 0) == 0 || l.rfind("host:end", 0) == 0) host.push_back(l);
+    if (l.rfind("page:start", 0) == 0 || l.rfind("page:context", 0) == 0 || l.rfind("page:complete", 0) == 0 ||
+        l.rfind("page:end", 0) == 0) {
+      page.push_back(l);
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"host:start main", "host:end main 200", "host:start inner", "host:end inner 200"}),
+            host);
+  EXPECT_EQ((std::vector<std::string>{"page:start main", "page:context main", "page:complete main", "page:end main",
+                                      "page:start inner", "page:context inner", "page:complete inner",
+                                      "page:end inner"}),
+            page);
+
+  client->browser->GetMainFrame()->ExecuteJavaScript("document.title = 'from host ' + hostAdd(40, 2)", "", 1);
+  EXPECT_TRUE(WaitFor([] { return Events().Has("host:title from host 42"); }));
+
+  // The page side: frames by name and id, a global call with three texts and a bool.
+  int id = client->browser->GetIdentifier();
+  OnRenderer([&] {
+    CefRefPtr<CefBrowser> b = App()->page_->Browser(id);
+    ASSERT_TRUE(b);
+    CefRefPtr<CefFrame> inner = b->GetFrame("inner");
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner.get(), b->GetFrame(inner->GetIdentifier()).get());
+    EXPECT_TRUE(inner->GetV8Context() && inner->GetV8Context()->IsValid());
+    CefRefPtr<CefV8Context> main = b->GetMainFrame()->GetV8Context();
+    ASSERT_TRUE(main);
+    CefRefPtr<CefV8Value> result;
+    CefRefPtr<CefV8Exception> exception;
+    EXPECT_TRUE(main->CallGlobalFunction("invokeMethod", "Dlg", "ok", "O'Brien", true, result, exception));
+    EXPECT_EQ("Dlg|ok|O'Brien|true", result ? result->GetStringValue().ToString() : "");
+    EXPECT_FALSE(main->Eval("throw new Error('boom')", result, exception));
+    EXPECT_EQ("Uncaught Error: boom", exception ? exception->GetMessage().ToString() : "");
+  });
+  Close(client);
+}
+
+TEST(PageEngine, TransparentAndOpaquePaintingAndResize) {
+  std::string url = WriteFile(L"paint.html", kMainPage);
+  CefRefPtr<Client> clear = Open(url, true);
+  ASSERT_TRUE(WaitFor([&] { return clear->Paints() > 0 && clear->Pixel(20, 20) == 0x80000080u; }))
+      << std::hex << clear->Pixel(20, 20);
+  EXPECT_EQ(0u, clear->Pixel(150, 50));
+  EXPECT_EQ(0u, clear->Pixel(199, 199));
+
+  CefRefPtr<Client> opaque = Open(url, false);
+  // Half blue over the white canvas.
+  ASSERT_TRUE(WaitFor([&] { return opaque->Paints() > 0 && (opaque->Pixel(20, 20) | 0x00010100u) == 0xFF7F7FFFu; }))
+      << std::hex << opaque->Pixel(20, 20);
+  EXPECT_EQ(0xFFFFFFFFu, opaque->Pixel(150, 50));
+
+  clear->width = 320;
+  clear->height = 90;
+  clear->browser->GetHost()->WasResized();
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> g(clear->lock);
+    return clear->painted_w == 320 && clear->painted_h == 90;
+  }));
+  EXPECT_EQ(0x80000080u, clear->Pixel(20, 20));
+  EXPECT_EQ(0u, clear->Pixel(319, 5));
+  Close(clear);
+  Close(opaque);
+}
+
+TEST(PageEngine, InputHitTestsTooltipsAndCursor) {
+  std::string url = WriteFile(L"input.html", kMainPage);
+  Events().Clear();
+  CefRefPtr<Client> client = Open(url, true);
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:end main 200"); }));
+  CefRefPtr<CefBrowserHost> host = client->browser->GetHost();
+  CefMouseEvent at;
+  at.x = 25;
+  at.y = 30;
+  host->SendMouseMoveEvent(at, false);
+  host->SendMouseClickEvent(at, MBT_LEFT, false, 1);
+  host->SendMouseClickEvent(at, MBT_LEFT, true, 1);
+  host->SendMouseClickEvent(at, MBT_LEFT, false, 2);
+  host->SendMouseClickEvent(at, MBT_LEFT, true, 2);
+  EXPECT_TRUE(WaitFor([] { return Events().Has("host:console click 25,30 2"); }));
+  EXPECT_TRUE(Events().Has("host:console click 25,30 1"));
+  EXPECT_TRUE(Events().Has("host:tooltip Drag here"));
+  EXPECT_TRUE(Events().Has("host:cursor " + std::to_string(CT_MOVE)));
+
+  CefMouseEvent field;
+  field.x = 5;
+  field.y = 65;
+  host->SendMouseClickEvent(field, MBT_LEFT, false, 1);
+  host->SendMouseClickEvent(field, MBT_LEFT, true, 1);
+  EXPECT_TRUE(WaitFor([] { return Events().Has("page:focus editable"); }));
+
+  int id = client->browser->GetIdentifier();
+  OnRenderer([&] {
+    CefRefPtr<CefBrowser> b = App()->page_->Browser(id);
+    ASSERT_TRUE(b);
+    struct Case {
+      int x, y;
+      const char* want;
+    } cases[] = {{25, 30, "caption"}, {15, 15, "caption"}, {150, 30, ""}, {5, 65, ""}};
+    for (const Case& c : cases) {
+      CefString value;
+      b->QueryElementAttribute(c.x, c.y, c.x, c.y, 0.0, "data-nc", value);
+      EXPECT_EQ(c.want, value.ToString()) << c.x << "," << c.y;
+    }
+  });
+  Close(client);
+}
+
+TEST(PageEngine, TimersFollowThePageClock) {
+  std::string url = WriteFile(L"timer.html",
+                              "<script>console.log('armed'); setTimeout(function () { console.log('fired'); }, 1000);"
+                              "</script>");
+  Events().Clear();
+  CefRefPtr<Client> client = Open(url, true);
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console armed"); }));
+  DWORD armed = timeGetTime();
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console fired"); }, 3000));
+  DWORD took = timeGetTime() - armed;
+  EXPECT_GE(took, 900u);
+  EXPECT_LE(took, 1400u);
+  Close(client);
+}
