@@ -273,6 +273,17 @@ void Document::Paint(uint32_t* pixels, int width, int height, bool transparent) 
 void Document::PaintInto(Surface& surface, int x, int y, int width, int height) {
   SetViewport(width, height);
   Layout();
+  // The root's background, or else the body's, paints the whole canvas.
+  Node* canvas = root_.get();
+  canvas->paints_background = true;
+  if (Node* b = body()) b->paints_background = true;
+  if (canvas->style.background.IsTransparent() && body()) canvas = body();
+  if (canvas->rendered && !canvas->style.background.IsTransparent()) {
+    canvas->paints_background = false;
+    Rect old = surface.clip;
+    FillBox(surface, Rect{x, y, width, height}, canvas->style.background);
+    surface.clip = old;
+  }
   PaintNodes(paint_order_, surface, focused_, x, y);
   needs_paint_ = false;
 }

@@ -68,6 +68,8 @@ class Node {
   ComputedStyle style;
   Rect box;
   bool rendered = false;
+  // False for the element whose background became the canvas's.
+  bool paints_background = true;
   // Text nodes: laid-out lines, each with its own rectangle.
   std::vector<std::pair<Rect, std::wstring>> lines;
 

@@ -231,7 +231,7 @@ void PaintNodes(const std::vector<Node*>& order, Surface& s, Node* focused, int 
       continue;
     }
     Rect b{n->box.x + ox, n->box.y + oy, n->box.width, n->box.height};
-    FillBox(s, b, st.background);
+    if (n->paints_background) FillBox(s, b, st.background);
     if (st.border > 0) {
       Color bc = n == focused && n->IsEditable() ? Color{0, 95, 204, 255} : st.border_color;
       int w = st.border;

@@ -65,6 +65,7 @@ FrameDocument::~FrameDocument() { release(); }
 void FrameDocument::Start(const std::string& mime, const std::vector<uint8_t>& body) {
   context_ = v8::CreateContext(&doc_->script(), browser_, frame_ref_.get());
   // Entered first: the handler may make script values in the new context.
+  starting_ = true;
   context_->Enter();
   CefRefPtr<CefRenderProcessHandler> rph = renderProcessHandler();
   if (rph) rph->OnContextCreated(browser_, frame_ref_.get(), context_);
@@ -77,6 +78,7 @@ void FrameDocument::Start(const std::string& mime, const std::vector<uint8_t>& b
   for (page::Node* iframe : doc_->FrameElements()) OnChildFrame(*doc_, *iframe);
   doc_->FireLoad();
   context_->Exit();
+  starting_ = false;
   ScheduleTimers();
 }
 
@@ -226,7 +228,7 @@ void FrameDocument::RunTimers() {
 // ---- what the page asks of the engine ----
 
 void FrameDocument::OnTitleChanged(page::Document&, const std::wstring& title) {
-  if (frame_ && frame_->IsMain() && browser_) static_cast<PageBrowser*>(browser_.get())->notifyTitle(title);
+  if (!starting_ && frame_ && frame_->IsMain() && browser_) static_cast<PageBrowser*>(browser_.get())->notifyTitle(title);
 }
 
 void FrameDocument::OnConsoleMessage(page::Document&, const std::wstring& message, const std::wstring& source,

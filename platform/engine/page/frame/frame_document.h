@@ -70,6 +70,7 @@ class FrameDocument : public PageDocument, public page::PageHost {
   std::map<int64, page::Node*> child_frames_;  // iframe elements by child frame id
   std::shared_ptr<bool> alive_;
   bool timer_task_pending_ = false;
+  bool starting_ = false;  // the engine reports the loaded title itself
   std::wstring tooltip_;
   int cursor_ = -1;
   int last_x_ = -1, last_y_ = -1;

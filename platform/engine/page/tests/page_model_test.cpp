@@ -292,3 +292,13 @@ TEST(PageTimers, TimersRunOnThePageClock) {
 
 #include "duktape.h"
 void duk_pop_fn(Document& d) { duk_pop(d.script().ctx()); }
+
+TEST(PagePaint, BodyBackgroundFillsTheCanvasOnce) {
+  RecordingHost host;
+  Document d(&host, L"about:blank");
+  d.Load("<body style='background: rgba(0,255,0,0.5)'><div style='height:10px'></div></body>");
+  std::vector<uint32_t> px(30 * 30);
+  d.Paint(px.data(), 30, 30, true);
+  EXPECT_EQ(0x80008000u, px[0]);            // outside the body's margin box
+  EXPECT_EQ(0x80008000u, px[10 * 30 + 10]);  // inside: not blended twice
+}
