@@ -117,6 +117,68 @@ PageBrowser::PageBrowser(std::weak_ptr<PageSide> side, int id, bool popup, bool 
   frames_[main_frame_id_] = new PageFrame(this, main_frame_id_, CefString(), 0);
 }
 
+namespace {
+
+// Sub-resource loads the renderer thread waits for; their answers arrive on the
+// link's thread and never queue behind the waiting renderer.
+struct FetchWait {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Bytes reply;
+  ~FetchWait() { CloseHandle(done); }
+};
+std::mutex g_fetch_lock;
+std::map<int32_t, std::shared_ptr<FetchWait>> g_fetches;
+int32_t g_next_fetch = 1;
+const DWORD kFetchTimeoutMs = 10000;
+
+bool takeFetchReply(const Bytes& m) {
+  if (m.empty() || m[0] != kMsgFetchReply) return false;
+  Reader r(m.data(), m.size());
+  r.u8();
+  int32_t id = r.i32();
+  std::lock_guard<std::mutex> g(g_fetch_lock);
+  auto it = g_fetches.find(id);
+  if (it != g_fetches.end()) {
+    it->second->reply = m;
+    SetEvent(it->second->done);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PageBrowser::fetch(int64 frame, const CefString& url, std::string* mime, int* status,
+                        std::vector<uint8_t>* body) {
+  auto wait = std::make_shared<FetchWait>();
+  int32_t id;
+  {
+    std::lock_guard<std::mutex> g(g_fetch_lock);
+    id = g_next_fetch++;
+    g_fetches[id] = wait;
+  }
+  Writer w;
+  w.u8(kMsgFetch);
+  w.i32(id_);
+  w.i64(frame);
+  w.i32(id);
+  w.str(url);
+  bool sent = sendToHost(w.data());
+  bool answered = sent && WaitForSingleObject(wait->done, kFetchTimeoutMs) == WAIT_OBJECT_0;
+  {
+    std::lock_guard<std::mutex> g(g_fetch_lock);
+    g_fetches.erase(id);
+  }
+  if (!answered) return false;
+  Reader r(wait->reply.data(), wait->reply.size());
+  r.u8();
+  r.i32();
+  int error = r.i32();
+  *mime = r.str().ToString();
+  *status = r.i32();
+  *body = r.bytes();
+  return !r.failed() && error == 0;
+}
+
 bool PageBrowser::sendToHost(const std::vector<uint8_t>& m) {
   std::shared_ptr<PageSide> s = side_.lock();
   return s && s->send(m);
@@ -441,6 +503,7 @@ bool PageSide::send(const Bytes& m) {
 
 void PageSide::receive(Bytes m) {
   if (m.empty()) return;
+  if (takeFetchReply(m)) return;
   if (m[0] == kMsgExit) {
     exit_code_ = 0;
     SetEvent(done_);

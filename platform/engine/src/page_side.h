@@ -118,6 +118,9 @@ class PageBrowser : public CefBrowser {
   void notifyCursor(int cursorType);
   void notifyTooltip(const CefString& text);
   bool sendToHost(const std::vector<uint8_t>& message);
+  // Loads a sub-resource of frame through the host's resource path and waits for it
+  // (bounded); false when it failed.
+  bool fetch(int64 frame, const CefString& url, std::string* mime, int* status, std::vector<uint8_t>* body);
 
   // Engine-internal.
   void handle(uint8_t type, const std::vector<uint8_t>& message);

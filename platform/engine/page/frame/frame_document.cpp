@@ -244,6 +244,18 @@ void FrameDocument::OnUncaughtException(page::Document&, const page::ScriptError
                            CefV8StackTrace::GetCurrent(10));
 }
 
+bool FrameDocument::Fetch(page::Document&, const std::wstring& url, page::Resource* out) {
+  if (!frame_ || !frame_->browser()) return false;
+  std::vector<uint8_t> body;
+  std::string mime;
+  int status = 0;
+  if (!frame_->browser()->fetch(frame_->GetIdentifier(), url, &mime, &status, &body)) return false;
+  out->bytes.assign(body.begin(), body.end());
+  out->mime_type = CefString(mime).ToWString();
+  out->status = status;
+  return true;
+}
+
 void FrameDocument::OnChildFrame(page::Document& parent, page::Node& iframe) {
   if (!frame_ || !frame_->browser()) return;
   for (auto& kv : child_frames_) {

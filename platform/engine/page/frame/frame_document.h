@@ -45,6 +45,7 @@ class FrameDocument : public PageDocument, public page::PageHost {
   void OnConsoleMessage(page::Document& doc, const std::wstring& message, const std::wstring& source,
                         int line) override;
   void OnUncaughtException(page::Document& doc, const page::ScriptError& error) override;
+  bool Fetch(page::Document& doc, const std::wstring& url, page::Resource* out) override;
   void OnChildFrame(page::Document& parent, page::Node& iframe) override;
   void OnOpenPopup(page::Document& doc, const std::wstring& url, const std::wstring& target,
                    const std::wstring& features) override;

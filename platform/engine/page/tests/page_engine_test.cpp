@@ -20,6 +20,8 @@
 #include "yrq_frame.h"
 #include "yrq_load_handler.h"
 #include "yrq_render_handler.h"
+#include "yrq_scheme.h"
+#include "yrq_test.h"
 #include "yrq_task.h"
 #include "yrq_v8.h"
 
@@ -397,5 +399,75 @@ TEST(PageEngine, TimersFollowThePageClock) {
   DWORD took = timeGetTime() - armed;
   EXPECT_GE(took, 900u);
   EXPECT_LE(took, 1400u);
+  Close(client);
+}
+
+namespace {
+
+// Serves fixed bytes with a MIME type, as a scheme's pages would be.
+class MemoryHandler : public CefResourceHandler {
+ public:
+  MemoryHandler(std::string mime, std::string body) : mime_(std::move(mime)), body_(std::move(body)) {}
+  bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback> callback) override {
+    callback->Continue();
+    return true;
+  }
+  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length, CefString&) override {
+    response->SetMimeType(mime_);
+    response->SetStatus(200);
+    length = static_cast<int64>(body_.size());
+  }
+  bool ReadResponse(void* out, int want, int& got, CefRefPtr<CefCallback>) override {
+    got = static_cast<int>(std::min<size_t>(want, body_.size() - offset_));
+    memcpy(out, body_.data() + offset_, got);
+    offset_ += got;
+    return got > 0;
+  }
+  void Cancel() override {}
+
+ private:
+  std::string mime_, body_;
+  size_t offset_ = 0;
+  IMPLEMENT_REFCOUNTING(MemoryHandler);
+};
+
+class SiteFactory : public CefSchemeHandlerFactory {
+ public:
+  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
+                                       CefRefPtr<CefRequest> request) override {
+    struct File {
+      const char *path, *mime, *body;
+    } files[] = {
+        {"yrqsite://pages/main.html", "text/html",
+         "<html><head><link rel=stylesheet href=look.css><script src=lib/code.js></script></head>"
+         "<body style='margin:0'><div id=box style='position:absolute;left:0;top:0;width:20px;height:20px'></div>"
+         "<img src=pic.png><script>console.log('after ' + fromLib)</script></body></html>"},
+        {"yrqsite://pages/look.css", "text/css", "#box { background: #00ff00 }"},
+        {"yrqsite://pages/lib/code.js", "application/javascript", "var fromLib = 'library';"},
+        {"yrqsite://pages/pic.png", "image/png", "\x89PNG"},
+    };
+    std::string url = request->GetURL().ToString();
+    for (const File& f : files) {
+      if (url == f.path) return new MemoryHandler(f.mime, f.body);
+    }
+    return nullptr;
+  }
+  IMPLEMENT_REFCOUNTING(SiteFactory);
+};
+
+}  // namespace
+
+TEST(PageEngine, SubresourcesLoadThroughTheResourcePath) {
+  ASSERT_TRUE(CefRegisterSchemeHandlerFactory("yrqsite", "", new SiteFactory()));
+  Events().Clear();
+  YrqTestClearCalls();
+  CefRefPtr<Client> client = Open("yrqsite://pages/main.html", true, 40, 40);
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console after library"); }));
+  ASSERT_TRUE(WaitFor([&] { return client->Pixel(5, 5) == 0xFF00FF00u; })) << std::hex << client->Pixel(5, 5);
+  std::vector<std::string> fetched;
+  for (const YrqCall& c : YrqTestCallsNamed("subresource")) fetched.push_back(c.args.substr(c.args.find(',') + 1));
+  EXPECT_EQ((std::vector<std::string>{"yrqsite://pages/look.css", "yrqsite://pages/lib/code.js",
+                                      "yrqsite://pages/pic.png"}),
+            fetched);
   Close(client);
 }
