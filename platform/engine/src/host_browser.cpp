@@ -692,7 +692,14 @@ void HostBrowser::destroy() {
     std::lock_guard<std::recursive_mutex> g(engine().lock);
     engine().browsers.erase(id_);
   }
-  client_ = nullptr;
+  CefRefPtr<CefClient> drop;
+  std::lock_guard<std::mutex> g(lock_);
+  drop.swap(client_);
+}
+
+CefRefPtr<CefClient> HostBrowser::GetClient() {
+  std::lock_guard<std::mutex> g(lock_);
+  return client_;
 }
 
 bool HostBrowser::CanGoBack() {

@@ -118,7 +118,7 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   void SetWindowVisibility(bool visible) override;
   CefWindowHandle GetWindowHandle() override;
   CefWindowHandle GetOpenerWindowHandle() override { return nullptr; }
-  CefRefPtr<CefClient> GetClient() override { return client_; }
+  CefRefPtr<CefClient> GetClient() override;
   CefRefPtr<CefRequestContext> GetRequestContext() override { return context_; }
   double GetZoomLevel() override;
   void SetZoomLevel(double zoomLevel) override;
@@ -191,7 +191,7 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
 
   const int id_;
   CefWindowInfo info_;
-  CefRefPtr<CefClient> client_;
+  CefRefPtr<CefClient> client_;  // written on the UI thread under lock_; read elsewhere through GetClient
   CefBrowserSettings settings_;
   CefRefPtr<CefRequestContext> context_;
   const bool popup_;

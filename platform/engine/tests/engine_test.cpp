@@ -204,6 +204,13 @@ TEST_P(BrowserLifecycle, CreatePaintMessageCloseShutdown) {
     GetClientRect(child, &cr);
     EXPECT_EQ(120, cr.right);
     EXPECT_EQ(80, cr.bottom);
+    // ... painted from its page (red), as the screen shows it.
+    EXPECT_TRUE(pumpUntil([&] {
+      HDC dc = GetDC(child);
+      COLORREF px = GetPixel(dc, 60, 40);
+      ReleaseDC(child, dc);
+      return px == RGB(255, 0, 0);
+    })) << "windowed browser not painted";
     EXPECT_FALSE(w->browser()->GetHost()->IsWindowRenderingDisabled());
     EXPECT_TRUE(a->browser()->GetHost()->IsWindowRenderingDisabled());
 
@@ -320,24 +327,26 @@ TEST(Tasks, ForeignThreadPostsInOrderAndQuitsLoop) {
     Sleep(300);
     CefQuitMessageLoop();
   });
+  // Bounds the loop should the quit never arrive.
   DWORD uiThread = GetCurrentThreadId();
+  HANDLE loopEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread watchdog([&] {
-    for (int i = 0; i < 200 && !poster.joinable(); ++i) Sleep(10);
-    Sleep(10000);
-    if (seen.size() < 201) {
+    if (WaitForSingleObject(loopEnded, 10000) == WAIT_TIMEOUT) {
       watchdogFired = true;
       PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
     }
   });
   CefRunMessageLoop();
+  SetEvent(loopEnded);
+  watchdog.join();
   poster.join();
+  CloseHandle(loopEnded);
   EXPECT_FALSE(watchdogFired.load()) << "CefQuitMessageLoop did not end the loop";
   ASSERT_EQ(201u, seen.size());
   for (int i = 0; i < 200; ++i) ASSERT_EQ(i, seen[i]);
   EXPECT_EQ(-1, seen[200]);
   EXPECT_GE(delayedAt - postedAt, 140u);
   EXPECT_TRUE(offUI && onIO && onFile);
-  watchdog.detach();
 }
 
 // Resources: a custom scheme served asynchronously through Continue, the
@@ -538,6 +547,49 @@ TEST(Navigation, SchemesFilesCancelsAndCrashes) {
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") == 1; }));
   EXPECT_NE(0u, YrqTestPageProcessId(id));
   EXPECT_NE(pid, YrqTestPageProcessId(id));
+  c->browser()->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 1; }));
+}
+
+// The host side of the query router answers a page's query asynchronously and
+// fails a query nobody handles.
+namespace {
+class PongHandler : public CefMessageRouterBrowserSide::Handler {
+ public:
+  bool OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int64, const CefString& request, bool,
+               CefRefPtr<Callback> callback) override {
+    if (request != "ping") return false;
+    frame_ok = frame && frame->IsMain();
+    std::thread([callback] { callback->Success("pong"); }).detach();
+    return true;
+  }
+  bool frame_ok = false;
+};
+}  // namespace
+
+TEST(Router, BrowserSideAnswersAndFails) {
+  EngineRun run(true);
+  ASSERT_TRUE(run.ok);
+  CefRefPtr<TestClient> c = createWindowless(16, 16, "about:blank", false);
+  c->router = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
+  PongHandler handler;
+  ASSERT_TRUE(c->router->AddHandler(&handler, false));
+  ASSERT_TRUE(pumpUntil([&] { return c->lastMessage("page.hello") != nullptr; }));
+  struct { const char* request; bool success; const char* answer; } cases[] = {
+      {"ping", true, "pong"}, {"unknown", false, "Unhandled query"}};
+  for (auto& k : cases) {
+    c->clearEvents();
+    CefRefPtr<CefProcessMessage> ask = CefProcessMessage::Create("router.ask");
+    ask->GetArgumentList()->SetString(0, k.request);
+    c->browser()->SendProcessMessage(PID_RENDERER, ask);
+    ASSERT_TRUE(pumpUntil([&] { return c->count("message") == 1; })) << k.request;
+    CefRefPtr<CefListValue> a = c->lastMessage("router.answer")->GetArgumentList()->GetList(0);
+    EXPECT_EQ(7, a->GetInt(1));
+    EXPECT_EQ(k.success, a->GetBool(2));
+    EXPECT_EQ(k.answer, (k.success ? a->GetString(3) : a->GetString(4)).ToString());
+  }
+  EXPECT_TRUE(handler.frame_ok);
+  EXPECT_EQ(0, c->router->GetPendingCount(nullptr, nullptr));
   c->browser()->GetHost()->CloseBrowser(true);
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 1; }));
 }

@@ -67,6 +67,24 @@ void TestApp::OnBrowserCreated(CefRefPtr<CefBrowser> browser) {
 
 bool TestApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source,
                                        CefRefPtr<CefProcessMessage> message) {
+  if (message->GetName() == "router.ask") {
+    // Speaks as the page-side query router would: [context, request, text, persistent, frame].
+    CefRefPtr<CefProcessMessage> q = CefProcessMessage::Create("cefQueryMsg");
+    CefRefPtr<CefListValue> a = q->GetArgumentList();
+    a->SetInt(0, 1);
+    a->SetInt(1, 7);
+    a->SetString(2, message->GetArgumentList()->GetString(0));
+    a->SetBool(3, false);
+    a->SetString(4, std::to_string(browser->GetMainFrame()->GetIdentifier()));
+    browser->SendProcessMessage(PID_BROWSER, q);
+    return true;
+  }
+  if (message->GetName() == "cefQueryMsg") {
+    CefRefPtr<CefProcessMessage> r = CefProcessMessage::Create("router.answer");
+    r->GetArgumentList()->SetList(0, message->GetArgumentList());
+    browser->SendProcessMessage(PID_BROWSER, r);
+    return true;
+  }
   if (message->GetName() != "echo" || source != PID_BROWSER) return false;
   CefRefPtr<CefProcessMessage> reply = CefProcessMessage::Create("echo.reply");
   CefRefPtr<CefListValue> args = message->GetArgumentList();

@@ -58,6 +58,7 @@ CefRefPtr<CefProcessMessage> TestClient::lastMessage(const std::string& name) {
 
 bool TestClient::OnProcessMessageReceived(CefRefPtr<CefBrowser> b, CefProcessId source,
                                           CefRefPtr<CefProcessMessage> message) {
+  if (router && router->OnProcessMessageReceived(b, source, message)) return true;
   add("message", message->GetName().ToString() + (source == PID_RENDERER ? "" : " (wrong source)"), b);
   std::lock_guard<std::mutex> g(lock);
   messages_.push_back(message);
@@ -74,6 +75,7 @@ void TestClient::OnAfterCreated(CefRefPtr<CefBrowser> b) {
 }
 
 void TestClient::OnBeforeClose(CefRefPtr<CefBrowser> b) {
+  if (router) router->OnBeforeClose(b);
   add("OnBeforeClose", "", b);
   std::lock_guard<std::mutex> g(lock);
   browser_ = nullptr;

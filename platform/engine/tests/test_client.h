@@ -71,6 +71,8 @@ class TestClient : public CefClient,
   CefRefPtr<CefBrowser> browser();
   CefRefPtr<CefProcessMessage> lastMessage(const std::string& name);
 
+  // Gets process messages first when set.
+  CefRefPtr<CefMessageRouterBrowserSide> router;
   int view_w, view_h;
   std::string block_substring = "blocked";  // OnBeforeBrowse cancels such addresses
   // What OnResourceHandler serves itself: addresses containing this.
