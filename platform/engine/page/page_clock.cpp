@@ -59,3 +59,9 @@ extern "C" void yrq_page_date_file_time(FILETIME* out) {
   out->dwLowDateTime = u.LowPart;
   out->dwHighDateTime = u.HighPart;
 }
+
+extern "C" void yrq_page_date_system_time(SYSTEMTIME* out) {
+  FILETIME ft;
+  yrq_page_date_file_time(&ft);
+  FileTimeToSystemTime(&ft, out);
+}

@@ -471,3 +471,101 @@ TEST(PageEngine, SubresourcesLoadThroughTheResourcePath) {
             fetched);
   Close(client);
 }
+
+namespace {
+
+// Points the engine's imports of the three clocks at versions that run twice as fast,
+// as a hooking kit would; the page must read its time through them.
+class FastClocks {
+ public:
+  FastClocks() {
+    HMODULE engine = GetModuleHandleW(L"libYRQ.dll");
+    real_tick_ = &GetTickCount;
+    real_tgt_ = &timeGetTime;
+    real_qpc_ = &QueryPerformanceCounter;
+    tick_base_ = GetTickCount();
+    tgt_base_ = timeGetTime();
+    QueryPerformanceCounter(&qpc_base_);
+    patched_ = Patch(engine, "GetTickCount", reinterpret_cast<void*>(&FastTick)) +
+               Patch(engine, "timeGetTime", reinterpret_cast<void*>(&FastTimeGetTime)) +
+               Patch(engine, "QueryPerformanceCounter", reinterpret_cast<void*>(&FastQpc));
+  }
+  ~FastClocks() {
+    for (auto& p : restore_) Write(p.first, p.second);
+  }
+  int patched() const { return patched_; }
+
+ private:
+  static DWORD WINAPI FastTick() { return tick_base_ + 2 * (real_tick_() - tick_base_); }
+  static DWORD WINAPI FastTimeGetTime() { return tgt_base_ + 2 * (real_tgt_() - tgt_base_); }
+  static BOOL WINAPI FastQpc(LARGE_INTEGER* c) {
+    BOOL ok = real_qpc_(c);
+    c->QuadPart = qpc_base_.QuadPart + 2 * (c->QuadPart - qpc_base_.QuadPart);
+    return ok;
+  }
+  static void Write(void** slot, void* value) {
+    DWORD old;
+    VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &old);
+    *slot = value;
+    VirtualProtect(slot, sizeof(void*), old, &old);
+  }
+  int Patch(HMODULE module, const char* name, void* replacement) {
+    auto* base = reinterpret_cast<BYTE*>(module);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    int found = 0;
+    for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; ++imp) {
+      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (names->u1.Ordinal & IMAGE_ORDINAL_FLAG) continue;
+        auto* by_name = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (strcmp(reinterpret_cast<const char*>(by_name->Name), name) != 0) continue;
+        void** slot = reinterpret_cast<void**>(&slots->u1.Function);
+        restore_.emplace_back(slot, *slot);
+        Write(slot, replacement);
+        ++found;
+      }
+    }
+    return found;
+  }
+
+  static DWORD(WINAPI* real_tick_)();
+  static DWORD(WINAPI* real_tgt_)();
+  static BOOL(WINAPI* real_qpc_)(LARGE_INTEGER*);
+  static DWORD tick_base_, tgt_base_;
+  static LARGE_INTEGER qpc_base_;
+  std::vector<std::pair<void**, void*>> restore_;
+  int patched_ = 0;
+};
+DWORD(WINAPI* FastClocks::real_tick_)() = nullptr;
+DWORD(WINAPI* FastClocks::real_tgt_)() = nullptr;
+BOOL(WINAPI* FastClocks::real_qpc_)(LARGE_INTEGER*) = nullptr;
+DWORD FastClocks::tick_base_ = 0, FastClocks::tgt_base_ = 0;
+LARGE_INTEGER FastClocks::qpc_base_;
+
+}  // namespace
+
+// Last: the engine's clocks stay ahead of real time afterwards.
+TEST(PageEngine, ScaledClocksScalePageTime) {
+  FastClocks fast;
+  ASSERT_GE(fast.patched(), 2) << "the engine does not import the clocks";
+  std::string url = WriteFile(L"fast.html",
+                              "<script>var t0 = Date.now(), p0 = performance.now(); console.log('armed');"
+                              "setTimeout(function () { console.log('fired ' + (Date.now() - t0 >= 950) + ' ' +"
+                              " (performance.now() - p0 >= 950)); }, 1000);</script>");
+  Events().Clear();
+  CefRefPtr<Client> client = Open(url, true);
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console armed"); }));
+  DWORD armed = GetTickCount();
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console fired true true"); }, 3000)) << [] {
+    std::string all;
+    for (const auto& l : Events().Lines()) all += l + "; ";
+    return all;
+  }();
+  DWORD took = GetTickCount() - armed;  // the test's own, unpatched clock
+  EXPECT_GE(took, 400u);
+  EXPECT_LE(took, 800u);
+  Close(client);
+}
