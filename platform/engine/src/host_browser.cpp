@@ -6,6 +6,7 @@
 #include "loader.h"
 #include "messages.h"
 #include "page_process.h"
+#include "page_requests.h"
 #include "url.h"
 #include "wire.h"
 
@@ -537,7 +538,7 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
         auto shared = std::make_shared<LoadResult>(std::move(res));
         postTo(TID_UI, [self, req, shared] {
           Writer w;
-          w.u8(kMsgFetchReply);
+          w.u8(kMsgReply);
           w.i32(req);
           w.i32(shared->error);
           w.str(CefString(shared->mime));
@@ -547,6 +548,15 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
         });
       });
       job->start();
+      break;
+    }
+    case kMsgPageRequest: {
+      int64 fid = r.i64();
+      int32_t req = r.i32();
+      int kind = r.i32();
+      CefString a = r.str(), b = r.str(), c = r.str();
+      if (r.failed()) return;
+      servePageRequest(this, frame(fid), req, kind, a, b, c);
       break;
     }
     case kMsgConsole: {

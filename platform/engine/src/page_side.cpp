@@ -2,6 +2,8 @@
 // the engine's order, frame documents and painting.
 #include "page_side.h"
 
+#include <cstring>
+
 #include "engine.h"
 #include "messages.h"
 #include "wire.h"
@@ -132,7 +134,7 @@ int32_t g_next_fetch = 1;
 const DWORD kFetchTimeoutMs = 10000;
 
 bool takeFetchReply(const Bytes& m) {
-  if (m.empty() || m[0] != kMsgFetchReply) return false;
+  if (m.empty() || m[0] != kMsgReply) return false;
   Reader r(m.data(), m.size());
   r.u8();
   int32_t id = r.i32();
@@ -147,8 +149,7 @@ bool takeFetchReply(const Bytes& m) {
 
 }  // namespace
 
-bool PageBrowser::fetch(int64 frame, const CefString& url, std::string* mime, int* status,
-                        std::vector<uint8_t>* body) {
+bool PageBrowser::askHost(const Bytes& request, size_t id_at, Bytes* answer) {
   auto wait = std::make_shared<FetchWait>();
   int32_t id;
   {
@@ -156,20 +157,29 @@ bool PageBrowser::fetch(int64 frame, const CefString& url, std::string* mime, in
     id = g_next_fetch++;
     g_fetches[id] = wait;
   }
-  Writer w;
-  w.u8(kMsgFetch);
-  w.i32(id_);
-  w.i64(frame);
-  w.i32(id);
-  w.str(url);
-  bool sent = sendToHost(w.data());
-  bool answered = sent && WaitForSingleObject(wait->done, kFetchTimeoutMs) == WAIT_OBJECT_0;
+  Bytes m = request;
+  memcpy(&m[id_at], &id, sizeof id);
+  bool answered = sendToHost(m) && WaitForSingleObject(wait->done, kFetchTimeoutMs) == WAIT_OBJECT_0;
   {
     std::lock_guard<std::mutex> g(g_fetch_lock);
     g_fetches.erase(id);
   }
-  if (!answered) return false;
-  Reader r(wait->reply.data(), wait->reply.size());
+  if (answered) *answer = wait->reply;
+  return answered;
+}
+
+bool PageBrowser::fetch(int64 frame, const CefString& url, std::string* mime, int* status,
+                        std::vector<uint8_t>* body) {
+  Writer w;
+  w.u8(kMsgFetch);
+  w.i32(id_);
+  w.i64(frame);
+  size_t id_at = w.data().size();
+  w.i32(0);
+  w.str(url);
+  Bytes reply;
+  if (!askHost(w.data(), id_at, &reply)) return false;
+  Reader r(reply.data(), reply.size());
   r.u8();
   r.i32();
   int error = r.i32();
@@ -177,6 +187,30 @@ bool PageBrowser::fetch(int64 frame, const CefString& url, std::string* mime, in
   *status = r.i32();
   *body = r.bytes();
   return !r.failed() && error == 0;
+}
+
+bool PageBrowser::pageRequest(int64 frame, int kind, const CefString& a, const CefString& b, const CefString& c,
+                              CefString* text) {
+  Writer w;
+  w.u8(kMsgPageRequest);
+  w.i32(id_);
+  w.i64(frame);
+  size_t id_at = w.data().size();
+  w.i32(0);
+  w.i32(kind);
+  w.str(a);
+  w.str(b);
+  w.str(c);
+  Bytes reply;
+  if (!askHost(w.data(), id_at, &reply)) return false;
+  Reader r(reply.data(), reply.size());
+  r.u8();
+  r.i32();
+  bool ok = r.boolean();
+  CefString t = r.str();
+  if (r.failed()) return false;
+  if (text) *text = t;
+  return ok;
 }
 
 bool PageBrowser::sendToHost(const std::vector<uint8_t>& m) {

@@ -4,6 +4,7 @@
 
 #include "dom_node.h"
 #include "engine.h"
+#include "page_requests.h"
 #include "html_parser.h"
 #include "url_util.h"
 #include "v8_bridge.h"
@@ -270,13 +271,33 @@ void FrameDocument::OnChildFrame(page::Document& parent, page::Node& iframe) {
 }
 
 void FrameDocument::OnOpenPopup(page::Document&, const std::wstring& url, const std::wstring& target,
-                                const std::wstring&) {
-  // Popups are the host's (OnBeforePopup on its IO thread); the page side has no
-  // message for them yet, so the request goes to the console for now.
-  if (browser_) {
-    static_cast<PageBrowser*>(browser_.get())->notifyConsole(L"window.open is not supported here: " + url,
-                                                             doc_ ? doc_->url() : std::wstring(), 0);
-  }
+                                const std::wstring& features) {
+  // The host decides (OnBeforePopup on its IO thread) and makes the popup browser.
+  if (!frame_ || !frame_->browser()) return;
+  std::wstring resolved = page::ResolveUrl(doc_ ? doc_->url() : std::wstring(), url);
+  frame_->browser()->pageRequest(frame_->GetIdentifier(), kPagePopup, resolved, target, features, nullptr);
+}
+
+bool FrameDocument::OnDialog(page::Document&, page::DialogKind kind, const std::wstring& message,
+                             const std::wstring& default_text, std::wstring* input) {
+  if (!frame_ || !frame_->browser()) return false;
+  CefString text;
+  bool ok = frame_->browser()->pageRequest(frame_->GetIdentifier(), kPageDialog,
+                                           std::to_wstring(static_cast<int>(kind)), message, default_text, &text);
+  if (ok && input) *input = text.ToWString();
+  return ok;
+}
+
+std::wstring FrameDocument::GetCookie(page::Document& doc) {
+  if (!frame_ || !frame_->browser()) return std::wstring();
+  CefString text;
+  frame_->browser()->pageRequest(frame_->GetIdentifier(), kPageCookieGet, doc.url(), CefString(), CefString(), &text);
+  return text.ToWString();
+}
+
+void FrameDocument::SetCookie(page::Document& doc, const std::wstring& cookie) {
+  if (!frame_ || !frame_->browser()) return;
+  frame_->browser()->pageRequest(frame_->GetIdentifier(), kPageCookieSet, doc.url(), cookie, CefString(), nullptr);
 }
 
 void FrameDocument::OnCloseRequested(page::Document&) {

@@ -46,6 +46,10 @@ class FrameDocument : public PageDocument, public page::PageHost {
                         int line) override;
   void OnUncaughtException(page::Document& doc, const page::ScriptError& error) override;
   bool Fetch(page::Document& doc, const std::wstring& url, page::Resource* out) override;
+  bool OnDialog(page::Document& doc, page::DialogKind kind, const std::wstring& message,
+                const std::wstring& default_text, std::wstring* input) override;
+  std::wstring GetCookie(page::Document& doc) override;
+  void SetCookie(page::Document& doc, const std::wstring& cookie) override;
   void OnChildFrame(page::Document& parent, page::Node& iframe) override;
   void OnOpenPopup(page::Document& doc, const std::wstring& url, const std::wstring& target,
                    const std::wstring& features) override;

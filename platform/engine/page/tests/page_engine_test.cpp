@@ -17,6 +17,8 @@
 #include "yrq_browser.h"
 #include "yrq_client.h"
 #include "yrq_display_handler.h"
+#include "yrq_jsdialog_handler.h"
+#include "yrq_life_span_handler.h"
 #include "yrq_frame.h"
 #include "yrq_load_handler.h"
 #include "yrq_render_handler.h"
@@ -445,6 +447,11 @@ class SiteFactory : public CefSchemeHandlerFactory {
         {"yrqsite://pages/look.css", "text/css", "#box { background: #00ff00 }"},
         {"yrqsite://pages/lib/code.js", "application/javascript", "var fromLib = 'library';"},
         {"yrqsite://pages/pic.png", "image/png", "\x89PNG"},
+        {"http://pages.test/asks.html", "text/html",
+         "<script>document.cookie = 'k=v1; path=/'; document.cookie = 'j=v2';"
+         "console.log('cookie ' + document.cookie);"
+         "console.log('confirm ' + confirm('Sure?')); console.log('prompt ' + prompt('Name?', 'def'));"
+         "alert('hi'); window.open('other.html', 'pop'); console.log('done');</script>"},
     };
     std::string url = request->GetURL().ToString();
     for (const File& f : files) {
@@ -469,6 +476,62 @@ TEST(PageEngine, SubresourcesLoadThroughTheResourcePath) {
   EXPECT_EQ((std::vector<std::string>{"yrqsite://pages/look.css", "yrqsite://pages/lib/code.js",
                                       "yrqsite://pages/pic.png"}),
             fetched);
+  Close(client);
+}
+
+namespace {
+
+class Dialogs : public CefJSDialogHandler {
+ public:
+  bool OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, const CefString&, JSDialogType type,
+                  const CefString& message, const CefString& default_text, CefRefPtr<CefJSDialogCallback> callback,
+                  bool&) override {
+    Events().Add("host:dialog " + std::to_string(type) + " " + message.ToString() + " " + default_text.ToString());
+    callback->Continue(type != JSDIALOGTYPE_CONFIRM || message == "Sure?", type == JSDIALOGTYPE_PROMPT ? "typed" : "");
+    return true;
+  }
+  IMPLEMENT_REFCOUNTING(Dialogs);
+};
+
+class AskingClient : public Client {
+ public:
+  AskingClient() : Client(40, 40), dialogs_(new Dialogs()) {}
+  CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override { return dialogs_; }
+  CefRefPtr<Dialogs> dialogs_;
+  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& url, const CefString& name,
+                     const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&,
+                     bool*) override {
+    Events().Add("host:popup " + url.ToString() + " " + name.ToString() + " " + std::to_string(YrqTestCurrentThread()));
+    return true;  // no popup browser here
+  }
+};
+
+}  // namespace
+
+TEST(PageEngine, CookiesDialogsAndPopupsGoToTheHost) {
+  // Cookies belong to hosts: this page comes from an http address served here.
+  ASSERT_TRUE(CefRegisterSchemeHandlerFactory("http", "pages.test", new SiteFactory()));
+  Events().Clear();
+  CefRefPtr<AskingClient> client = new AskingClient();
+  CefWindowInfo info;
+  info.SetAsWindowless(nullptr, true);
+  CefBrowserSettings settings;
+  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client.get(), "http://pages.test/asks.html", settings, nullptr));
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console done"); })) << [] {
+    std::string all;
+    for (const auto& l : Events().Lines()) all += l + "; ";
+    return all;
+  }();
+  EXPECT_TRUE(Events().Has("host:console cookie k=v1; j=v2")) << [] {
+    for (const auto& l : Events().Lines()) if (l.find("cookie") != std::string::npos) return l;
+    return std::string();
+  }();
+  EXPECT_TRUE(Events().Has("host:dialog 1 Sure? "));
+  EXPECT_TRUE(Events().Has("host:console confirm true"));
+  EXPECT_TRUE(Events().Has("host:dialog 2 Name? def"));
+  EXPECT_TRUE(Events().Has("host:console prompt typed"));
+  EXPECT_TRUE(Events().Has("host:dialog 0 hi "));
+  EXPECT_TRUE(Events().Has("host:popup http://pages.test/other.html pop " + std::to_string(TID_IO)));
   Close(client);
 }
 
@@ -569,3 +632,4 @@ TEST(PageEngine, ScaledClocksScalePageTime) {
   EXPECT_LE(took, 800u);
   Close(client);
 }
+
