@@ -573,6 +573,11 @@ struct CefWindowInfo {
     x = y = width = height = CW_USEDEFAULT;
     window_name = name;
   }
+  void SetAsOffScreen(CefWindowHandle parent) {
+    windowless_rendering_enabled = 1;
+    parent_window = parent;
+  }
+  void SetTransparentPainting(bool transparent) { transparent_painting_enabled = transparent ? 1 : 0; }
   void SetAsWindowless(CefWindowHandle parent, bool transparent) {
     windowless_rendering_enabled = 1;
     parent_window = parent;

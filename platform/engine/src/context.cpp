@@ -77,6 +77,20 @@ void stopThread(std::shared_ptr<TaskThread>& slot) {
   if (t) t->stop();
 }
 
+// Lets the renderer thread finish what it has, forgets the page side's browsers
+// there (bounded wait), then closes the link.
+void finishPageSide(const std::shared_ptr<PageSide>& page) {
+  const DWORD kDrainWaitMs = 5000;
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (postTo(TID_RENDERER, [page, done] {
+        page->dropAll();
+        SetEvent(done);
+      }))
+    WaitForSingleObject(done, kDrainWaitMs);
+  CloseHandle(done);
+  page->closeLink();
+}
+
 int runPageProcess(CefRefPtr<CefCommandLine> cmd) {
   Engine& e = engine();
   std::wstring base = cmd->GetSwitchValue("yrq-link").ToWString();
@@ -99,14 +113,7 @@ int runPageProcess(CefRefPtr<CefCommandLine> cmd) {
   page->setLink(std::move(link));
   int code = page->waitForExit();
   // Let the renderer finish what the host sent, then forget the browsers.
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (postTo(TID_RENDERER, [page, done] {
-        page->dropAll();
-        SetEvent(done);
-      }))
-    WaitForSingleObject(done, 5000);
-  CloseHandle(done);
-  page->closeLink();
+  finishPageSide(page);
   stopThread(e.renderer);
   {
     std::lock_guard<std::recursive_mutex> g(e.lock);
@@ -228,14 +235,7 @@ void CefShutdown() {
     page = e.page;
   }
   if (page) {
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (postTo(TID_RENDERER, [page, done] {
-          page->dropAll();
-          SetEvent(done);
-        }))
-      WaitForSingleObject(done, 5000);
-    CloseHandle(done);
-    page->closeLink();
+    finishPageSide(page);
   }
   stopThread(e.renderer);
   stopThread(e.io);

@@ -167,6 +167,7 @@ void HostBrowser::sendToPage(const Bytes& m) {
 }
 
 void HostBrowser::start(const CefString& url) {
+  if (closed_) return;
   started_ = true;
   main_frame_id_ = (static_cast<int64>(id_) << kFrameIdShift) | 1;
   next_frame_id_ = main_frame_id_ + 1;
@@ -284,12 +285,12 @@ void HostBrowser::setLoading(bool loading) {
   if (lh) lh->OnLoadingStateChange(this, loading, back, fwd);
 }
 
-void HostBrowser::navigate(CefRefPtr<HostFrame> fr, CefRefPtr<CefRequest> request, int historyIndex,
-                           bool isRedirect) {
-  if (!fr || !request || closing_ || closed_ || !started_) return;
+HostBrowser::Navigation* HostBrowser::beginNavigation(CefRefPtr<HostFrame> fr, CefRefPtr<CefRequest> request,
+                                                      int historyIndex, bool isRedirect) {
+  if (!fr || !request || closing_ || closed_ || !started_) return nullptr;
   CefRefPtr<CefRequestHandler> rh = requestHandler();
-  if (rh && rh->OnBeforeBrowse(this, fr.get(), request, isRedirect)) return;
-  if (closing_ || closed_) return;
+  if (rh && rh->OnBeforeBrowse(this, fr.get(), request, isRedirect)) return nullptr;
+  if (closing_ || closed_) return nullptr;
   if (!process()) {
     // The page process ended earlier: a new one serves this navigation.
     attachProcess();
@@ -302,37 +303,31 @@ void HostBrowser::navigate(CefRefPtr<HostFrame> fr, CefRefPtr<CefRequest> reques
   n.frame = fr;
   n.request = request;
   n.history_index = historyIndex;
-  n.job = new LoadJob(this, fr, request, n.seq);
+  n.job = nullptr;
   setLoading(true);
-  n.job->start();
+  return &n;
+}
+
+void HostBrowser::navigate(CefRefPtr<HostFrame> fr, CefRefPtr<CefRequest> request, int historyIndex,
+                           bool isRedirect) {
+  Navigation* n = beginNavigation(fr, request, historyIndex, isRedirect);
+  if (!n) return;
+  n->job = new LoadJob(this, fr, request, n->seq);
+  n->job->start();
 }
 
 void HostBrowser::loadString(CefRefPtr<HostFrame> fr, const CefString& html, const CefString& url) {
-  if (!fr || closing_ || closed_ || !started_) return;
   CefRefPtr<CefRequest> request = CefRequest::Create();
   request->SetURL(url);
-  CefRefPtr<CefRequestHandler> rh = requestHandler();
-  if (rh && rh->OnBeforeBrowse(this, fr.get(), request, false)) return;
-  if (!process()) {
-    attachProcess();
-    sendBrowserCreated();
-  }
-  auto it = navigations_.find(fr->GetIdentifier());
-  if (it != navigations_.end() && it->second.job) it->second.job->cancel();
-  Navigation& n = navigations_[fr->GetIdentifier()];
-  n.seq = ++next_seq_;
-  n.frame = fr;
-  n.request = request;
-  n.history_index = -1;
-  n.job = nullptr;
-  setLoading(true);
+  Navigation* n = beginNavigation(fr, request, -1, false);
+  if (!n) return;
   LoadResult r;
   r.url = url;
   r.mime = "text/html";
   r.status = 200;
   std::string utf8 = html.ToString();
   r.body.assign(utf8.begin(), utf8.end());
-  uint64_t seq = n.seq;
+  uint64_t seq = n->seq;
   CefRefPtr<HostBrowser> self(this);
   auto shared = std::make_shared<LoadResult>(std::move(r));
   postTo(TID_UI, [self, fr, seq, shared] { self->onLoadDone(seq, fr, std::move(*shared)); });
@@ -670,6 +665,12 @@ void HostBrowser::CloseBrowser(bool force_close) {
 void HostBrowser::destroy() {
   if (closed_) return;
   closed_ = closing_ = true;
+  if (!started_) {
+    // Never reported to the client: it hears nothing of it now either.
+    std::lock_guard<std::recursive_mutex> g(engine().lock);
+    engine().browsers.erase(id_);
+    return;
+  }
   CefRefPtr<HostBrowser> keep(this);
   for (auto& n : navigations_)
     if (n.second.job) n.second.job->cancel();

@@ -174,6 +174,9 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
     CefRefPtr<LoadJob> job;
   };
 
+  // OnBeforeBrowse and the bookkeeping of a new navigation; null when cancelled.
+  Navigation* beginNavigation(CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request, int historyIndex,
+                              bool isRedirect);
   void attachProcess();
   void createWindow();
   void queryViewSize(int& w, int& h);

@@ -2,6 +2,8 @@
 #include "link.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -38,6 +40,8 @@ bool transfer(HANDLE h, void* buf, DWORD n, bool write, HANDLE event) {
   return true;
 }
 
+// Reads on one thread, writes on another, so that send() never blocks its caller
+// on a peer that does not read.
 class PipeLink : public Link {
  public:
   PipeLink(HANDLE readPipe, HANDLE writePipe, OnMessage onMessage, OnBroken onBroken)
@@ -46,6 +50,7 @@ class PipeLink : public Link {
     read_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     write_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     reader_ = std::thread([this] { readLoop(); });
+    writer_ = std::thread([this] { writeLoop(); });
   }
   ~PipeLink() override {
     close();
@@ -54,31 +59,28 @@ class PipeLink : public Link {
   }
 
   bool send(const Bytes& m) override {
-    std::lock_guard<std::mutex> g(write_lock_);
-    if (closed_ || write_ == INVALID_HANDLE_VALUE) return false;
-    uint32_t len = static_cast<uint32_t>(m.size());
-    if (!transfer(write_, &len, 4, true, write_event_)) return false;
-    if (len && !transfer(write_, const_cast<uint8_t*>(m.data()), len, true, write_event_)) return false;
+    std::lock_guard<std::mutex> g(queue_lock_);
+    if (closed_ || write_failed_) return false;
+    queue_.push_back(m);
+    queue_wake_.notify_one();
     return true;
   }
 
+  // Any thread, also more than one at a time.
   void close() override {
+    std::lock_guard<std::mutex> closing(close_lock_);
     bool first = !closed_.exchange(true);
     if (first) {
-      CancelIoEx(read_, nullptr);
       {
-        std::lock_guard<std::mutex> g(write_lock_);
-        CancelIoEx(write_, nullptr);
+        std::lock_guard<std::mutex> g(queue_lock_);
+        queue_wake_.notify_all();
       }
+      CancelIoEx(read_, nullptr);
+      CancelIoEx(write_, nullptr);
     }
-    if (reader_.joinable()) {
-      if (reader_.get_id() == std::this_thread::get_id())
-        reader_.detach();
-      else
-        reader_.join();
-    }
+    joinOrDetach(reader_);
+    joinOrDetach(writer_);
     if (first) {
-      std::lock_guard<std::mutex> g(write_lock_);
       CloseHandle(read_);
       CloseHandle(write_);
       read_ = write_ = INVALID_HANDLE_VALUE;
@@ -86,6 +88,14 @@ class PipeLink : public Link {
   }
 
  private:
+  static void joinOrDetach(std::thread& t) {
+    if (!t.joinable()) return;
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();
+    else
+      t.join();
+  }
+
   void readLoop() {
     for (;;) {
       uint32_t len = 0;
@@ -98,13 +108,40 @@ class PipeLink : public Link {
     if (!closed_ && on_broken_) on_broken_();
   }
 
+  void writeLoop() {
+    for (;;) {
+      Bytes m;
+      {
+        std::unique_lock<std::mutex> g(queue_lock_);
+        queue_wake_.wait(g, [this] { return closed_ || !queue_.empty(); });
+        if (closed_) return;
+        m.swap(queue_.front());
+        queue_.pop_front();
+      }
+      uint32_t len = static_cast<uint32_t>(m.size());
+      if (!transfer(write_, &len, 4, true, write_event_) ||
+          (len && !transfer(write_, m.data(), len, true, write_event_))) {
+        // The peer is gone; the reader reports the break.
+        std::lock_guard<std::mutex> g(queue_lock_);
+        write_failed_ = true;
+        queue_.clear();
+        return;
+      }
+    }
+  }
+
   HANDLE read_, write_;
   HANDLE read_event_, write_event_;
   OnMessage on_message_;
   OnBroken on_broken_;
-  std::mutex write_lock_;
+  std::mutex queue_lock_;
+  std::condition_variable queue_wake_;
+  std::deque<Bytes> queue_;
+  bool write_failed_ = false;
   std::atomic<bool> closed_{false};
+  std::mutex close_lock_;
   std::thread reader_;
+  std::thread writer_;
 };
 
 HANDLE createServerPipe(const std::wstring& name, DWORD direction) {

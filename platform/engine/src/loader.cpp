@@ -16,6 +16,7 @@ namespace yrq {
 namespace {
 
 const int kReadChunk = 32 * 1024;
+const char kCrashUrl[] = "about:crash";
 
 class JobCallback : public CefCallback {
  public:
@@ -114,7 +115,8 @@ void LoadJob::run() {
     return;
   }
   if (scheme == "about") {
-    if (lower(narrow(url)) == "about:blank") {
+    std::string u = lower(narrow(url));
+    if (u == "about:blank" || u == kCrashUrl) {
       LoadResult r;
       r.url = url;
       r.mime = "text/html";

@@ -52,13 +52,13 @@ class BrowserRouter : public CefMessageRouterBrowserSide {
     for (auto it = handlers_.begin(); it != handlers_.end(); ++it)
       if (*it == handler) {
         handlers_.erase(it);
-        cancel(nullptr, -1, handler, true);
+        cancel(nullptr, -1, handler);
         return true;
       }
     return false;
   }
   void CancelPending(CefRefPtr<CefBrowser> browser, Handler* handler) override {
-    cancel(browser, -1, handler, true);
+    cancel(browser, -1, handler);
   }
   int GetPendingCount(CefRefPtr<CefBrowser> browser, Handler* handler) override {
     int n = 0;
@@ -68,13 +68,13 @@ class BrowserRouter : public CefMessageRouterBrowserSide {
         ++n;
     return n;
   }
-  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override { cancel(browser, -1, nullptr, true); }
-  void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser) override { cancel(browser, -1, nullptr, true); }
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override { cancel(browser, -1, nullptr); }
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser) override { cancel(browser, -1, nullptr); }
   void OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) override {
     if (frame && frame->IsMain())
-      cancel(browser, -1, nullptr, true);
+      cancel(browser, -1, nullptr);
     else if (frame)
-      cancel(browser, frame->GetIdentifier(), nullptr, true);
+      cancel(browser, frame->GetIdentifier(), nullptr);
   }
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
@@ -106,16 +106,10 @@ class BrowserRouter : public CefMessageRouterBrowserSide {
     }
     if (name == cancel_name_) {
       int context = a->GetInt(0), request = a->GetInt(1);
-      for (auto it = queries_.begin(); it != queries_.end();) {
-        Query& q = it->second;
-        if (q.browser->GetIdentifier() == browser->GetIdentifier() && q.context == context &&
-            (request == -1 || q.request == request)) {
-          if (q.handler) q.handler->OnQueryCanceled(q.browser, q.browser->GetFrame(q.frame), it->first);
-          it = queries_.erase(it);
-        } else {
-          ++it;
-        }
-      }
+      cancelWhere([&](const Query& q) {
+        return q.browser->GetIdentifier() == browser->GetIdentifier() && q.context == context &&
+               (request == -1 || q.request == request);
+      });
       return true;
     }
     return false;
@@ -149,13 +143,19 @@ class BrowserRouter : public CefMessageRouterBrowserSide {
   };
 
   // frame -1: every frame of the browser; browser empty: every browser.
-  void cancel(CefRefPtr<CefBrowser> browser, int64 frame, Handler* handler, bool notify) {
+  void cancel(CefRefPtr<CefBrowser> browser, int64 frame, Handler* handler) {
+    cancelWhere([&](const Query& q) {
+      return (!browser || q.browser->GetIdentifier() == browser->GetIdentifier()) &&
+             (frame == -1 || q.frame == frame) && (!handler || q.handler == handler);
+    });
+  }
+  // Drops the matching queries, telling their handlers.
+  template <class Match>
+  void cancelWhere(Match match) {
     for (auto it = queries_.begin(); it != queries_.end();) {
       Query& q = it->second;
-      bool match = (!browser || q.browser->GetIdentifier() == browser->GetIdentifier()) &&
-                   (frame == -1 || q.frame == frame) && (!handler || q.handler == handler);
-      if (match) {
-        if (notify && q.handler) q.handler->OnQueryCanceled(q.browser, q.browser->GetFrame(q.frame), it->first);
+      if (match(q)) {
+        if (q.handler) q.handler->OnQueryCanceled(q.browser, q.browser->GetFrame(q.frame), it->first);
         it = queries_.erase(it);
       } else {
         ++it;

@@ -218,6 +218,7 @@ void PageProcess::terminated() {
     std::lock_guard<std::mutex> g(g_exit_lock);
     for (int id : served_) g_exit_codes[id] = static_cast<long>(code);
   }
+  if (!report) return;  // end() is ending it and closes the link
   if (link_) link_->close();
   std::shared_ptr<PageProcess> keep = shared_from_this();
   {
@@ -225,7 +226,6 @@ void PageProcess::terminated() {
     auto& v = engine().processes;
     v.erase(std::remove(v.begin(), v.end(), keep), v.end());
   }
-  if (!report) return;
   for (int id : browsers) {
     CefRefPtr<HostBrowser> b;
     {

@@ -13,6 +13,7 @@ namespace yrq {
 namespace {
 const int kFrameIdShift = 32;
 const int64 kFirstChildFrame = 2;
+const char kCrashUrl[] = "about:crash";
 }  // namespace
 
 // ---- PageFrame
@@ -70,6 +71,14 @@ void PageFrame::dropDocument() {
 
 void PageFrame::load(const CefString& url, const std::string& mime, int status,
                      std::vector<uint8_t> body, bool canBack, bool canForward) {
+  if (lower(narrow(url)) == kCrashUrl) {
+    std::shared_ptr<PageSide> side = browser_ ? browser_->side() : nullptr;
+    if (side && !side->inHost()) {
+      // The test address: the page process dies as a crash would.
+      logCall("engine:crash");
+      TerminateProcess(GetCurrentProcess(), EXCEPTION_ACCESS_VIOLATION);
+    }
+  }
   CefRefPtr<PageFrame> keep(this);
   CefRefPtr<PageBrowser> b(browser_);
   if (!b) return;

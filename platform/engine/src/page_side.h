@@ -124,6 +124,7 @@ class PageBrowser : public CefBrowser {
   // Asks the host for a page request of page_requests.h and waits (bounded); the answer's flag.
   bool pageRequest(int64 frame, int kind, const CefString& a, const CefString& b, const CefString& c,
                    CefString* text);
+  std::shared_ptr<PageSide> side() { return side_.lock(); }
 
   // Engine-internal.
   void handle(uint8_t type, const std::vector<uint8_t>& message);

@@ -199,32 +199,34 @@ namespace yrq {
 namespace {
 const int kMaxDepth = 64;
 
+// One typed entry of a list (int key) or dictionary (text key).
+template <class Container, class Key>
+void writeEntry(Writer& w, CefRefPtr<Container> c, const Key& k) {
+  CefValueType t = c->GetType(k);
+  w.u8(static_cast<uint8_t>(t));
+  switch (t) {
+    case VTYPE_BOOL: w.boolean(c->GetBool(k)); break;
+    case VTYPE_INT: w.i32(c->GetInt(k)); break;
+    case VTYPE_DOUBLE: w.f64(c->GetDouble(k)); break;
+    case VTYPE_STRING: w.str(c->GetString(k)); break;
+    case VTYPE_BINARY: {
+      CefRefPtr<CefBinaryValue> b = c->GetBinary(k);
+      std::vector<uint8_t> d(b->GetSize());
+      if (!d.empty()) b->GetData(d.data(), d.size(), 0);
+      w.bytes(d.data(), d.size());
+      break;
+    }
+    case VTYPE_DICTIONARY: w.dict(c->GetDictionary(k)); break;
+    case VTYPE_LIST: w.list(c->GetList(k)); break;
+    default: break;
+  }
+}
 }  // namespace
 
 void Writer::list(CefRefPtr<CefListValue> v) {
   size_t n = v ? v->GetSize() : 0;
   u32(static_cast<uint32_t>(n));
-  for (size_t k = 0; k < n; ++k) {
-    int i = static_cast<int>(k);
-    CefValueType t = v->GetType(i);
-    u8(static_cast<uint8_t>(t));
-    switch (t) {
-      case VTYPE_BOOL: boolean(v->GetBool(i)); break;
-      case VTYPE_INT: i32(v->GetInt(i)); break;
-      case VTYPE_DOUBLE: f64(v->GetDouble(i)); break;
-      case VTYPE_STRING: str(v->GetString(i)); break;
-      case VTYPE_BINARY: {
-        CefRefPtr<CefBinaryValue> b = v->GetBinary(i);
-        std::vector<uint8_t> d(b->GetSize());
-        if (!d.empty()) b->GetData(d.data(), d.size(), 0);
-        bytes(d.data(), d.size());
-        break;
-      }
-      case VTYPE_DICTIONARY: dict(v->GetDictionary(i)); break;
-      case VTYPE_LIST: list(v->GetList(i)); break;
-      default: break;
-    }
-  }
+  for (size_t k = 0; k < n; ++k) writeEntry(*this, v, static_cast<int>(k));
 }
 
 void Writer::dict(CefRefPtr<CefDictionaryValue> v) {
@@ -233,24 +235,7 @@ void Writer::dict(CefRefPtr<CefDictionaryValue> v) {
   u32(static_cast<uint32_t>(keys.size()));
   for (auto& k : keys) {
     str(k);
-    CefValueType t = v->GetType(k);
-    u8(static_cast<uint8_t>(t));
-    switch (t) {
-      case VTYPE_BOOL: boolean(v->GetBool(k)); break;
-      case VTYPE_INT: i32(v->GetInt(k)); break;
-      case VTYPE_DOUBLE: f64(v->GetDouble(k)); break;
-      case VTYPE_STRING: str(v->GetString(k)); break;
-      case VTYPE_BINARY: {
-        CefRefPtr<CefBinaryValue> b = v->GetBinary(k);
-        std::vector<uint8_t> d(b->GetSize());
-        if (!d.empty()) b->GetData(d.data(), d.size(), 0);
-        bytes(d.data(), d.size());
-        break;
-      }
-      case VTYPE_DICTIONARY: dict(v->GetDictionary(k)); break;
-      case VTYPE_LIST: list(v->GetList(k)); break;
-      default: break;
-    }
+    writeEntry(*this, v, k);
   }
 }
 

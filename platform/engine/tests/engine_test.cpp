@@ -122,6 +122,8 @@ TEST_P(BrowserLifecycle, CreatePaintMessageCloseShutdown) {
   const bool single = GetParam();
   int threadsBefore = threadCount();
   g_after_created_count = 0;
+  g_before_close_count = 0;
+  g_browser_destroyed_count = 0;
   HWND top = makeTopWindow();
   ASSERT_TRUE(top);
   std::string red = writePage("yrq_red.html", "<html><body style=\"background: #ff0000\"></body></html>");
@@ -242,6 +244,25 @@ TEST_P(BrowserLifecycle, CreatePaintMessageCloseShutdown) {
     EXPECT_TRUE(sameBytes(blob, r->GetBinary(5)));
     EXPECT_EQ(5, r->GetDictionary(6)->GetInt("k"));
 
+    // A new view size reaches the page: the next frames have it.
+    YrqTestClearCalls();
+    a->view_w = 150;
+    a->view_h = 90;
+    a->browser()->GetHost()->WasResized();
+    ASSERT_TRUE(pumpUntil([&] {
+      std::lock_guard<std::mutex> g(a->lock);
+      return a->paint_w == 150 && a->paint_h == 90;
+    }));
+    auto resized = YrqTestCallsNamed("CefBrowserHost::WasResized");
+    ASSERT_EQ(1u, resized.size());
+    EXPECT_EQ(TID_UI, resized[0].thread);
+    EXPECT_EQ(std::to_string(a->browser()->GetIdentifier()), resized[0].args);
+    // Per-browser state of the additions.
+    a->browser()->GetHost()->SetAudioMuted(true);
+    EXPECT_TRUE(a->browser()->GetHost()->IsAudioMuted());
+    EXPECT_FALSE(b->browser()->GetHost()->IsAudioMuted());
+    EXPECT_NE(a->browser()->GetHost()->GetHostValue(), b->browser()->GetHost()->GetHostValue());
+
     std::vector<int> browserIds;
     for (auto& c : all) {
       browserIds.push_back(c->browser()->GetIdentifier());
@@ -257,6 +278,11 @@ TEST_P(BrowserLifecycle, CreatePaintMessageCloseShutdown) {
       EXPECT_EQ(TID_UI, c->eventsNamed("OnBeforeClose")[0].thread);
     }
     EXPECT_FALSE(IsWindow(child));
+    if (single) {
+      // The page side hears OnBrowserDestroyed after the host's OnBeforeClose.
+      ASSERT_TRUE(pumpUntil([&] { return g_browser_destroyed_count == 3; }));
+      EXPECT_EQ(3, g_before_close_seen_at_destroy.load());
+    }
     CefShutdown();
     run.ok = false;
     EXPECT_EQ(0, YrqTestPageProcessCount());
@@ -301,6 +327,21 @@ TEST(PageProcess, SubprocessPathGetsCommandLineAndList) {
     ASSERT_TRUE(pumpUntil([&] { return YrqTestPageProcessCount() == 0; }));
     EXPECT_EQ(0, YrqTestPageProcessExitCode(id));
   }
+  EXPECT_TRUE(liveChildren().empty());
+}
+
+// CefShutdown with a browser still open closes it and still ends its page process.
+TEST(PageProcess, ShutdownWithOpenBrowser) {
+  CefRefPtr<TestClient> c;
+  {
+    EngineRun run(false);
+    ASSERT_TRUE(run.ok);
+    c = createWindowless(16, 16, "about:blank", false);
+    ASSERT_TRUE(pumpUntil([&] { return c->lastMessage("page.hello") != nullptr; }));
+    EXPECT_EQ(1, YrqTestPageProcessCount());
+  }
+  EXPECT_EQ(1, c->count("OnBeforeClose"));
+  EXPECT_EQ(0, YrqTestPageProcessCount());
   EXPECT_TRUE(liveChildren().empty());
 }
 
@@ -444,6 +485,7 @@ TEST(Navigation, SchemesFilesCancelsAndCrashes) {
   ASSERT_TRUE(run.ok);
   Seen seen;
   ASSERT_TRUE(CefRegisterSchemeHandlerFactory("yrqtest", "", new Factory(&seen)));
+  EXPECT_EQ(std::vector<std::string>{"yrqtest"}, YrqTestRegisteredSchemes());
   const std::string custom = "yrqtest:page//a%2Fb?q=%41#frag";
   CefRefPtr<TestClient> c = createWindowless(40, 30, custom, false);
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") == 1; }));
@@ -547,6 +589,12 @@ TEST(Navigation, SchemesFilesCancelsAndCrashes) {
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") == 1; }));
   EXPECT_NE(0u, YrqTestPageProcessId(id));
   EXPECT_NE(pid, YrqTestPageProcessId(id));
+
+  // The crash address ends the page process as a crash.
+  c->clearEvents();
+  main->LoadURL("about:crash");
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnRenderProcessTerminated") == 1; }));
+  EXPECT_EQ(std::to_string(TS_PROCESS_CRASHED), c->eventsNamed("OnRenderProcessTerminated")[0].arg);
   c->browser()->GetHost()->CloseBrowser(true);
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 1; }));
 }
@@ -590,6 +638,90 @@ TEST(Router, BrowserSideAnswersAndFails) {
   }
   EXPECT_TRUE(handler.frame_ok);
   EXPECT_EQ(0, c->router->GetPendingCount(nullptr, nullptr));
+  c->browser()->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 1; }));
+}
+
+// Stopping a load that never answers aborts it (-3) and cancels its handler; a
+// redirect asks OnBeforeBrowse again; repaints keep to the frame rate.
+namespace {
+class HangingHandler : public CefResourceHandler {
+ public:
+  explicit HangingHandler(std::atomic<int>* cancels) : cancels_(cancels) {}
+  bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback>) override { return true; }
+  void GetResponseHeaders(CefRefPtr<CefResponse>, int64&, CefString&) override {}
+  bool ReadResponse(void*, int, int&, CefRefPtr<CefCallback>) override { return false; }
+  void Cancel() override { ++*cancels_; }
+
+ private:
+  std::atomic<int>* cancels_;
+  IMPLEMENT_REFCOUNTING(HangingHandler);
+};
+
+class RedirectHandler : public TextHandler {
+ public:
+  RedirectHandler() : TextHandler("text/html", "") {}
+  void GetResponseHeaders(CefRefPtr<CefResponse>, int64&, CefString& redirect) override {
+    redirect = "yrqload:target";
+  }
+};
+
+class LoadFactory : public CefSchemeHandlerFactory {
+ public:
+  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
+                                       CefRefPtr<CefRequest> request) override {
+    std::string url = request->GetURL().ToString();
+    if (url == "yrqload:hang") return new HangingHandler(&cancels);
+    if (url == "yrqload:redirect") return new RedirectHandler();
+    return new TextHandler("text/html", "<title>Target</title>");
+  }
+  std::atomic<int> cancels{0};
+  IMPLEMENT_REFCOUNTING(LoadFactory);
+};
+}  // namespace
+
+TEST(Navigation, StopRedirectAndFrameRate) {
+  EngineRun run(true);
+  ASSERT_TRUE(run.ok);
+  CefRefPtr<LoadFactory> factory = new LoadFactory;
+  ASSERT_TRUE(CefRegisterSchemeHandlerFactory("yrqload", "", factory.get()));
+  CefRefPtr<TestClient> c = new TestClient(20, 20);
+  CefWindowInfo info;
+  info.SetAsWindowless(nullptr, false);
+  CefBrowserSettings bs;
+  bs.windowless_frame_rate = 10;
+  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, c.get(), "yrqload:hang", bs, nullptr));
+  ASSERT_TRUE(pumpUntil([&] { return c->count("GetResourceHandler") == 1; }));
+  pumpFor(50);
+  EXPECT_TRUE(c->browser()->IsLoading());
+  c->browser()->StopLoad();
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadError") == 1 && factory->cancels == 1; }));
+  EXPECT_EQ(0u, c->eventsNamed("OnLoadError")[0].arg.find("-3 net::ERR_ABORTED yrqload:hang"));
+  ASSERT_TRUE(pumpUntil([&] { return !c->browser()->IsLoading(); }));
+
+  c->clearEvents();
+  c->browser()->GetMainFrame()->LoadURL("yrqload:redirect");
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") == 1; }));
+  auto browses = c->eventsNamed("OnBeforeBrowse");
+  ASSERT_EQ(2u, browses.size());
+  EXPECT_EQ("yrqload:target", browses[1].arg);
+  EXPECT_EQ("yrqload:target", c->browser()->GetMainFrame()->GetURL().ToString());
+  EXPECT_EQ("Target", c->eventsNamed("OnTitleChange")[0].arg);
+
+  // 30 invalidations within 0.3 s give at most a few frames at 10 per second.
+  ASSERT_TRUE(pumpUntil([&] { return c->paints > 0; }));
+  pumpFor(150);
+  int before = c->paints;
+  DWORD start = GetTickCount();
+  for (int i = 0; i < 30; ++i) {
+    c->browser()->GetHost()->Invalidate(PET_VIEW);
+    pumpFor(10);
+  }
+  pumpFor(120);
+  int frames = c->paints - before;
+  int allowed = static_cast<int>((GetTickCount() - start) / 100) + 2;
+  EXPECT_GE(frames, 1);
+  EXPECT_LE(frames, allowed);
   c->browser()->GetHost()->CloseBrowser(true);
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 1; }));
 }

@@ -7,6 +7,9 @@ namespace yrqtest {
 const char kTestSwitch[] = "yrq-test-switch";
 const char kTestSwitchValue[] = "value with space";
 std::atomic<int> g_after_created_count{0};
+std::atomic<int> g_before_close_count{0};
+std::atomic<int> g_browser_destroyed_count{0};
+std::atomic<int> g_before_close_seen_at_destroy{0};
 
 void fillExtraInfo(CefRefPtr<CefListValue> list) {
   // Entries already there stay; ours follow, one of each type.
@@ -63,6 +66,11 @@ void TestApp::OnBrowserCreated(CefRefPtr<CefBrowser> browser) {
   a->SetString(4, exe);
   a->SetInt(5, g_after_created_count.load());
   browser->SendProcessMessage(PID_BROWSER, m);
+}
+
+void TestApp::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {
+  g_before_close_seen_at_destroy = g_before_close_count.load();
+  ++g_browser_destroyed_count;
 }
 
 bool TestApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source,

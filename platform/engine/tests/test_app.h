@@ -15,6 +15,13 @@ extern const char kTestSwitchValue[];
 // Set by the host's OnAfterCreated (single-process mode: seen by the page side).
 extern std::atomic<int> g_after_created_count;
 
+// Counted by the host client's OnBeforeClose and the page side's
+// OnBrowserDestroyed (the latter seen by the host in single-process mode only).
+extern std::atomic<int> g_before_close_count;
+extern std::atomic<int> g_browser_destroyed_count;
+// The value of g_before_close_count when the page side last heard OnBrowserDestroyed.
+extern std::atomic<int> g_before_close_seen_at_destroy;
+
 // Fills the start-up list as the host's OnRenderProcessThreadCreated does.
 void fillExtraInfo(CefRefPtr<CefListValue> list);
 // Whether a list holds exactly what fillExtraInfo put there.
@@ -34,6 +41,7 @@ class TestApp : public CefApp, public CefBrowserProcessHandler, public CefRender
   // and echoes "echo" messages back as "echo.reply".
   void OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) override;
   void OnBrowserCreated(CefRefPtr<CefBrowser> browser) override;
+  void OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) override;
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source,
                                 CefRefPtr<CefProcessMessage> message) override;
 

@@ -76,6 +76,7 @@ void TestClient::OnAfterCreated(CefRefPtr<CefBrowser> b) {
 
 void TestClient::OnBeforeClose(CefRefPtr<CefBrowser> b) {
   if (router) router->OnBeforeClose(b);
+  ++g_before_close_count;
   add("OnBeforeClose", "", b);
   std::lock_guard<std::mutex> g(lock);
   browser_ = nullptr;
