@@ -1086,11 +1086,15 @@ void HostBrowser::ClearBrowserData(int what) {
     }
   }
   if (what & BROWSER_DATA_COOKIES) {
-    CefRefPtr<CefCookieManager> m;
-    CefRefPtr<CefRequestContextHandler> h = context_ ? context_->GetHandler() : nullptr;
-    if (h) m = h->GetCookieManager();
-    if (!m) m = CefCookieManager::GetGlobalManager();
-    if (m) m->DeleteCookies(CefString(), CefString());
+    // The context's handler is asked on the IO thread.
+    CefRefPtr<CefRequestContext> ctx = context_;
+    postTo(TID_IO, [ctx] {
+      CefRefPtr<CefCookieManager> m;
+      CefRefPtr<CefRequestContextHandler> h = ctx ? ctx->GetHandler() : nullptr;
+      if (h) m = h->GetCookieManager();
+      if (!m) m = CefCookieManager::GetGlobalManager();
+      if (m) m->DeleteCookies(CefString(), CefString());
+    });
   }
 }
 

@@ -1,5 +1,6 @@
 #include "page_requests.h"
 
+#include "cookie_store.h"
 #include "engine.h"
 #include "internal.h"
 #include "messages.h"
@@ -68,6 +69,7 @@ bool parseCookie(const std::wstring& text, const CefString& url, CefCookie* out)
   out->value = trim(pair.substr(eq + 1));
   if (out->name.empty()) return false;
   out->path = L"/";
+  bool max_age = false;  // max-age wins over expires
   while (semi != std::wstring::npos) {
     size_t next = text.find(L';', semi + 1);
     std::wstring attr = trim(text.substr(semi + 1, next == std::wstring::npos ? std::wstring::npos : next - semi - 1));
@@ -75,7 +77,21 @@ bool parseCookie(const std::wstring& text, const CefString& url, CefCookie* out)
     std::wstring val = attr.find(L'=') == std::wstring::npos ? std::wstring() : trim(attr.substr(attr.find(L'=') + 1));
     if (key == L"path" && !val.empty()) out->path = val;
     else if (key == L"domain") out->domain = val;
-    else if (key == L"secure") out->secure = 1;
+    else if (key == L"max-age") {
+      wchar_t* end = nullptr;
+      long long secs = wcstoll(val.c_str(), &end, 10);
+      if (!val.empty() && end && !*end) {
+        out->has_expires = 1;
+        out->expires = cookieTimeFromNow(secs);
+        max_age = true;
+      }
+    } else if (key == L"expires" && !max_age) {
+      CefTime t;
+      if (parseCookieDate(val, &t)) {
+        out->has_expires = 1;
+        out->expires = t;
+      }
+    } else if (key == L"secure") out->secure = 1;
     else if (key == L"httponly") out->httponly = 1;
     semi = next;
   }
