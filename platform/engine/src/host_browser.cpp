@@ -3,6 +3,7 @@
 #include "host_browser.h"
 
 #include "engine.h"
+#include "download.h"
 #include "loader.h"
 #include "messages.h"
 #include "page_process.h"
@@ -369,9 +370,10 @@ static bool isPageMime(const std::string& mime) {
 void HostBrowser::commit(CefRefPtr<HostFrame> fr, const LoadResult& result, int historyIndex,
                          const CefString& displayUrl) {
   if (!isPageMime(result.mime)) {
-    // Not a page: a download (the download path hooks in here); the page stays.
+    // Not a page: a download; the page stays.
     logCall("download", narrow(result.url) + "," + result.mime);
     finishLoading();
+    startDownload(this, result);
     return;
   }
   CefString url = result.url.empty() ? displayUrl : result.url;
@@ -951,6 +953,23 @@ void HostBrowser::RunFileDialog(FileDialogMode mode, const CefString& title, con
 
 void HostBrowser::StartDownload(const CefString& url) {
   logCall("CefBrowserHost::StartDownload", narrow(url));
+  CefRefPtr<HostBrowser> self(this);
+  runOnUI([self, url] {
+    CefRefPtr<HostFrame> main = self->frame(self->main_frame_id_);
+    if (self->closed_ || !main) return;
+    CefRefPtr<CefRequest> request = CefRequest::Create();
+    request->SetURL(url);
+    // Whatever the response is, it is saved, not shown.
+    CefRefPtr<LoadJob> job = new LoadJob(self, main, request, 0);
+    job->setDone([self](LoadResult r) {
+      auto shared = std::make_shared<LoadResult>(std::move(r));
+      postTo(TID_UI, [self, shared] {
+        if (shared->error) logCall("download failed", narrow(shared->url) + "," + std::to_string(shared->error));
+        else if (!self->closed_) startDownload(self, *shared);
+      });
+    });
+    job->start();
+  });
 }
 
 void HostBrowser::SetMouseCursorChangeDisabled(bool disabled) {

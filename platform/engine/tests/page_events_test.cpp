@@ -88,7 +88,7 @@ class PageClient : public TestClient,
                         CefRefPtr<CefBeforeDownloadCallback> callback) override {
     note("OnBeforeDownload", name.ToString() + " " + item->GetURL().ToString() + " " +
                                  item->GetMimeType().ToString());
-    if (!download_path.empty()) callback->Continue(download_path, false);
+    if (continue_always) callback->Continue(download_path, continue_dialog);
   }
   void OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item,
                          CefRefPtr<CefDownloadItemCallback>) override {
@@ -164,6 +164,7 @@ class PageClient : public TestClient,
   bool with_download = true;
   bool with_dialogs = true;
   std::wstring download_path;
+  bool continue_always = true, continue_dialog = false;
   int swallow_key = 0;
   std::vector<Event> log;
   IMPLEMENT_REFCOUNTING(PageClient);
@@ -294,6 +295,62 @@ TEST(Cookies, DISABLED_SecondRun) {
   EXPECT_EQ("cookies p=A", readInThisRun(a, false));
   EXPECT_EQ("cookies p=B; s=B", readInThisRun(b, true));
   EXPECT_EQ(std::string::npos, readFile(a + L"\\Cookies").find("old")) << "expired cookie kept";
+}
+
+// A page navigates to a response that is not a page: the client's download handler
+// decides where it goes; the engine's own save dialog never blocks.
+TEST(Downloads, PageNavigationBecomesDownload) {
+  EngineRun run;
+  ASSERT_TRUE(run.ok);
+  std::string bytes;
+  for (int i = 0; i < 40000; ++i) bytes += static_cast<char>(i * 7 + (i >> 8));
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  std::wstring chosen = tempFolder(L"chosen.bin");
+  std::wstring suggested = std::wstring(tmp) + L"data.bin";
+  struct Case {
+    const char* what;
+    std::wstring path;  // passed to Continue; "-" for no Continue at all
+    bool dialog;
+    std::wstring lands;  // where the bytes end up; empty for nowhere
+  } cases[] = {
+      {"chosen path", chosen, false, chosen},
+      {"save dialog default", L"", true, suggested},
+      {"no Continue", L"-", false, L""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DeleteFileW(chosen.c_str());
+    DeleteFileW(suggested.c_str());
+    YrqTestClearCalls();
+    CefRefPtr<PageClient> c = new PageClient;
+    c->pages["http://site.test/go.html"] = {"text/html", "<script>location.href = 'data.bin?x=1';</script>"};
+    c->pages["http://site.test/data.bin?x=1"] = {"application/octet-stream", bytes};
+    bool noContinue = k.path == L"-";
+    c->download_path = noContinue ? L"" : k.path;
+    c->continue_always = !noContinue;
+    c->continue_dialog = k.dialog;
+    openWindowless(c, "http://site.test/go.html");
+    ASSERT_TRUE(pumpUntil([&] { return !c->heard("OnBeforeDownload").empty(); })) << c->all();
+    auto before = c->heard("OnBeforeDownload")[0];
+    EXPECT_EQ("data.bin http://site.test/data.bin?x=1 application/octet-stream", before.arg);
+    EXPECT_EQ(TID_UI, before.thread);
+    if (k.lands.empty()) {
+      ASSERT_TRUE(pumpUntil([] { return !YrqTestCallsNamed("download dropped").empty(); }));
+      EXPECT_TRUE(c->heard("OnDownloadUpdated").empty());
+    } else {
+      std::string done = "40000/40000 complete " + CefString(k.lands).ToString();
+      ASSERT_TRUE(pumpUntil([&] { return c->heardArg("OnDownloadUpdated", done); })) << c->all();
+      auto updates = c->heard("OnDownloadUpdated");
+      EXPECT_GE(updates.size(), 3u) << "no progress between start and end";
+      for (auto& u : updates) EXPECT_EQ(TID_UI, u.thread);
+      EXPECT_EQ(bytes, readFile(k.lands));
+      EXPECT_EQ(k.dialog ? 1u : 0u, YrqTestCallsNamed("save dialog default").size());
+    }
+    closeBrowser(c);
+  }
+  DeleteFileW(chosen.c_str());
+  DeleteFileW(suggested.c_str());
 }
 
 int main(int argc, char** argv) {
