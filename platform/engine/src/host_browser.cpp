@@ -3,6 +3,7 @@
 #include "host_browser.h"
 
 #include "engine.h"
+#include "context_menu.h"
 #include "download.h"
 #include "loader.h"
 #include "messages.h"
@@ -554,6 +555,28 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
       CefString a = r.str(), b = r.str(), c = r.str();
       if (r.failed()) return;
       servePageRequest(this, frame(fid), req, kind, a, b, c);
+      break;
+    }
+    case kMsgContextMenu: {
+      int64 fid = r.i64();
+      int x = r.i32(), y = r.i32();
+      bool editable = r.boolean();
+      if (r.failed()) return;
+      showContextMenu(this, frame(fid), x, y, editable);
+      break;
+    }
+    case kMsgKeyAfterPage: {
+      CefKeyEvent k;
+      k.type = static_cast<cef_key_event_type_t>(r.i32());
+      k.modifiers = r.u32();
+      k.windows_key_code = r.i32();
+      k.native_key_code = r.i32();
+      k.is_system_key = r.boolean();
+      k.character = static_cast<wchar_t>(r.i32());
+      k.unmodified_character = static_cast<wchar_t>(r.i32());
+      if (r.failed() || !client_) return;
+      CefRefPtr<CefKeyboardHandler> kh = client_->GetKeyboardHandler();
+      if (kh) kh->OnKeyEvent(this, k, nullptr);
       break;
     }
     case kMsgConsole: {
@@ -1115,6 +1138,15 @@ void HostBrowser::ClearBrowserData(int what) {
       if (m) m->DeleteCookies(CefString(), CefString());
     });
   }
+}
+
+void HostBrowser::pluginCrashed(const CefString& path) {
+  logCall("plugin crashed", std::to_string(id_) + "," + narrow(path));
+  CefRefPtr<HostBrowser> self(this);
+  runOnUI([self, path] {
+    CefRefPtr<CefRequestHandler> rh = self->requestHandler();
+    if (rh && !self->closed_) rh->OnPluginCrashed(self.get(), path);
+  });
 }
 
 int HostBrowser::GetHostValue() {

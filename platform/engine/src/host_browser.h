@@ -156,6 +156,7 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   void onRedirect(uint64_t seq, CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request);
   void onMessage(uint8_t type, Bytes message);  // from the page side
   void onProcessTerminated(cef_termination_status_t status);
+  void pluginCrashed(const CefString& path);  // any thread; OnPluginCrashed on the UI thread
   void onWindowDestroyed();
   void onWindowResized();
   void paintWindow(HDC dc);

@@ -44,6 +44,8 @@ enum MsgType : uint8_t {
                          // answer: i32 error, str mime, i32 status, bytes body
   kMsgPageRequest,       // i32 browser, i64 frame, i32 request id, i32 kind, str a, str b, str c
                          // (cookies, dialogs, popups; page_requests.h); answer: bool ok, str text
+  kMsgContextMenu,       // i32 browser, i64 frame, i32 x, i32 y, bool editable (a right click)
+  kMsgKeyAfterPage,      // i32 browser, then the fields of kMsgKey (the page has had the event)
 };
 
 const int32_t kHistoryStop = 0x7fffffff;

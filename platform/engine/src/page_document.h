@@ -33,6 +33,8 @@ class PageDocument {
   virtual void captureLost() {}
   // The attribute `name` of the element at view point (x, y), empty when none.
   virtual CefString attributeAt(int x, int y, const CefString& name) { return CefString(); }
+  // Whether the element at view point (x, y) takes text input.
+  virtual bool editableAt(int x, int y) { return false; }
   // Before the document is dropped (new document, frame or browser gone).
   virtual void release() {}
 };

@@ -467,6 +467,17 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
       bool up = r.boolean();
       int count = r.i32();
       if (doc) doc->mouseClick(x, y, mods, button, up, count);
+      if (button == MBT_RIGHT && up && count == 1) {
+        // The engine's context menu is the host's to show.
+        Writer w;
+        w.u8(kMsgContextMenu);
+        w.i32(id_);
+        w.i64(main_frame_id_);
+        w.i32(x);
+        w.i32(y);
+        w.boolean(doc && doc->editableAt(x, y));
+        sendToHost(w.data());
+      }
       break;
     }
     case kMsgMouseMove: {
@@ -493,6 +504,20 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
       k.character = static_cast<wchar_t>(r.i32());
       k.unmodified_character = static_cast<wchar_t>(r.i32());
       if (doc) doc->key(k);
+      {
+        // Back to the host for the client's OnKeyEvent.
+        Writer w;
+        w.u8(kMsgKeyAfterPage);
+        w.i32(id_);
+        w.i32(k.type);
+        w.u32(k.modifiers);
+        w.i32(k.windows_key_code);
+        w.i32(k.native_key_code);
+        w.boolean(k.is_system_key != 0);
+        w.i32(k.character);
+        w.i32(k.unmodified_character);
+        sendToHost(w.data());
+      }
       break;
     }
     case kMsgFocus: {

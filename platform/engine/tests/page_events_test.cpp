@@ -121,6 +121,10 @@ class PageClient : public TestClient,
     return false;
   }
 
+  void OnPluginCrashed(CefRefPtr<CefBrowser>, const CefString& path) override {
+    note("OnPluginCrashed", path.ToString());
+  }
+
   // Script dialogs: answered by the client when it has a dialog handler.
   bool OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, const CefString&, JSDialogType type,
                   const CefString& text, const CefString&, CefRefPtr<CefJSDialogCallback> callback,
@@ -351,6 +355,83 @@ TEST(Downloads, PageNavigationBecomesDownload) {
   }
   DeleteFileW(chosen.c_str());
   DeleteFileW(suggested.c_str());
+}
+
+// Right clicks open the context menu with the point and whether it is editable; a
+// chosen item reaches OnContextMenuCommand. Keys pass OnPreKeyEvent before the page
+// (which can take them away from it) and OnKeyEvent after.
+TEST(Input, ContextMenusKeysAndPluginCrash) {
+  EngineRun run;
+  ASSERT_TRUE(run.ok);
+  CefRefPtr<PageClient> c = new PageClient;
+  c->pages["http://site.test/input.html"] = {
+      "text/html",
+      "<body style='margin:0'><input id=t style='position:absolute;left:10px;top:10px;width:100px;height:20px'>"
+      "<script>document.addEventListener('keydown', function (e) { console.log('key ' + e.keyCode); });"
+      "console.log('ready');</script></body>"};
+  c->swallow_key = 'B';
+  CefRefPtr<CefBrowser> b = openWindowless(c, "http://site.test/input.html");
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(pumpUntil([&] { return c->heardArg("console", "ready"); })) << c->all();
+  int id = b->GetIdentifier();
+
+  struct Click {
+    int x, y;
+    const char* heard;
+  } clicks[] = {{20, 15, "20,15 editable items 10"}, {100, 90, "100,90 plain items 4"}};
+  for (const Click& k : clicks) {
+    SCOPED_TRACE(k.heard);
+    CefMouseEvent e;
+    e.x = k.x;
+    e.y = k.y;
+    b->GetHost()->SendMouseClickEvent(e, MBT_RIGHT, false, 1);
+    b->GetHost()->SendMouseClickEvent(e, MBT_RIGHT, true, 1);
+    ASSERT_TRUE(pumpUntil([&] { return c->heardArg("OnBeforeContextMenu", k.heard); })) << c->all();
+    EXPECT_EQ(TID_UI, c->heard("OnBeforeContextMenu").back().thread);
+    auto items = YrqTestContextMenuItems(id);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ("26500:Mine", items.back());
+  }
+  // The second click replaced the first menu; choosing from it reaches the client.
+  EXPECT_FALSE(YrqTestChooseContextMenuItem(id, 12345));
+  ASSERT_TRUE(YrqTestChooseContextMenuItem(id, PageClient::kMenuItem));
+  EXPECT_TRUE(c->heardArg("OnContextMenuCommand", "26500 at 100"));
+  EXPECT_TRUE(YrqTestContextMenuItems(id).empty());
+  // A left click opens no menu.
+  CefMouseEvent left;
+  left.x = 100;
+  left.y = 90;
+  size_t menus = c->heard("OnBeforeContextMenu").size();
+  b->GetHost()->SendMouseClickEvent(left, MBT_LEFT, false, 1);
+  b->GetHost()->SendMouseClickEvent(left, MBT_LEFT, true, 1);
+
+  for (int code : {'A', 'B', 'C'}) {
+    CefKeyEvent k;
+    k.type = KEYEVENT_RAWKEYDOWN;
+    k.windows_key_code = code;
+    b->GetHost()->SendKeyEvent(k);
+  }
+  ASSERT_TRUE(pumpUntil([&] { return c->heardArg("OnKeyEvent", "0 67"); })) << c->all();
+  EXPECT_EQ(menus, c->heard("OnBeforeContextMenu").size());
+  EXPECT_EQ(3u, c->heard("OnPreKeyEvent").size());
+  EXPECT_TRUE(c->heardArg("console", "key 65"));
+  EXPECT_TRUE(c->heardArg("console", "key 67"));
+  EXPECT_FALSE(c->heardArg("console", "key 66")) << "a key taken by OnPreKeyEvent reached the page";
+  EXPECT_FALSE(c->heardArg("OnKeyEvent", "0 66"));
+  EXPECT_TRUE(c->heardArg("OnKeyEvent", "0 65"));
+  for (auto& e : c->heard("OnKeyEvent")) EXPECT_EQ(TID_UI, e.thread);
+  // OnPreKeyEvent comes before the page sees the key, OnKeyEvent after.
+  std::vector<std::string> order;
+  for (auto& e : c->log)
+    if (e.arg == "0 65" || e.arg == "key 65") order.push_back(e.what);
+  EXPECT_EQ((std::vector<std::string>{"OnPreKeyEvent", "console", "OnKeyEvent"}), order);
+
+  ASSERT_TRUE(YrqTestCrashPlugin(id, "C:\\plugins\\np_test.dll"));
+  EXPECT_FALSE(YrqTestCrashPlugin(id + 100, "x"));
+  ASSERT_TRUE(pumpUntil([&] { return !c->heard("OnPluginCrashed").empty(); }));
+  EXPECT_EQ("C:\\plugins\\np_test.dll", c->heard("OnPluginCrashed")[0].arg);
+  EXPECT_EQ(TID_UI, c->heard("OnPluginCrashed")[0].thread);
+  closeBrowser(c);
 }
 
 int main(int argc, char** argv) {

@@ -199,6 +199,12 @@ CefString FrameDocument::attributeAt(int x, int y, const CefString& name) {
   return doc_ ? doc_->QueryAttribute(x, y, name.ToWString()) : std::wstring();
 }
 
+bool FrameDocument::editableAt(int x, int y) {
+  if (!doc_) return false;
+  page::Document::Hit hit = doc_->HitTest(x, y);
+  return hit.node && hit.node->IsEditable();
+}
+
 // ---- timers ----
 
 void FrameDocument::ScheduleTimers() {

@@ -38,6 +38,7 @@ class FrameDocument : public PageDocument, public page::PageHost {
   void focus(bool focused) override;
   void captureLost() override;
   CefString attributeAt(int x, int y, const CefString& name) override;
+  bool editableAt(int x, int y) override;
   void release() override;
 
   // page::PageHost
