@@ -239,7 +239,8 @@ void Close(CefRefPtr<Client> client) {
 }  // namespace
 
 TEST(PageEngine, ScriptsFramesAndHostScript) {
-  WriteFile(L"child.html", "<html><body><script>console.log('hello from child')</script></body></html>");
+  WriteFile(L"child.html", "<html><body><script>console.log('hello from child');\n"
+                          "setTimeout(function () { missingFunction(); }, 0);</script></body></html>");
   std::string url = WriteFile(L"main.html", kMainPage);
   Events().Clear();
   CefRefPtr<Client> client = Open(url, true);
@@ -273,6 +274,12 @@ TEST(PageEngine, ScriptsFramesAndHostScript) {
 
   client->browser->GetMainFrame()->ExecuteJavaScript("document.title = 'from host ' + hostAdd(40, 2)", "", 1);
   EXPECT_TRUE(WaitFor([] { return Events().Has("host:title from host 42"); }));
+  EXPECT_TRUE(WaitFor([] {
+    return Events().Has("page:uncaught inner Uncaught ReferenceError: identifier 'missingFunction' undefined line 2");
+  })) << [] {
+    for (const auto& l : Events().Lines()) if (l.find("uncaught") != std::string::npos) return l;
+    return std::string("no uncaught exception");
+  }();
 
   // The page side: frames by name and id, a global call with three texts and a bool.
   int id = client->browser->GetIdentifier();
@@ -292,6 +299,15 @@ TEST(PageEngine, ScriptsFramesAndHostScript) {
     EXPECT_FALSE(main->Eval("throw new Error('boom')", result, exception));
     EXPECT_EQ("Uncaught Error: boom", exception ? exception->GetMessage().ToString() : "");
   });
+
+  // Navigations the page starts pass OnBeforeNavigation, which may refuse them.
+  client->browser->GetMainFrame()->ExecuteJavaScript("location.href = 'blocked.html'", "", 1);
+  EXPECT_TRUE(WaitFor([] { return Events().Has("page:navigate main blocked.html"); }));
+  client->browser->GetMainFrame()->ExecuteJavaScript("location.href = 'child.html'", "", 1);
+  EXPECT_TRUE(WaitFor([] { return Events().Has("page:navigate main child.html"); }));
+  EXPECT_TRUE(WaitFor([] { return Events().Has("host:end main 200") && Events().Lines().back() != ""; }));
+  EXPECT_TRUE(WaitFor([&] { return client->browser->GetMainFrame()->GetURL().ToString().find("child.html") !=
+                                   std::string::npos; }));
   Close(client);
 }
 

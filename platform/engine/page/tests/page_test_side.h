@@ -12,6 +12,7 @@
 #include "yrq_frame.h"
 #include "yrq_load_handler.h"
 #include "yrq_process_message.h"
+#include "yrq_request.h"
 #include "yrq_v8.h"
 #include "yrq_values.h"
 
@@ -60,6 +61,17 @@ class PageSideHandler : public CefRenderProcessHandler, public CefLoadHandler {
   }
   void OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, CefRefPtr<CefDOMNode> node) override {
     PageEvent(browser, std::string("page:focus ") + (node && node->IsEditable() ? "editable" : "other"));
+  }
+  void OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context>,
+                           CefRefPtr<CefV8Exception> exception, CefRefPtr<CefV8StackTrace>) override {
+    PageEvent(browser, "page:uncaught " + Name(frame) + " " + exception->GetMessage().ToString() + " line " +
+                           std::to_string(exception->GetLineNumber()));
+  }
+  bool OnBeforeNavigation(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+                          NavigationType, bool) override {
+    std::string url = request->GetURL().ToString();
+    PageEvent(browser, "page:navigate " + Name(frame) + " " + url.substr(url.rfind('/') + 1));
+    return url.find("blocked") != std::string::npos;  // pages named "blocked" are refused
   }
   CefRefPtr<CefBrowser> Browser(int id) {
     std::lock_guard<std::mutex> g(lock);
