@@ -27,6 +27,7 @@
 #include "yrq_task.h"
 #include "yrq_v8.h"
 #include "page_test_side.h"
+#include "test_client.h"
 
 using namespace pagetest;
 
@@ -398,33 +399,6 @@ TEST(PageEngine, TimersFollowThePageClock) {
 
 namespace {
 
-// Serves fixed bytes with a MIME type, as a scheme's pages would be.
-class MemoryHandler : public CefResourceHandler {
- public:
-  MemoryHandler(std::string mime, std::string body) : mime_(std::move(mime)), body_(std::move(body)) {}
-  bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback> callback) override {
-    callback->Continue();
-    return true;
-  }
-  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length, CefString&) override {
-    response->SetMimeType(mime_);
-    response->SetStatus(200);
-    length = static_cast<int64>(body_.size());
-  }
-  bool ReadResponse(void* out, int want, int& got, CefRefPtr<CefCallback>) override {
-    got = static_cast<int>(std::min<size_t>(want, body_.size() - offset_));
-    memcpy(out, body_.data() + offset_, got);
-    offset_ += got;
-    return got > 0;
-  }
-  void Cancel() override {}
-
- private:
-  std::string mime_, body_;
-  size_t offset_ = 0;
-  IMPLEMENT_REFCOUNTING(MemoryHandler);
-};
-
 class SiteFactory : public CefSchemeHandlerFactory {
  public:
   CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
@@ -447,7 +421,7 @@ class SiteFactory : public CefSchemeHandlerFactory {
     };
     std::string url = request->GetURL().ToString();
     for (const File& f : files) {
-      if (url == f.path) return new MemoryHandler(f.mime, f.body);
+      if (url == f.path) return new yrqtest::TextHandler(f.mime, f.body);
     }
     return nullptr;
   }
@@ -461,7 +435,12 @@ TEST(PageEngine, SubresourcesLoadThroughTheResourcePath) {
   Events().Clear();
   YrqTestClearCalls();
   CefRefPtr<Client> client = Open("yrqsite://pages/main.html", true, 40, 40);
-  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console after library"); }));
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console after library"); })) << [] {
+    std::string all;
+    for (const auto& l : Events().Lines()) all += l + "; ";
+    for (const YrqCall& c : YrqTestCalls()) all += c.name + "(" + c.args + ") ";
+    return all;
+  }();
   ASSERT_TRUE(WaitFor([&] { return client->Pixel(5, 5) == 0xFF00FF00u; })) << std::hex << client->Pixel(5, 5);
   std::vector<std::string> fetched;
   for (const YrqCall& c : YrqTestCallsNamed("subresource")) fetched.push_back(c.args.substr(c.args.find(',') + 1));
