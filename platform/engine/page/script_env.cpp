@@ -386,7 +386,7 @@ duk_ret_t NSetText(duk_context* ctx) {
   } else if (n->Is(L"textarea") || n->Is(L"input")) {
     n->set_value(text);
   } else {
-    while (!n->children().empty()) d->AddDetached(n->RemoveChild(n->children().back().get()));
+    d->RemoveChildren(n);
     auto t = d->MakeNode(Node::Kind::Text);
     t->set_text(text);
     n->AppendChild(std::move(t));
@@ -398,7 +398,7 @@ duk_ret_t NSetHtml(duk_context* ctx) {
   Node* n = ElementArg(ctx, 0);
   if (!n) return 0;
   Document* d = Doc(ctx);
-  while (!n->children().empty()) d->AddDetached(n->RemoveChild(n->children().back().get()));
+  d->RemoveChildren(n);
   ParseFragment(Arg(ctx, 1), n, [d](Node::Kind k) { return d->MakeNode(k); });
   d->TreeChanged();
   for (const auto& c : n->children()) d->NodeInserted(c.get());

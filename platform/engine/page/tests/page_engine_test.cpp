@@ -309,6 +309,13 @@ TEST(PageEngine, ScriptsFramesAndHostScript) {
   EXPECT_TRUE(WaitFor([] { return Events().Has("host:end main 200") && Events().Lines().back() != ""; }));
   EXPECT_TRUE(WaitFor([&] { return client->browser->GetMainFrame()->GetURL().ToString().find("child.html") !=
                                    std::string::npos; }));
+  // The old document's child frame went with it.
+  OnRenderer([&] {
+    CefRefPtr<CefBrowser> b = App()->page_->Browser(id);
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(b->GetFrame("inner"));
+    EXPECT_EQ(1u, b->GetFrameCount());
+  });
   Close(client);
 }
 
