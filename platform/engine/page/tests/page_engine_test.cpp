@@ -219,6 +219,8 @@ console.log('hello from main ' + hostAdd(2, 3));
 document.getElementById('box').addEventListener('click', function (e) {
   console.log('click ' + e.clientX + ',' + e.clientY + ' ' + e.detail);
 });
+document.getElementById('box').addEventListener('wheel', function (e) { console.log('wheel ' + e.deltaY); });
+document.getElementById('field').addEventListener('input', function (e) { console.log('typed ' + e.target.value); });
 function invokeMethod(a, b, c, d) { return [a, b, c, d].join('|'); }
 </script></body></html>)";
 
@@ -371,6 +373,16 @@ TEST(PageEngine, InputHitTestsTooltipsAndCursor) {
   host->SendMouseClickEvent(field, MBT_LEFT, false, 1);
   host->SendMouseClickEvent(field, MBT_LEFT, true, 1);
   EXPECT_TRUE(WaitFor([] { return Events().Has("page:focus editable"); }));
+  host->SendMouseWheelEvent(at, 0, 120);
+  EXPECT_TRUE(WaitFor([] { return Events().Has("host:console wheel -120"); }));
+  for (wchar_t ch : std::wstring(L"ok")) {
+    CefKeyEvent key;
+    key.type = KEYEVENT_CHAR;
+    key.windows_key_code = ch;
+    key.character = ch;
+    host->SendKeyEvent(key);
+  }
+  EXPECT_TRUE(WaitFor([] { return Events().Has("host:console typed ok"); }));
 
   int id = client->browser->GetIdentifier();
   OnRenderer([&] {
