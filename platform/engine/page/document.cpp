@@ -219,9 +219,22 @@ void Document::NodeInserted(Node* node, bool run_scripts) {
 
 void Document::NodeRemoving(Node* node) {
   auto within = [node](Node* n) { return n && (n == node || node->IsAncestorOf(n)); };
+  std::vector<Node*> frames;
+  CollectTag(node, L"iframe", &frames);
+  if (host_) {
+    for (Node* f : frames) host_->OnChildFrameRemoved(*this, *f);
+  }
   if (within(focused_)) Focus(nullptr);
   if (within(hovered_)) hovered_ = nullptr;
   if (within(pressed_)) pressed_ = nullptr;
+}
+
+void Document::RemoveChildren(Node* node) {
+  while (!node->children().empty()) {
+    Node* last = node->children().back().get();
+    NodeRemoving(last);
+    AddDetached(node->RemoveChild(last));
+  }
 }
 
 std::vector<Node*> Document::FrameElements() const {
@@ -497,7 +510,7 @@ void Document::Key(KeyKind kind, int key_code, wchar_t character, int modifiers)
       std::wstring v = target->TextContent();
       if (!v.empty()) {
         v.pop_back();
-        while (!target->children().empty()) doc->AddDetached(target->RemoveChild(target->children().back().get()));
+        doc->RemoveChildren(target);
         auto t = doc->MakeNode(Node::Kind::Text);
         t->set_text(v);
         target->AppendChild(std::move(t));

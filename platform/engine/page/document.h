@@ -61,6 +61,8 @@ class Document {
   void AddStyleSheet(const std::wstring& css);
   void NodeInserted(Node* node, bool run_scripts = true);
   void NodeRemoving(Node* node);
+  // Takes every child of node out of the tree (kept detached).
+  void RemoveChildren(Node* node);
   // Nodes out of the tree stay here, so that script references stay valid.
   Node* AddDetached(std::unique_ptr<Node> node);
   std::unique_ptr<Node> TakeDetached(Node* node);

@@ -28,6 +28,17 @@ std::wstring Lower(std::wstring s) {
   return s;
 }
 
+// A code point as UTF-16, with a surrogate pair above the basic plane.
+void AppendCodePoint(std::wstring* out, unsigned long cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    *out += static_cast<wchar_t>(0xD800 + (cp >> 10));
+    *out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+  } else {
+    *out += static_cast<wchar_t>(cp);
+  }
+}
+
 struct Tag {
   std::wstring name;
   bool end = false;
@@ -296,13 +307,7 @@ std::wstring DecodeEntities(const std::wstring& t) {
       if (ent.size() > 1 && (ent[1] == L'x' || ent[1] == L'X')) code = wcstoul(ent.c_str() + 2, &end, 16);
       else code = wcstoul(ent.c_str() + 1, &end, 10);
       if (end && *end == 0 && code > 0 && code <= 0x10FFFF) {
-        if (code >= 0x10000) {
-          code -= 0x10000;
-          out += static_cast<wchar_t>(0xD800 + (code >> 10));
-          out += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
-        } else {
-          out += static_cast<wchar_t>(code);
-        }
+        AppendCodePoint(&out, code);
         done = true;
       }
     } else {
@@ -369,13 +374,7 @@ std::wstring DecodeUtf8(const std::string& s) {
       continue;
     }
     i += extra + 1;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-      out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(cp);
-    }
+    AppendCodePoint(&out, cp);
   }
   return out;
 }

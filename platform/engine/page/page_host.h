@@ -42,6 +42,8 @@ class PageHost {
   // An <iframe> element was inserted; the host may make a frame and attach its
   // document to element.child_document.
   virtual void OnChildFrame(Document& parent, Node& iframe) {}
+  // An <iframe> element left the tree (its frame goes with it).
+  virtual void OnChildFrameRemoved(Document& parent, Node& iframe) {}
 
   // window.open and links with target=_blank.
   virtual void OnOpenPopup(Document& doc, const std::wstring& url, const std::wstring& target,

@@ -386,7 +386,7 @@ duk_ret_t NSetText(duk_context* ctx) {
   } else if (n->Is(L"textarea") || n->Is(L"input")) {
     n->set_value(text);
   } else {
-    while (!n->children().empty()) d->AddDetached(n->RemoveChild(n->children().back().get()));
+    d->RemoveChildren(n);
     auto t = d->MakeNode(Node::Kind::Text);
     t->set_text(text);
     n->AppendChild(std::move(t));
@@ -398,26 +398,23 @@ duk_ret_t NSetHtml(duk_context* ctx) {
   Node* n = ElementArg(ctx, 0);
   if (!n) return 0;
   Document* d = Doc(ctx);
-  while (!n->children().empty()) d->AddDetached(n->RemoveChild(n->children().back().get()));
+  d->RemoveChildren(n);
   ParseFragment(Arg(ctx, 1), n, [d](Node::Kind k) { return d->MakeNode(k); });
   d->TreeChanged();
   for (const auto& c : n->children()) d->NodeInserted(c.get());
   return 0;
 }
-duk_ret_t NCreate(duk_context* ctx) {
+// A new node out of the tree: an element named by the argument, or a text.
+duk_ret_t CreateNode(duk_context* ctx, Node::Kind kind) {
   Document* d = Doc(ctx);
-  auto n = d->MakeNode(Node::Kind::Element);
-  n->set_tag(Arg(ctx, 0));
+  auto n = d->MakeNode(kind);
+  if (kind == Node::Kind::Element) n->set_tag(Arg(ctx, 0));
+  else n->set_text(Arg(ctx, 0));
   PushId(ctx, d->AddDetached(std::move(n)));
   return 1;
 }
-duk_ret_t NCreateText(duk_context* ctx) {
-  Document* d = Doc(ctx);
-  auto n = d->MakeNode(Node::Kind::Text);
-  n->set_text(Arg(ctx, 0));
-  PushId(ctx, d->AddDetached(std::move(n)));
-  return 1;
-}
+duk_ret_t NCreate(duk_context* ctx) { return CreateNode(ctx, Node::Kind::Element); }
+duk_ret_t NCreateText(duk_context* ctx) { return CreateNode(ctx, Node::Kind::Text); }
 duk_ret_t Insert(duk_context* ctx, Node* parent, Node* child, Node* before) {
   Document* d = Doc(ctx);
   if (!parent || !child || parent == child || child->IsAncestorOf(parent) || parent->IsText()) {

@@ -141,6 +141,7 @@ std::mutex g_fetch_lock;
 std::map<int32_t, std::shared_ptr<FetchWait>> g_fetches;
 int32_t g_next_fetch = 1;
 const DWORD kFetchTimeoutMs = 10000;
+const int kDialogRequestKind = 3;  // kPageDialog of page_requests.h
 
 bool takeFetchReply(const Bytes& m) {
   if (m.empty() || m[0] != kMsgReply) return false;
@@ -156,9 +157,15 @@ bool takeFetchReply(const Bytes& m) {
   return true;
 }
 
+// The link broke: nobody will answer, so every waiter stops waiting.
+void releaseFetchWaits() {
+  std::lock_guard<std::mutex> g(g_fetch_lock);
+  for (auto& kv : g_fetches) SetEvent(kv.second->done);
+}
+
 }  // namespace
 
-bool PageBrowser::askHost(const Bytes& request, size_t id_at, Bytes* answer) {
+bool PageBrowser::askHost(const Bytes& request, size_t id_at, Bytes* answer, DWORD timeout_ms) {
   auto wait = std::make_shared<FetchWait>();
   int32_t id;
   {
@@ -168,7 +175,8 @@ bool PageBrowser::askHost(const Bytes& request, size_t id_at, Bytes* answer) {
   }
   Bytes m = request;
   memcpy(&m[id_at], &id, sizeof id);
-  bool answered = sendToHost(m) && WaitForSingleObject(wait->done, kFetchTimeoutMs) == WAIT_OBJECT_0;
+  bool answered = sendToHost(m) && WaitForSingleObject(wait->done, timeout_ms) == WAIT_OBJECT_0 &&
+                  !wait->reply.empty();
   {
     std::lock_guard<std::mutex> g(g_fetch_lock);
     g_fetches.erase(id);
@@ -187,7 +195,7 @@ bool PageBrowser::fetch(int64 frame, const CefString& url, std::string* mime, in
   w.i32(0);
   w.str(url);
   Bytes reply;
-  if (!askHost(w.data(), id_at, &reply)) return false;
+  if (!askHost(w.data(), id_at, &reply, kFetchTimeoutMs)) return false;
   Reader r(reply.data(), reply.size());
   r.u8();
   r.i32();
@@ -211,7 +219,8 @@ bool PageBrowser::pageRequest(int64 frame, int kind, const CefString& a, const C
   w.str(b);
   w.str(c);
   Bytes reply;
-  if (!askHost(w.data(), id_at, &reply)) return false;
+  // A script dialog waits for the user as long as the host lives; the rest is bounded.
+  if (!askHost(w.data(), id_at, &reply, kind == kDialogRequestKind ? INFINITE : kFetchTimeoutMs)) return false;
   Reader r(reply.data(), reply.size());
   r.u8();
   r.i32();
@@ -573,6 +582,7 @@ void PageSide::receive(Bytes m) {
   if (m.empty()) return;
   if (takeFetchReply(m)) return;
   if (m[0] == kMsgExit) {
+    releaseFetchWaits();  // a renderer waiting for the host must not hold up the end
     exit_code_ = 0;
     SetEvent(done_);
     return;
@@ -584,6 +594,7 @@ void PageSide::receive(Bytes m) {
 
 void PageSide::onBroken() {
   exit_code_ = 0;
+  releaseFetchWaits();
   SetEvent(done_);
 }
 

@@ -135,7 +135,7 @@ class PageBrowser : public CefBrowser {
 
  private:
   // Sends request (its i32 request id at id_at is filled here) and waits for the answer.
-  bool askHost(const Bytes& request, size_t id_at, Bytes* answer);
+  bool askHost(const Bytes& request, size_t id_at, Bytes* answer, DWORD timeout_ms);
   void paint();
   void sendHistory(int delta);
 

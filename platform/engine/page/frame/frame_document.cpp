@@ -102,9 +102,13 @@ void FrameDocument::release() {
   if (!doc_) return;
   *alive_ = false;
   AttachToParent(false);
-  // Child documents may still point into this tree; they look their element up anew.
-  for (auto& kv : child_frames_) kv.second->child_document = nullptr;
-  child_frames_.clear();
+  // The child frames go with this document: their documents and contexts first.
+  std::map<int64, page::Node*> children;
+  children.swap(child_frames_);
+  for (auto& kv : children) {
+    kv.second->child_document = nullptr;
+    if (frame_ && frame_->browser()) frame_->browser()->removeChildFrame(kv.first);
+  }
   if (context_) {
     CefRefPtr<CefRenderProcessHandler> rph = renderProcessHandler();
     if (rph) rph->OnContextReleased(browser_, frame_ref_.get(), context_);
@@ -274,6 +278,17 @@ void FrameDocument::OnChildFrame(page::Document& parent, page::Node& iframe) {
   std::wstring src = iframe.GetAttribute(L"src");
   std::wstring url = src.empty() ? std::wstring(L"about:blank") : page::ResolveUrl(parent.url(), src);
   frame_->browser()->requestNavigate(child->GetIdentifier(), url);
+}
+
+void FrameDocument::OnChildFrameRemoved(page::Document&, page::Node& iframe) {
+  for (auto it = child_frames_.begin(); it != child_frames_.end(); ++it) {
+    if (it->second != &iframe) continue;
+    int64 id = it->first;
+    iframe.child_document = nullptr;
+    child_frames_.erase(it);
+    if (frame_ && frame_->browser()) frame_->browser()->removeChildFrame(id);
+    return;
+  }
 }
 
 void FrameDocument::OnOpenPopup(page::Document&, const std::wstring& url, const std::wstring& target,

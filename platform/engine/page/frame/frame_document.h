@@ -52,6 +52,7 @@ class FrameDocument : public PageDocument, public page::PageHost {
   std::wstring GetCookie(page::Document& doc) override;
   void SetCookie(page::Document& doc, const std::wstring& cookie) override;
   void OnChildFrame(page::Document& parent, page::Node& iframe) override;
+  void OnChildFrameRemoved(page::Document& parent, page::Node& iframe) override;
   void OnOpenPopup(page::Document& doc, const std::wstring& url, const std::wstring& target,
                    const std::wstring& features) override;
   void OnCloseRequested(page::Document& doc) override;

@@ -26,6 +26,10 @@
 #include "yrq_test.h"
 #include "yrq_task.h"
 #include "yrq_v8.h"
+#include "page_test_side.h"
+#include "test_client.h"
+
+using namespace pagetest;
 
 namespace {
 
@@ -75,7 +79,17 @@ bool WaitFor(const std::function<bool()>& pred, DWORD ms = 5000) {
 }
 
 // Runs fn on the renderer thread and waits for it.
+// Single-process only: the page side must live in this process.
+bool PageSideHere() {
+#ifdef PAGE_TESTS_IN_PAGE_PROCESSES
+  return false;
+#else
+  return true;
+#endif
+}
+
 void OnRenderer(std::function<void()> fn) {
+  if (!PageSideHere()) return;
   auto done = std::make_shared<bool>(false);
   CefPostTask(TID_RENDERER, CefCreateClosureTask([fn, done] {
                 fn();
@@ -83,63 +97,6 @@ void OnRenderer(std::function<void()> fn) {
               }));
   ASSERT_TRUE(WaitFor([done] { return *done; }));
 }
-
-std::string Name(CefRefPtr<CefFrame> f) { return f->IsMain() ? "main" : f->GetName().ToString(); }
-
-class AddHandler : public CefV8Handler {
- public:
-  bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& args, CefRefPtr<CefV8Value>& retval,
-               CefString&) override {
-    retval = CefV8Value::CreateInt(args[0]->GetIntValue() + args[1]->GetIntValue());
-    return true;
-  }
-  IMPLEMENT_REFCOUNTING(AddHandler);
-};
-
-class PageSideHandler : public CefRenderProcessHandler, public CefLoadHandler {
- public:
-  void OnBrowserCreated(CefRefPtr<CefBrowser> browser) override {
-    Events().Add("page:browser " + std::to_string(browser->GetIdentifier()));
-    std::lock_guard<std::mutex> g(lock);
-    browsers.push_back(browser);
-  }
-  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
-  void OnContextCreated(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context) override {
-    Events().Add("page:context " + Name(frame));
-    context->GetGlobal()->SetValue("hostAdd", CefV8Value::CreateFunction("hostAdd", new AddHandler()),
-                                   V8_PROPERTY_ATTRIBUTE_NONE);
-  }
-  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame) override {
-    Events().Add("page:start " + Name(frame));
-  }
-  void OnDocumentComplete(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) override {
-    Events().Add("page:complete " + Name(frame));
-  }
-  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int status) override {
-    Events().Add("page:end " + Name(frame));
-  }
-  void OnFocusedNodeChanged(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefDOMNode> node) override {
-    Events().Add(std::string("page:focus ") + (node && node->IsEditable() ? "editable" : "other"));
-  }
-  CefRefPtr<CefBrowser> Browser(int id) {
-    std::lock_guard<std::mutex> g(lock);
-    for (auto& b : browsers) {
-      if (b->GetIdentifier() == id) return b;
-    }
-    return nullptr;
-  }
-  std::mutex lock;
-  std::vector<CefRefPtr<CefBrowser>> browsers;
-  IMPLEMENT_REFCOUNTING(PageSideHandler);
-};
-
-class TestApp : public CefApp {
- public:
-  TestApp() : page_(new PageSideHandler()) {}
-  CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return page_; }
-  CefRefPtr<PageSideHandler> page_;
-  IMPLEMENT_REFCOUNTING(TestApp);
-};
 
 CefRefPtr<TestApp>& App() {
   static CefRefPtr<TestApp> app;
@@ -156,6 +113,11 @@ class Client : public CefClient, public CefRenderHandler, public CefDisplayHandl
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
 
   void OnAfterCreated(CefRefPtr<CefBrowser> b) override { browser = b; }
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId, CefRefPtr<CefProcessMessage> m) override {
+    if (m->GetName() != "page.event") return false;
+    Events().Add(m->GetArgumentList()->GetString(0).ToString());
+    return true;
+  }
   bool GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) override {
     rect = CefRect(0, 0, width, height);
     return true;
@@ -226,7 +188,15 @@ class EngineEnvironment : public ::testing::Environment {
     App() = new TestApp();
     CefMainArgs args(GetModuleHandleW(nullptr));
     CefSettings settings;
+#ifdef PAGE_TESTS_IN_PAGE_PROCESSES
+    // Each browser gets a page process of its own, started from the page program.
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path(exe);
+    settings.browser_subprocess_path = path.substr(0, path.rfind(L'\\') + 1) + L"page_test_page.exe";
+#else
     settings.single_process = 1;
+#endif
     settings.no_sandbox = 1;
     settings.windowless_rendering_enabled = 1;
     ASSERT_TRUE(CefInitialize(args, settings, App().get(), nullptr));
@@ -249,6 +219,8 @@ console.log('hello from main ' + hostAdd(2, 3));
 document.getElementById('box').addEventListener('click', function (e) {
   console.log('click ' + e.clientX + ',' + e.clientY + ' ' + e.detail);
 });
+document.getElementById('box').addEventListener('wheel', function (e) { console.log('wheel ' + e.deltaY); });
+document.getElementById('field').addEventListener('input', function (e) { console.log('typed ' + e.target.value); });
 function invokeMethod(a, b, c, d) { return [a, b, c, d].join('|'); }
 </script></body></html>)";
 
@@ -270,7 +242,8 @@ void Close(CefRefPtr<Client> client) {
 }  // namespace
 
 TEST(PageEngine, ScriptsFramesAndHostScript) {
-  WriteFile(L"child.html", "<html><body><script>console.log('hello from child')</script></body></html>");
+  WriteFile(L"child.html", "<html><body><script>console.log('hello from child');\n"
+                          "setTimeout(function () { missingFunction(); }, 0);</script></body></html>");
   std::string url = WriteFile(L"main.html", kMainPage);
   Events().Clear();
   CefRefPtr<Client> client = Open(url, true);
@@ -288,8 +261,15 @@ TEST(PageEngine, ScriptsFramesAndHostScript) {
       page.push_back(l);
     }
   }
-  EXPECT_EQ((std::vector<std::string>{"host:start main", "host:end main 200", "host:start inner", "host:end inner 200"}),
-            host);
+  // Per frame start before end, the main frame's start first; the child's load may
+  // start before the main frame's end is reported.
+  auto at = [&host](const std::string& e) {
+    return std::find(host.begin(), host.end(), e) - host.begin();
+  };
+  ASSERT_EQ(4u, host.size());
+  EXPECT_EQ(0, at("host:start main"));
+  EXPECT_LT(at("host:start main"), at("host:end main 200"));
+  EXPECT_LT(at("host:start inner"), at("host:end inner 200"));
   EXPECT_EQ((std::vector<std::string>{"page:start main", "page:context main", "page:complete main", "page:end main",
                                       "page:start inner", "page:context inner", "page:complete inner",
                                       "page:end inner"}),
@@ -297,6 +277,12 @@ TEST(PageEngine, ScriptsFramesAndHostScript) {
 
   client->browser->GetMainFrame()->ExecuteJavaScript("document.title = 'from host ' + hostAdd(40, 2)", "", 1);
   EXPECT_TRUE(WaitFor([] { return Events().Has("host:title from host 42"); }));
+  EXPECT_TRUE(WaitFor([] {
+    return Events().Has("page:uncaught inner Uncaught ReferenceError: identifier 'missingFunction' undefined line 2");
+  })) << [] {
+    for (const auto& l : Events().Lines()) if (l.find("uncaught") != std::string::npos) return l;
+    return std::string("no uncaught exception");
+  }();
 
   // The page side: frames by name and id, a global call with three texts and a bool.
   int id = client->browser->GetIdentifier();
@@ -315,6 +301,22 @@ TEST(PageEngine, ScriptsFramesAndHostScript) {
     EXPECT_EQ("Dlg|ok|O'Brien|true", result ? result->GetStringValue().ToString() : "");
     EXPECT_FALSE(main->Eval("throw new Error('boom')", result, exception));
     EXPECT_EQ("Uncaught Error: boom", exception ? exception->GetMessage().ToString() : "");
+  });
+
+  // Navigations the page starts pass OnBeforeNavigation, which may refuse them.
+  client->browser->GetMainFrame()->ExecuteJavaScript("location.href = 'blocked.html'", "", 1);
+  EXPECT_TRUE(WaitFor([] { return Events().Has("page:navigate main blocked.html"); }));
+  client->browser->GetMainFrame()->ExecuteJavaScript("location.href = 'child.html'", "", 1);
+  EXPECT_TRUE(WaitFor([] { return Events().Has("page:navigate main child.html"); }));
+  EXPECT_TRUE(WaitFor([] { return Events().Has("host:end main 200") && Events().Lines().back() != ""; }));
+  EXPECT_TRUE(WaitFor([&] { return client->browser->GetMainFrame()->GetURL().ToString().find("child.html") !=
+                                   std::string::npos; }));
+  // The old document's child frame went with it.
+  OnRenderer([&] {
+    CefRefPtr<CefBrowser> b = App()->page_->Browser(id);
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(b->GetFrame("inner"));
+    EXPECT_EQ(1u, b->GetFrameCount());
   });
   Close(client);
 }
@@ -371,6 +373,16 @@ TEST(PageEngine, InputHitTestsTooltipsAndCursor) {
   host->SendMouseClickEvent(field, MBT_LEFT, false, 1);
   host->SendMouseClickEvent(field, MBT_LEFT, true, 1);
   EXPECT_TRUE(WaitFor([] { return Events().Has("page:focus editable"); }));
+  host->SendMouseWheelEvent(at, 0, 120);
+  EXPECT_TRUE(WaitFor([] { return Events().Has("host:console wheel -120"); }));
+  for (wchar_t ch : std::wstring(L"ok")) {
+    CefKeyEvent key;
+    key.type = KEYEVENT_CHAR;
+    key.windows_key_code = ch;
+    key.character = ch;
+    host->SendKeyEvent(key);
+  }
+  EXPECT_TRUE(WaitFor([] { return Events().Has("host:console typed ok"); }));
 
   int id = client->browser->GetIdentifier();
   OnRenderer([&] {
@@ -406,33 +418,6 @@ TEST(PageEngine, TimersFollowThePageClock) {
 
 namespace {
 
-// Serves fixed bytes with a MIME type, as a scheme's pages would be.
-class MemoryHandler : public CefResourceHandler {
- public:
-  MemoryHandler(std::string mime, std::string body) : mime_(std::move(mime)), body_(std::move(body)) {}
-  bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback> callback) override {
-    callback->Continue();
-    return true;
-  }
-  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length, CefString&) override {
-    response->SetMimeType(mime_);
-    response->SetStatus(200);
-    length = static_cast<int64>(body_.size());
-  }
-  bool ReadResponse(void* out, int want, int& got, CefRefPtr<CefCallback>) override {
-    got = static_cast<int>(std::min<size_t>(want, body_.size() - offset_));
-    memcpy(out, body_.data() + offset_, got);
-    offset_ += got;
-    return got > 0;
-  }
-  void Cancel() override {}
-
- private:
-  std::string mime_, body_;
-  size_t offset_ = 0;
-  IMPLEMENT_REFCOUNTING(MemoryHandler);
-};
-
 class SiteFactory : public CefSchemeHandlerFactory {
  public:
   CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
@@ -455,7 +440,7 @@ class SiteFactory : public CefSchemeHandlerFactory {
     };
     std::string url = request->GetURL().ToString();
     for (const File& f : files) {
-      if (url == f.path) return new MemoryHandler(f.mime, f.body);
+      if (url == f.path) return new yrqtest::TextHandler(f.mime, f.body);
     }
     return nullptr;
   }
@@ -469,7 +454,12 @@ TEST(PageEngine, SubresourcesLoadThroughTheResourcePath) {
   Events().Clear();
   YrqTestClearCalls();
   CefRefPtr<Client> client = Open("yrqsite://pages/main.html", true, 40, 40);
-  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console after library"); }));
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console after library"); })) << [] {
+    std::string all;
+    for (const auto& l : Events().Lines()) all += l + "; ";
+    for (const YrqCall& c : YrqTestCalls()) all += c.name + "(" + c.args + ") ";
+    return all;
+  }();
   ASSERT_TRUE(WaitFor([&] { return client->Pixel(5, 5) == 0xFF00FF00u; })) << std::hex << client->Pixel(5, 5);
   std::vector<std::string> fetched;
   for (const YrqCall& c : YrqTestCallsNamed("subresource")) fetched.push_back(c.args.substr(c.args.find(',') + 1));
@@ -612,6 +602,7 @@ LARGE_INTEGER FastClocks::qpc_base_;
 
 // Last: the engine's clocks stay ahead of real time afterwards.
 TEST(PageEngine, ScaledClocksScalePageTime) {
+  if (!PageSideHere()) GTEST_SKIP() << "the clocks are patched in this process only";
   FastClocks fast;
   ASSERT_GE(fast.patched(), 2) << "the engine does not import the clocks";
   std::string url = WriteFile(L"fast.html",

@@ -26,6 +26,7 @@ class RecordingHost : public PageHost {
   std::vector<ScriptError> errors;
   std::map<std::wstring, std::string> files;
   std::vector<Node*> focus;
+  std::vector<std::wstring> frames_added, frames_removed;
   std::wstring cookie;
   int closes = 0;
 
@@ -55,6 +56,8 @@ class RecordingHost : public PageHost {
   std::wstring GetCookie(Document&) override { return cookie; }
   void SetCookie(Document&, const std::wstring& c) override { cookie = c; }
   void OnFocusChanged(Document&, Node* n) override { focus.push_back(n); }
+  void OnChildFrame(Document&, Node& f) override { frames_added.push_back(f.GetAttribute(L"name")); }
+  void OnChildFrameRemoved(Document&, Node& f) override { frames_removed.push_back(f.GetAttribute(L"name")); }
   std::vector<int> lines;
 };
 
@@ -301,4 +304,16 @@ TEST(PagePaint, BodyBackgroundFillsTheCanvasOnce) {
   d.Paint(px.data(), 30, 30, true);
   EXPECT_EQ(0x80008000u, px[0]);            // outside the body's margin box
   EXPECT_EQ(0x80008000u, px[10 * 30 + 10]);  // inside: not blended twice
+}
+
+TEST(PageScripts, FramesComeAndGoWithTheirElements) {
+  RecordingHost host;
+  Document d(&host, L"about:blank");
+  d.Load("<div id=box><iframe name=parsed></iframe></div>");
+  EXPECT_TRUE(host.frames_added.empty());  // the host asks FrameElements after loading
+  Eval(d, L"var f = document.createElement('iframe'); f.setAttribute('name', 'made');"
+          L"document.body.appendChild(f); document.getElementById('box').innerHTML = '';"
+          L"document.body.removeChild(f);");
+  EXPECT_EQ((std::vector<std::wstring>{L"made"}), host.frames_added);
+  EXPECT_EQ((std::vector<std::wstring>{L"parsed", L"made"}), host.frames_removed);
 }
