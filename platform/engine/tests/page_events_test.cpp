@@ -121,6 +121,25 @@ class PageClient : public TestClient,
     return false;
   }
 
+  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& url, const CefString& name,
+                     const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&,
+                     bool*) override {
+    note("OnBeforePopup", url.ToString() + " " + name.ToString());
+    return url.ToString().find("cancel") != std::string::npos;
+  }
+  void OnAfterCreated(CefRefPtr<CefBrowser> b) override {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      all_browsers.push_back(b);
+    }
+    TestClient::OnAfterCreated(b);
+  }
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefRequest> r,
+                      bool redirect) override {
+    note("OnBeforeBrowse", r->GetURL().ToString() + (b->IsPopup() ? " popup" : ""));
+    return TestClient::OnBeforeBrowse(b, f, r, redirect);
+  }
+
   void OnPluginCrashed(CefRefPtr<CefBrowser>, const CefString& path) override {
     note("OnPluginCrashed", path.ToString());
   }
@@ -171,6 +190,7 @@ class PageClient : public TestClient,
   bool continue_always = true, continue_dialog = false;
   int swallow_key = 0;
   std::vector<Event> log;
+  std::vector<CefRefPtr<CefBrowser>> all_browsers;  // popups included
   IMPLEMENT_REFCOUNTING(PageClient);
 };
 
@@ -432,6 +452,88 @@ TEST(Input, ContextMenusKeysAndPluginCrash) {
   EXPECT_EQ("C:\\plugins\\np_test.dll", c->heard("OnPluginCrashed")[0].arg);
   EXPECT_EQ(TID_UI, c->heard("OnPluginCrashed")[0].thread);
   closeBrowser(c);
+}
+
+// Script dialogs go to the client's handler; without one the engine answers at once
+// (alert returns, confirm false, prompt null) and says so in the test log.
+TEST(Pages, ScriptDialogsWithAndWithoutClient) {
+  EngineRun run;
+  ASSERT_TRUE(run.ok);
+  struct Case {
+    bool handler;
+    const char *confirm, *prompt;
+    size_t defaults;
+  } cases[] = {{true, "confirm true", "prompt from client", 0}, {false, "confirm false", "prompt null", 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.handler ? "client dialogs" : "engine defaults");
+    YrqTestClearCalls();
+    CefRefPtr<PageClient> c = new PageClient;
+    c->with_dialogs = k.handler;
+    c->pages["http://site.test/d.html"] = {
+        "text/html",
+        "<script>alert('a1'); console.log('confirm ' + confirm('c1'));"
+        "console.log('prompt ' + prompt('p1', 'def')); console.log('done');</script>"};
+    openWindowless(c, "http://site.test/d.html");
+    ASSERT_TRUE(pumpUntil([&] { return c->heardArg("console", "done"); })) << c->all();
+    EXPECT_TRUE(c->heardArg("console", k.confirm)) << c->all();
+    EXPECT_TRUE(c->heardArg("console", k.prompt)) << c->all();
+    EXPECT_EQ(k.defaults, YrqTestCallsNamed("script dialog default").size());
+    if (k.handler) {
+      auto d = c->heard("OnJSDialog");
+      ASSERT_EQ(3u, d.size());
+      EXPECT_EQ("0 a1", d[0].arg);
+      EXPECT_EQ("2 p1", d[2].arg);
+      for (auto& e : d) EXPECT_EQ(TID_UI, e.thread);
+    }
+    closeBrowser(c);
+  }
+}
+
+// window.open and target="_blank" links ask OnBeforePopup on the IO thread; a popup
+// the client cancels is never created, the others become popup browsers.
+TEST(Pages, PopupsAskTheClient) {
+  EngineRun run;
+  ASSERT_TRUE(run.ok);
+  CefRefPtr<PageClient> c = new PageClient;
+  const char* blank = "<html><head><title>pop</title></head><body></body></html>";
+  c->pages["http://site.test/opener.html"] = {
+      "text/html",
+      "<body style='margin:0'><a href='linked.html' target='_blank' "
+      "style='position:absolute;left:0;top:0;width:60px;height:20px'>link</a>"
+      "<script>window.open('cancel.html', 'c'); window.open('pop.html', 'named'); console.log('opened');"
+      "</script></body>"};
+  c->pages["http://site.test/pop.html"] = {"text/html", blank};
+  c->pages["http://site.test/linked.html"] = {"text/html", blank};
+  c->pages["http://site.test/cancel.html"] = {"text/html", blank};
+  CefRefPtr<CefBrowser> b = openWindowless(c, "http://site.test/opener.html");
+  ASSERT_TRUE(pumpUntil([&] { return c->heardArg("console", "opened"); })) << c->all();
+  CefMouseEvent e;
+  e.x = 10;
+  e.y = 10;
+  b->GetHost()->SendMouseClickEvent(e, MBT_LEFT, false, 1);
+  b->GetHost()->SendMouseClickEvent(e, MBT_LEFT, true, 1);
+  ASSERT_TRUE(pumpUntil([&] {
+    return c->heardArg("OnBeforeBrowse", "http://site.test/pop.html popup") &&
+           c->heardArg("OnBeforeBrowse", "http://site.test/linked.html popup");
+  })) << c->all();
+  pumpFor(300);  // the cancelled one would have come by now
+  auto asked = c->heard("OnBeforePopup");
+  ASSERT_EQ(3u, asked.size()) << c->all();
+  EXPECT_EQ("http://site.test/cancel.html c", asked[0].arg);
+  EXPECT_EQ("http://site.test/pop.html named", asked[1].arg);
+  EXPECT_EQ("http://site.test/linked.html _blank", asked[2].arg);
+  for (auto& a : asked) EXPECT_EQ(TID_IO, a.thread);
+  EXPECT_FALSE(c->heardArg("OnBeforeBrowse", "http://site.test/cancel.html popup"));
+  std::vector<CefRefPtr<CefBrowser>> browsers;
+  {
+    std::lock_guard<std::mutex> g(c->lock);
+    browsers = c->all_browsers;
+  }
+  ASSERT_EQ(3u, browsers.size());
+  EXPECT_FALSE(browsers[0]->IsPopup());
+  EXPECT_TRUE(browsers[1]->IsPopup() && browsers[2]->IsPopup());
+  for (auto& p : browsers) p->GetHost()->CloseBrowser(true);
+  EXPECT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 3; }));
 }
 
 int main(int argc, char** argv) {

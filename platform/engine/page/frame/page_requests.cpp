@@ -149,10 +149,10 @@ void servePageRequest(CefRefPtr<HostBrowser> b, CefRefPtr<HostFrame> frame, int3
                              static_cast<cef_jsdialog_type_t>(type), bText, c, cb.get(), suppress)) {
         return;  // the client answers through the callback
       }
-      // No client dialog: dismissed when suppressed, else the engine's own dialog,
-      // which here answers OK with the default text.
-      if (suppress) cb->Continue(false, CefString());
-      else cb->Continue(true, c);
+      // No client dialog: the engine's own never blocks. An alert returns, confirm
+      // answers false, prompt null (as cancelled), and the test log has it.
+      logCall(suppress ? "script dialog suppressed" : "script dialog default", narrow(a) + "," + narrow(bText));
+      cb->Continue(type == JSDIALOGTYPE_ALERT, CefString());
       return;
     }
     case kPagePopup:
@@ -168,7 +168,7 @@ void servePageRequest(CefRefPtr<HostBrowser> b, CefRefPtr<HostFrame> frame, int3
         if (!cancel) {
           CefRefPtr<CefRequestContext> ctx = b->GetRequestContext();
           postTo(TID_UI, [info, client, a, settings, ctx] {
-            CefBrowserHost::CreateBrowser(info, client, a, settings, ctx);
+            createBrowser(info, client, a, settings, ctx, true);
           });
         }
         answer(b, request, !cancel, CefString());
