@@ -246,6 +246,47 @@ std::string readInThisRun(const std::wstring& folder, bool persist) {
   return lines.empty() ? std::string() : lines[0].arg;
 }
 
+// The page side of these tests: the test application with the wrapper's query router
+// in every script context.
+class RouterApp : public TestApp {
+ public:
+  void OnWebKitInitialized() override { router_ = CefMessageRouterRendererSide::Create(CefMessageRouterConfig()); }
+  void OnContextCreated(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context> c) override {
+    router_->OnContextCreated(b, f, c);
+  }
+  void OnContextReleased(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context> c) override {
+    router_->OnContextReleased(b, f, c);
+  }
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> b, CefProcessId source,
+                                CefRefPtr<CefProcessMessage> m) override {
+    return router_->OnProcessMessageReceived(b, source, m) || TestApp::OnProcessMessageReceived(b, source, m);
+  }
+
+ private:
+  CefRefPtr<CefMessageRouterRendererSide> router_;
+};
+
+// Answers "ping" with "pong:" and the frame's name; keeps "hold" open (persistent).
+class PongHandler : public CefMessageRouterBrowserSide::Handler {
+ public:
+  bool OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int64, const CefString& request, bool,
+               CefRefPtr<Callback> callback) override {
+    on_ui = on_ui && CefCurrentlyOn(TID_UI);
+    std::string r = request.ToString();
+    if (r == "hold") {
+      held = callback;
+      return true;
+    }
+    if (r != "ping") return false;
+    callback->Success("pong:" + (frame->IsMain() ? std::string("main") : frame->GetName().ToString()));
+    return true;
+  }
+  void OnQueryCanceled(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int64) override { ++canceled; }
+  CefRefPtr<Callback> held;
+  std::atomic<int> canceled{0};
+  bool on_ui = true;
+};
+
 }  // namespace
 
 // Two browsers whose contexts keep cookies in two folders: each page sees only its
@@ -536,8 +577,52 @@ TEST(Pages, PopupsAskTheClient) {
   EXPECT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 3; }));
 }
 
+// cefQuery and cefQueryCancel exist in every context of a page; a query no handler
+// takes gets its failure callback, one the test's handler takes its success callback
+// with the answer; queries still open when the browser closes are cancelled.
+TEST(Router, PageQueriesReachHandlers) {
+  EngineRun run;
+  ASSERT_TRUE(run.ok);
+  const char* script =
+      "<script>var tag = window.name || 'main';"
+      "console.log(tag + ' has ' + typeof cefQuery + ' ' + typeof cefQueryCancel);"
+      "cefQuery({request: 'ping', onSuccess: function (r) { console.log(tag + ' success ' + r); },"
+      "  onFailure: function (c, m) { console.log(tag + ' failure ' + c + ' ' + m); }});"
+      "cefQuery({request: 'hold', persistent: true, onSuccess: function () {}, onFailure: function () {}});"
+      "</script>";
+  struct Case {
+    bool handler;
+    const char *main, *child;
+  } cases[] = {{false, "main failure -1 Unhandled query", "kid failure -1 Unhandled query"},
+               {true, "main success pong:main", "kid success pong:kid"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.handler ? "with handler" : "without handler");
+    CefRefPtr<PageClient> c = new PageClient;
+    c->router = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
+    PongHandler handler;
+    if (k.handler) ASSERT_TRUE(c->router->AddHandler(&handler, false));
+    c->pages["http://site.test/q.html"] = {"text/html",
+                                           std::string("<iframe name=kid src='kid.html'></iframe>") + script};
+    c->pages["http://site.test/kid.html"] = {"text/html", script};
+    openWindowless(c, "http://site.test/q.html");
+    ASSERT_TRUE(pumpUntil([&] { return c->heardArg("console", k.main) && c->heardArg("console", k.child); }))
+        << c->all();
+    EXPECT_TRUE(c->heardArg("console", "main has function function"));
+    EXPECT_TRUE(c->heardArg("console", "kid has function function"));
+    if (k.handler) {
+      EXPECT_TRUE(handler.on_ui);
+      ASSERT_TRUE(pumpUntil([&] { return c->router->GetPendingCount(nullptr, nullptr) == 2; }));
+    }
+    closeBrowser(c);
+    EXPECT_EQ(0, c->router->GetPendingCount(nullptr, nullptr));
+    EXPECT_EQ(k.handler ? 2 : 0, handler.canceled.load());
+  }
+}
+
 int main(int argc, char** argv) {
-  int code = runIfPageProcess();
+  // Started by the engine as a page process: run the page side only.
+  CefRefPtr<RouterApp> app = new RouterApp;
+  int code = CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)), app.get(), nullptr);
   if (code >= 0) return code;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
