@@ -619,6 +619,37 @@ TEST(Router, PageQueriesReachHandlers) {
   }
 }
 
+// The wrapper's stream resource handler serves a page from a reader over data that
+// the reader copied: the caller's buffer may change at once.
+namespace {
+class StreamFactory : public CefSchemeHandlerFactory {
+ public:
+  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
+                                       CefRefPtr<CefRequest>) override {
+    std::string page = "<title>copied</title><script>console.log('title ' + document.title + ' ' +"
+                       " document.body.innerHTML.length)</script><body>" +
+                       std::string(20000, 'z') + "</body>";
+    std::vector<char> buf(page.begin(), page.end());
+    CefRefPtr<CefStreamReader> reader = CefStreamReader::CreateForData(buf.data(), buf.size());
+    std::fill(buf.begin(), buf.end(), 'x');
+    return new CefStreamResourceHandler("text/html", reader);
+  }
+  IMPLEMENT_REFCOUNTING(StreamFactory);
+};
+}  // namespace
+
+TEST(Wrapper, StreamHandlerServesCopiedData) {
+  EngineRun run;
+  ASSERT_TRUE(run.ok);
+  ASSERT_TRUE(CefRegisterSchemeHandlerFactory("yrqstream", "", new StreamFactory));
+  CefRefPtr<PageClient> c = new PageClient;
+  openWindowless(c, "yrqstream://pages/a.html");
+  ASSERT_TRUE(pumpUntil([&] { return !c->heard("console").empty(); })) << c->all();
+  EXPECT_EQ("title copied 20000", c->heard("console")[0].arg);
+  closeBrowser(c);
+  CefClearSchemeHandlerFactories();
+}
+
 int main(int argc, char** argv) {
   // Started by the engine as a page process: run the page side only.
   CefRefPtr<RouterApp> app = new RouterApp;
