@@ -50,6 +50,13 @@ YRQ_EXPORT bool YrqTestChooseContextMenuItem(int browser_id, int command_id);
 // unknown browser.
 YRQ_EXPORT bool YrqTestCrashPlugin(int browser_id, const std::string& plugin_path);
 
+// UI thread: a drag from outside (a link and/or a file) enters the browser with the
+// allowed operations `mask` (cef_drag_operations_mask_t): OnDragEnter of the client's
+// drag handler. Gives the operations the browser takes (0: the client cancelled),
+// -1 for an unknown browser or off the UI thread.
+YRQ_EXPORT int YrqTestDragEnter(int browser_id, const std::string& link_url, const std::string& file_path,
+                                int mask);
+
 // Schemes registered with CefRegisterSchemeHandlerFactory, as "scheme" or
 // "scheme://domain".
 YRQ_EXPORT std::vector<std::string> YrqTestRegisteredSchemes();

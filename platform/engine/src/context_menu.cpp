@@ -246,15 +246,3 @@ bool YrqTestChooseContextMenuItem(int browser_id, int command_id) {
   yrq::logCall("YrqTestChooseContextMenuItem", std::to_string(browser_id) + "," + std::to_string(command_id));
   return yrq::chooseMenuItem(browser_id, command_id);
 }
-
-bool YrqTestCrashPlugin(int browser_id, const std::string& plugin_path) {
-  CefRefPtr<yrq::HostBrowser> b;
-  {
-    std::lock_guard<std::recursive_mutex> g(yrq::engine().lock);
-    auto it = yrq::engine().browsers.find(browser_id);
-    if (it != yrq::engine().browsers.end()) b = it->second;
-  }
-  if (!b) return false;
-  b->pluginCrashed(CefString(plugin_path));
-  return true;
-}

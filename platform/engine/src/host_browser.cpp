@@ -6,6 +6,7 @@
 #include "context_menu.h"
 #include "download.h"
 #include "loader.h"
+#include "page_api_requests.h"
 #include "messages.h"
 #include "page_process.h"
 #include "page_requests.h"
@@ -554,7 +555,7 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
       int kind = r.i32();
       CefString a = r.str(), b = r.str(), c = r.str();
       if (r.failed()) return;
-      servePageRequest(this, frame(fid), req, kind, a, b, c);
+      if (!servePageApiRequest(this, frame(fid), req, kind, a, b)) servePageRequest(this, frame(fid), req, kind, a, b, c);
       break;
     }
     case kMsgContextMenu: {
@@ -970,7 +971,11 @@ void HostBrowser::RunFileDialog(FileDialogMode mode, const CefString& title, con
     };
     CefRefPtr<Cb> cb = new Cb(self.get(), callback);
     CefRefPtr<CefDialogHandler> dh = self->client_ ? self->client_->GetDialogHandler() : nullptr;
-    if (!dh || !dh->OnFileDialog(self.get(), mode, title, name, types, cb.get())) cb->Cancel();
+    if (!dh || !dh->OnFileDialog(self.get(), mode, title, name, types, cb.get())) {
+      // The engine's own dialog never blocks: cancelled at once.
+      logCall("file dialog default", "cancelled");
+      cb->Cancel();
+    }
   });
 }
 

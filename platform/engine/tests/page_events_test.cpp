@@ -63,7 +63,10 @@ class PageClient : public TestClient,
                    public CefDownloadHandler,
                    public CefContextMenuHandler,
                    public CefKeyboardHandler,
-                   public CefJSDialogHandler {
+                   public CefJSDialogHandler,
+                   public CefGeolocationHandler,
+                   public CefDragHandler,
+                   public CefDialogHandler {
  public:
   PageClient() : TestClient(160, 120) { own_substring.clear(); }
 
@@ -71,6 +74,39 @@ class PageClient : public TestClient,
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
   CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return this; }
   CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override { return with_dialogs ? this : nullptr; }
+  CefRefPtr<CefGeolocationHandler> GetGeolocationHandler() override { return permissions ? this : nullptr; }
+  CefRefPtr<CefDragHandler> GetDragHandler() override { return this; }
+  CefRefPtr<CefDialogHandler> GetDialogHandler() override { return permissions ? this : nullptr; }
+
+  // Permissions: granted when permissions == kAllow, refused for kDeny; with
+  // kNoHandler the client leaves them to the engine.
+  enum { kNoHandler = 0, kAllow = 1, kDeny = 2 };
+  bool OnQuotaRequest(CefRefPtr<CefBrowser>, const CefString& origin, int64 size,
+                      CefRefPtr<CefQuotaCallback> callback) override {
+    note("OnQuotaRequest", origin.ToString() + " " + std::to_string(size));
+    if (!permissions) return false;
+    // Answered later, from another thread.
+    bool allow = permissions == kAllow;
+    CefPostTask(TID_FILE, CefCreateClosureTask([callback, allow] { callback->Continue(allow); }));
+    return true;
+  }
+  bool OnRequestGeolocationPermission(CefRefPtr<CefBrowser>, const CefString& url, int,
+                                      CefRefPtr<CefGeolocationCallback> callback) override {
+    note("OnRequestGeolocationPermission", url.ToString());
+    callback->Continue(permissions == kAllow);
+    return true;
+  }
+  bool OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> data, CefDragHandler::DragOperationsMask mask) override {
+    note("OnDragEnter", data->GetLinkURL().ToString() + " " + std::to_string(mask));
+    return permissions == kDeny;
+  }
+  bool OnFileDialog(CefRefPtr<CefBrowser>, FileDialogMode, const CefString& title, const CefString&,
+                    const std::vector<CefString>&, CefRefPtr<CefFileDialogCallback> callback) override {
+    note("OnFileDialog", title.ToString());
+    if (permissions == kAllow) callback->Continue({"C:\\chosen.txt"});
+    else callback->Cancel();
+    return true;
+  }
 
   bool OnConsoleMessage(CefRefPtr<CefBrowser>, const CefString& message, const CefString&, int) override {
     note("console", message.ToString());
@@ -188,6 +224,7 @@ class PageClient : public TestClient,
   bool with_dialogs = true;
   std::wstring download_path;
   bool continue_always = true, continue_dialog = false;
+  int permissions = kNoHandler;
   int swallow_key = 0;
   std::vector<Event> log;
   std::vector<CefRefPtr<CefBrowser>> all_browsers;  // popups included
@@ -648,6 +685,85 @@ TEST(Wrapper, StreamHandlerServesCopiedData) {
   EXPECT_EQ("title copied 20000", c->heard("console")[0].arg);
   closeBrowser(c);
   CefClearSchemeHandlerFactories();
+}
+
+namespace {
+class FileDialogDone : public CefRunFileDialogCallback {
+ public:
+  void OnFileDialogDismissed(CefRefPtr<CefBrowserHost>, const std::vector<CefString>& paths) override {
+    std::lock_guard<std::mutex> g(lock);
+    done = true;
+    for (auto& p : paths) files += p.ToString();
+  }
+  std::mutex lock;
+  bool done = false;
+  std::string files;
+  IMPLEMENT_REFCOUNTING(FileDialogDone);
+};
+}  // namespace
+
+// Quota and geolocation requests of page scripts reach the client with callbacks
+// whose answer the page gets; drags and file dialogs ask the client. Without a
+// client answer the engine refuses at once and logs it.
+TEST(Pages, PermissionsDragsAndFileDialogs) {
+  EngineRun run;
+  ASSERT_TRUE(run.ok);
+  struct Case {
+    int permissions;
+    const char *quota, *position;
+    int drag;  // operations the browser takes
+    const char* files;
+  } cases[] = {
+      {PageClient::kAllow, "quota granted 5000", "position 0,0", DRAG_OPERATION_COPY | DRAG_OPERATION_LINK,
+       "C:\\chosen.txt"},
+      {PageClient::kDeny, "quota denied 22", "position denied 1", 0, ""},
+      {PageClient::kNoHandler, "quota denied 22", "position denied 1", DRAG_OPERATION_COPY | DRAG_OPERATION_LINK, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.permissions);
+    YrqTestClearCalls();
+    CefRefPtr<PageClient> c = new PageClient;
+    c->permissions = k.permissions;
+    c->pages["http://site.test/perm.html"] = {
+        "text/html",
+        "<script>navigator.webkitPersistentStorage.requestQuota(5000,"
+        "  function (g) { console.log('quota granted ' + g); }, function (e) { console.log('quota denied ' + e.code); });"
+        "navigator.geolocation.getCurrentPosition("
+        "  function (p) { console.log('position ' + p.coords.latitude + ',' + p.coords.longitude); },"
+        "  function (e) { console.log('position denied ' + e.code); });"
+        "console.log('asked');</script>"};
+    CefRefPtr<CefBrowser> b = openWindowless(c, "http://site.test/perm.html");
+    ASSERT_TRUE(pumpUntil([&] { return c->heardArg("console", "asked"); })) << c->all();
+    EXPECT_TRUE(c->heardArg("console", k.quota)) << c->all();
+    EXPECT_TRUE(c->heardArg("console", k.position)) << c->all();
+    auto quota = c->heard("OnQuotaRequest");
+    ASSERT_EQ(1u, quota.size());
+    EXPECT_EQ("http://site.test/ 5000", quota[0].arg);
+    EXPECT_EQ(TID_IO, quota[0].thread);
+    if (k.permissions) {
+      auto geo = c->heard("OnRequestGeolocationPermission");
+      ASSERT_EQ(1u, geo.size());
+      EXPECT_EQ("http://site.test/perm.html", geo[0].arg);
+      EXPECT_EQ(TID_UI, geo[0].thread);
+    } else {
+      EXPECT_EQ(1u, YrqTestCallsNamed("quota request default").size());
+      EXPECT_EQ(1u, YrqTestCallsNamed("geolocation request default").size());
+    }
+
+    int mask = DRAG_OPERATION_COPY | DRAG_OPERATION_LINK;
+    EXPECT_EQ(k.drag, YrqTestDragEnter(b->GetIdentifier(), "http://site.test/dragged", "", mask));
+    EXPECT_TRUE(c->heardArg("OnDragEnter", "http://site.test/dragged " + std::to_string(mask)));
+
+    CefRefPtr<FileDialogDone> done = new FileDialogDone;
+    b->GetHost()->RunFileDialog(FILE_DIALOG_OPEN, "Pick", "", {}, done.get());
+    ASSERT_TRUE(pumpUntil([&] {
+      std::lock_guard<std::mutex> g(done->lock);
+      return done->done;
+    }));
+    EXPECT_EQ(k.files, done->files);
+    EXPECT_EQ(k.permissions ? 0u : 1u, YrqTestCallsNamed("file dialog default").size());
+    closeBrowser(c);
+  }
 }
 
 int main(int argc, char** argv) {

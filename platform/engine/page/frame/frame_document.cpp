@@ -4,6 +4,7 @@
 
 #include "dom_node.h"
 #include "engine.h"
+#include "page_apis.h"
 #include "page_requests.h"
 #include "html_parser.h"
 #include "url_util.h"
@@ -68,6 +69,7 @@ void FrameDocument::Start(const std::string& mime, const std::vector<uint8_t>& b
   // Entered first: the handler may make script values in the new context.
   starting_ = true;
   context_->Enter();
+  installPageApis(context_);
   CefRefPtr<CefRenderProcessHandler> rph = renderProcessHandler();
   if (rph) rph->OnContextCreated(browser_, frame_ref_.get(), context_);
   v8::RunExtensions(context_);

@@ -1,0 +1,110 @@
+#include "page_api_requests.h"
+
+#include <atomic>
+
+#include "internal.h"
+#include "messages.h"
+#include "page_apis.h"
+#include "wire.h"
+#include "yrq_geolocation_handler.h"
+#include "yrq_request_handler.h"
+
+namespace yrq {
+namespace {
+
+std::atomic<int> g_next_geolocation{1};
+
+// Answers the page once, from the UI thread; an answer let go of unsent denies.
+class ApiAnswer {
+ public:
+  ApiAnswer(CefRefPtr<HostBrowser> b, int32_t request, const char* what) : b_(b), request_(request), what_(what) {}
+  ~ApiAnswer() {
+    if (!done_) {
+      logCall(std::string(what_) + " dropped", std::to_string(b_->GetIdentifier()));
+      send(false, CefString());
+    }
+  }
+  void send(bool ok, const CefString& text) {
+    if (done_.exchange(true)) return;
+    CefRefPtr<HostBrowser> b = b_;
+    int32_t request = request_;
+    postTo(TID_UI, [b, request, ok, text] {
+      Writer w;
+      w.u8(kMsgReply);
+      w.i32(request);
+      w.boolean(ok);
+      w.str(text);
+      b->sendToPage(w.data());
+    });
+  }
+
+ private:
+  CefRefPtr<HostBrowser> b_;
+  int32_t request_;
+  const char* what_;
+  std::atomic<bool> done_{false};
+};
+
+class QuotaCallback : public CefQuotaCallback {
+ public:
+  QuotaCallback(CefRefPtr<HostBrowser> b, int32_t request, const CefString& size)
+      : answer_(b, request, "quota request"), size_(size) {}
+  void Continue(bool allow) override {
+    logCall("CefQuotaCallback::Continue", allow ? "1" : "0");
+    answer_.send(allow, allow ? size_ : CefString("0"));
+  }
+  void Cancel() override {
+    logCall("CefQuotaCallback::Cancel");
+    answer_.send(false, CefString("0"));
+  }
+
+ private:
+  ApiAnswer answer_;
+  CefString size_;
+  IMPLEMENT_REFCOUNTING(QuotaCallback);
+};
+
+class GeolocationCallback : public CefGeolocationCallback {
+ public:
+  GeolocationCallback(CefRefPtr<HostBrowser> b, int32_t request) : answer_(b, request, "geolocation request") {}
+  void Continue(bool allow) override {
+    logCall("CefGeolocationCallback::Continue", allow ? "1" : "0");
+    answer_.send(allow, CefString());
+  }
+
+ private:
+  ApiAnswer answer_;
+  IMPLEMENT_REFCOUNTING(GeolocationCallback);
+};
+
+}  // namespace
+
+bool servePageApiRequest(CefRefPtr<HostBrowser> b, CefRefPtr<HostFrame>, int32_t request, int kind,
+                         const CefString& a, const CefString& bText) {
+  if (kind == kPageQuota) {
+    logCall("quota request", narrow(a) + "," + narrow(bText));
+    postTo(TID_IO, [b, request, a, bText] {
+      CefRefPtr<CefClient> client = b->GetClient();
+      CefRefPtr<CefRequestHandler> h = client ? client->GetRequestHandler() : nullptr;
+      CefRefPtr<QuotaCallback> cb = new QuotaCallback(b, request, bText);
+      int64 size = _wtoi64(bText.ToWString().c_str());
+      if (h && !b->closed() && h->OnQuotaRequest(b.get(), a, size, cb.get())) return;
+      logCall("quota request default", "denied");
+      cb->Cancel();
+    });
+    return true;
+  }
+  if (kind == kPageGeolocation) {
+    logCall("geolocation request", narrow(a));
+    CefRefPtr<CefClient> client = b->GetClient();
+    CefRefPtr<CefGeolocationHandler> h = client ? client->GetGeolocationHandler() : nullptr;
+    CefRefPtr<GeolocationCallback> cb = new GeolocationCallback(b, request);
+    if (h && h->OnRequestGeolocationPermission(b.get(), a, g_next_geolocation++, cb.get())) return true;
+    logCall("geolocation request default", "denied");
+    cb->Continue(false);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace yrq

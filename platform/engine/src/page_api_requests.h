@@ -1,0 +1,14 @@
+// Host side of the engine's page APIs (page_apis.h): quota through the request
+// handler's OnQuotaRequest (IO thread), geolocation through the geolocation handler
+// (UI thread). Without a client answer the engine denies at once and logs it.
+#pragma once
+
+#include "host_browser.h"
+
+namespace yrq {
+
+// UI thread. false for a kind that is not one of page_apis.h.
+bool servePageApiRequest(CefRefPtr<HostBrowser> browser, CefRefPtr<HostFrame> frame, int32_t request, int kind,
+                         const CefString& a, const CefString& b);
+
+}  // namespace yrq
