@@ -43,8 +43,6 @@ class V8ValueImpl : public CefV8Value {
  public:
   enum class Kind { Undefined, Null, Bool, Number, String, Object };
 
-  static CefRefPtr<V8ValueImpl> Primitive(Kind kind) { return new V8ValueImpl(kind); }
-
   V8ValueImpl(Kind kind) : kind_(kind) {}
   ~V8ValueImpl() override {
     if (state_ && state_->env && ref_) state_->env->Release(ref_);
@@ -571,7 +569,7 @@ void Push(const std::shared_ptr<EnvState>& state, CefRefPtr<CefV8Value> value) {
 
 namespace {
 using yrq::v8::V8ValueImpl;
-CefRefPtr<V8ValueImpl> Make(V8ValueImpl::Kind kind) { return new V8ValueImpl(kind); }
+CefRefPtr<V8ValueImpl> Make(V8ValueImpl::Kind kind) { return yrq::v8::MakePrimitive(kind); }
 }  // namespace
 
 CefRefPtr<CefV8Value> CefV8Value::CreateUndefined() { return Make(V8ValueImpl::Kind::Undefined); }
