@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -191,6 +193,7 @@ CefRefPtr<CefV8Context> CreateContext(page::ScriptEnv* env, CefRefPtr<CefBrowser
                                       CefRefPtr<CefFrame> frame) {
   auto state = std::make_shared<EnvState>();
   state->env = env;
+  state->thread = GetCurrentThreadId();
   state->browser = browser;
   state->frame = frame;
   CefRefPtr<V8ContextImpl> context = new V8ContextImpl(state);

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -44,8 +46,10 @@ class V8ValueImpl : public CefV8Value {
   enum class Kind { Undefined, Null, Bool, Number, String, Object };
 
   V8ValueImpl(Kind kind) : kind_(kind) {}
+  // A value dropped off the renderer thread keeps its slot until the heap goes: the
+  // heap is not to be touched from there.
   ~V8ValueImpl() override {
-    if (state_ && state_->env && ref_) state_->env->Release(ref_);
+    if (state_ && state_->env && ref_ && GetCurrentThreadId() == state_->thread) state_->env->Release(ref_);
   }
 
   // Takes a reference to the object at index.
