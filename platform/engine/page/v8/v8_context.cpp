@@ -53,6 +53,10 @@ class V8ExceptionImpl : public CefV8Exception {
 class V8ContextImpl : public CefV8Context {
  public:
   explicit V8ContextImpl(std::shared_ptr<EnvState> state) : state_(std::move(state)) {}
+  // The state outlives the context when values do; it must not point at a dead one.
+  ~V8ContextImpl() override {
+    if (state_->context == this) state_->context = nullptr;
+  }
 
   std::shared_ptr<EnvState> state() const { return state_; }
 
