@@ -69,6 +69,13 @@ std::unique_ptr<Node> Document::TakeDetached(Node* node) {
   return nullptr;
 }
 
+bool Document::IsDetached(const Node* node) const {
+  for (const auto& n : detached_) {
+    if (n.get() == node) return true;
+  }
+  return false;
+}
+
 Node* Document::FindNode(int id) const {
   auto it = nodes_.find(id);
   return it == nodes_.end() ? nullptr : it->second;
