@@ -14,23 +14,6 @@ namespace yrq {
 namespace page {
 namespace {
 
-std::string JsonString(const std::wstring& s) {
-  std::string u = EncodeUtf8(s), out = "\"";
-  for (char c : u) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buf[8];
-      snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 std::wstring Lower(std::wstring s) {
   for (auto& c : s) c = static_cast<wchar_t>(towlower(c));
   return s;
@@ -84,6 +67,13 @@ std::unique_ptr<Node> Document::TakeDetached(Node* node) {
     }
   }
   return nullptr;
+}
+
+bool Document::IsDetached(const Node* node) const {
+  for (const auto& n : detached_) {
+    if (n.get() == node) return true;
+  }
+  return false;
 }
 
 Node* Document::FindNode(int id) const {
@@ -479,7 +469,6 @@ void Document::Key(KeyKind kind, int key_code, wchar_t character, int modifiers)
            modifiers & kControl ? "true" : "false", modifiers & kAlt ? "true" : "false");
   if (kind == KeyKind::Char) {
     snprintf(buf, sizeof buf, "{\"charCode\":%d,\"keyCode\":%d,\"which\":%d,%s}", character, character, character, mods);
-    std::string key = "";
     bool go_on = doc->script().DispatchEvent(target->id(), "keypress", buf);
     if (go_on && target->IsEditable() && (character >= 32 || (character == 13 && !target->Is(L"input")))) {
       wchar_t ch = character == 13 ? L'\n' : character;

@@ -66,6 +66,7 @@ class Document {
   // Nodes out of the tree stay here, so that script references stay valid.
   Node* AddDetached(std::unique_ptr<Node> node);
   std::unique_ptr<Node> TakeDetached(Node* node);
+  bool IsDetached(const Node* node) const;
 
   // Scripts in this frame's global environment; errors go to the host as uncaught.
   bool Execute(const std::wstring& code, const std::wstring& url, int line);

@@ -17,8 +17,8 @@ namespace page {
 std::vector<Node*> LayoutDocument(Node* root, const std::vector<const StyleSheet*>& sheets,
                                   int viewport_width, int viewport_height);
 
-// Paints the nodes in order; iframe boxes call paint_child for their documents.
-class Document;
+// Paints the nodes in order, offset by the origin; iframe boxes paint their child
+// documents into themselves.
 void PaintNodes(const std::vector<Node*>& order, Surface& surface, Node* focused, int origin_x, int origin_y);
 
 // The innermost rendered element under the point, or null.

@@ -420,8 +420,10 @@ duk_ret_t Insert(duk_context* ctx, Node* parent, Node* child, Node* before) {
   if (!parent || !child || parent == child || child->IsAncestorOf(parent) || parent->IsText()) {
     return duk_error(ctx, DUK_ERR_TYPE_ERROR, "the node cannot be inserted here");
   }
+  // Nothing with a destructor may be live when duk_error unwinds.
+  if (!child->parent() && !d->IsDetached(child)) return duk_error(ctx, DUK_ERR_TYPE_ERROR, "unknown node");
+  if (child->parent()) d->NodeRemoving(child);
   std::unique_ptr<Node> owned = child->parent() ? child->parent()->RemoveChild(child) : d->TakeDetached(child);
-  if (!owned) return duk_error(ctx, DUK_ERR_TYPE_ERROR, "unknown node");
   Node* added = parent->InsertBefore(std::move(owned), before);
   d->TreeChanged();
   d->NodeInserted(added);

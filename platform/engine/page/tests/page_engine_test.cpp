@@ -63,6 +63,13 @@ Log& Events() {
   return log;
 }
 
+// Everything seen so far, for failure messages.
+std::string AllEvents() {
+  std::string all;
+  for (const auto& l : Events().Lines()) all += l + "; ";
+  return all;
+}
+
 // Pumps the UI thread until pred holds or the bound passes.
 bool WaitFor(const std::function<bool()>& pred, DWORD ms = 5000) {
   DWORD start = GetTickCount();
@@ -454,12 +461,7 @@ TEST(PageEngine, SubresourcesLoadThroughTheResourcePath) {
   Events().Clear();
   YrqTestClearCalls();
   CefRefPtr<Client> client = Open("yrqsite://pages/main.html", true, 40, 40);
-  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console after library"); })) << [] {
-    std::string all;
-    for (const auto& l : Events().Lines()) all += l + "; ";
-    for (const YrqCall& c : YrqTestCalls()) all += c.name + "(" + c.args + ") ";
-    return all;
-  }();
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console after library"); })) << AllEvents();
   ASSERT_TRUE(WaitFor([&] { return client->Pixel(5, 5) == 0xFF00FF00u; })) << std::hex << client->Pixel(5, 5);
   std::vector<std::string> fetched;
   for (const YrqCall& c : YrqTestCallsNamed("subresource")) fetched.push_back(c.args.substr(c.args.find(',') + 1));
@@ -507,11 +509,7 @@ TEST(PageEngine, CookiesDialogsAndPopupsGoToTheHost) {
   info.SetAsWindowless(nullptr, true);
   CefBrowserSettings settings;
   ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client.get(), "http://pages.test/asks.html", settings, nullptr));
-  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console done"); })) << [] {
-    std::string all;
-    for (const auto& l : Events().Lines()) all += l + "; ";
-    return all;
-  }();
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console done"); })) << AllEvents();
   EXPECT_TRUE(Events().Has("host:console cookie k=v1; j=v2")) << [] {
     for (const auto& l : Events().Lines()) if (l.find("cookie") != std::string::npos) return l;
     return std::string();
@@ -613,11 +611,7 @@ TEST(PageEngine, ScaledClocksScalePageTime) {
   CefRefPtr<Client> client = Open(url, true);
   ASSERT_TRUE(WaitFor([] { return Events().Has("host:console armed"); }));
   DWORD armed = GetTickCount();
-  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console fired true true"); }, 3000)) << [] {
-    std::string all;
-    for (const auto& l : Events().Lines()) all += l + "; ";
-    return all;
-  }();
+  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console fired true true"); }, 3000)) << AllEvents();
   DWORD took = GetTickCount() - armed;  // the test's own, unpatched clock
   EXPECT_GE(took, 400u);
   EXPECT_LE(took, 800u);

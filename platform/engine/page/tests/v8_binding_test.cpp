@@ -163,6 +163,9 @@ TEST_F(V8Binding, ValuesAnswerAsTheEngineDoes) {
   EXPECT_TRUE(big->IsUInt());
   EXPECT_EQ(3000000000u, big->GetUIntValue());
   EXPECT_FALSE(CefV8Value::CreateNull()->IsObject());
+  EXPECT_TRUE(CefV8Value::CreateInt(1)->IsUserCreated());
+  EXPECT_TRUE(CefV8Value::CreateObject(nullptr)->IsUserCreated());
+  EXPECT_FALSE(Eval(L"({})")->IsUserCreated());
   EXPECT_TRUE(Eval(L"[1]")->IsArray());
   EXPECT_FALSE(Eval(L"({})")->IsArray());
   EXPECT_TRUE(Eval(L"new Date(0)")->IsDate());

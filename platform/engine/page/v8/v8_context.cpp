@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -51,6 +53,10 @@ class V8ExceptionImpl : public CefV8Exception {
 class V8ContextImpl : public CefV8Context {
  public:
   explicit V8ContextImpl(std::shared_ptr<EnvState> state) : state_(std::move(state)) {}
+  // The state outlives the context when values do; it must not point at a dead one.
+  ~V8ContextImpl() override {
+    if (state_->context == this) state_->context = nullptr;
+  }
 
   std::shared_ptr<EnvState> state() const { return state_; }
 
@@ -191,6 +197,7 @@ CefRefPtr<CefV8Context> CreateContext(page::ScriptEnv* env, CefRefPtr<CefBrowser
                                       CefRefPtr<CefFrame> frame) {
   auto state = std::make_shared<EnvState>();
   state->env = env;
+  state->thread = GetCurrentThreadId();
   state->browser = browser;
   state->frame = frame;
   CefRefPtr<V8ContextImpl> context = new V8ContextImpl(state);

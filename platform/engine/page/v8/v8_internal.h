@@ -15,6 +15,7 @@ namespace v8 {
 // What the binding keeps per environment; outlives the environment when values do.
 struct EnvState {
   page::ScriptEnv* env = nullptr;  // null once the context was released
+  unsigned long thread = 0;        // the renderer thread that owns the heap
   CefRefPtr<CefBrowser> browser;
   CefRefPtr<CefFrame> frame;
   CefV8Context* context = nullptr;  // weak: the frame owns the context

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -43,11 +45,11 @@ class V8ValueImpl : public CefV8Value {
  public:
   enum class Kind { Undefined, Null, Bool, Number, String, Object };
 
-  static CefRefPtr<V8ValueImpl> Primitive(Kind kind) { return new V8ValueImpl(kind); }
-
   V8ValueImpl(Kind kind) : kind_(kind) {}
+  // A value dropped off the renderer thread keeps its slot until the heap goes: the
+  // heap is not to be touched from there.
   ~V8ValueImpl() override {
-    if (state_ && state_->env && ref_) state_->env->Release(ref_);
+    if (state_ && state_->env && ref_ && GetCurrentThreadId() == state_->thread) state_->env->Release(ref_);
   }
 
   // Takes a reference to the object at index.
@@ -66,6 +68,7 @@ class V8ValueImpl : public CefV8Value {
   std::shared_ptr<EnvState> state_;
   int ref_ = 0;
   bool is_array_ = false, is_function_ = false;
+  bool user_created_ = false;  // made through a CefV8Value::Create function
 
   bool Live() const { return kind_ != Kind::Object || (state_ && state_->env); }
   duk_context* Ctx() const { return state_ && state_->env ? state_->env->ctx() : nullptr; }
@@ -167,7 +170,7 @@ class V8ValueImpl : public CefV8Value {
   }
   CefString GetStringValue() override { return kind_ == Kind::String ? CefString(string_) : CefString(); }
 
-  bool IsUserCreated() override { return false; }
+  bool IsUserCreated() override { return user_created_; }
   bool HasException() override { return exception_.get() != nullptr; }
   CefRefPtr<CefV8Exception> GetException() override { return exception_; }
   bool ClearException() override {
@@ -571,7 +574,16 @@ void Push(const std::shared_ptr<EnvState>& state, CefRefPtr<CefV8Value> value) {
 
 namespace {
 using yrq::v8::V8ValueImpl;
-CefRefPtr<V8ValueImpl> Make(V8ValueImpl::Kind kind) { return new V8ValueImpl(kind); }
+CefRefPtr<V8ValueImpl> Make(V8ValueImpl::Kind kind) {
+  CefRefPtr<V8ValueImpl> v = yrq::v8::MakePrimitive(kind);
+  v->user_created_ = true;
+  return v;
+}
+// Marks an object made in a heap through a Create function.
+CefRefPtr<CefV8Value> UserCreated(CefRefPtr<CefV8Value> v) {
+  if (v) static_cast<V8ValueImpl*>(v.get())->user_created_ = true;
+  return v;
+}
 }  // namespace
 
 CefRefPtr<CefV8Value> CefV8Value::CreateUndefined() { return Make(V8ValueImpl::Kind::Undefined); }
@@ -617,7 +629,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateDate(const CefTime& t) {
   duk_get_global_string(ctx, "Date");
   duk_push_number(ctx, ms);
   duk_new(ctx, 1);
-  CefRefPtr<CefV8Value> out = Wrap(state, -1);
+  CefRefPtr<CefV8Value> out = UserCreated(Wrap(state, -1));
   duk_pop(ctx);
   return out;
 }
@@ -633,7 +645,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateObject(CefRefPtr<CefV8Accessor> accessor
     duk_push_int(ctx, id);
     duk_put_prop_string(ctx, -2, yrq::v8::kAccessorKey);
   }
-  CefRefPtr<CefV8Value> out = Wrap(state, -1);
+  CefRefPtr<CefV8Value> out = UserCreated(Wrap(state, -1));
   duk_pop(ctx);
   return out;
 }
@@ -647,7 +659,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateArray(int length) {
     duk_push_int(ctx, length);
     duk_put_prop_string(ctx, -2, "length");
   }
-  CefRefPtr<CefV8Value> out = Wrap(state, -1);
+  CefRefPtr<CefV8Value> out = UserCreated(Wrap(state, -1));
   duk_pop(ctx);
   return out;
 }
@@ -667,7 +679,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString& name, CefRefPt
   duk_push_string(ctx, "name");
   state->env->PushWide(name.ToWString());
   duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
-  CefRefPtr<CefV8Value> out = Wrap(state, -1);
+  CefRefPtr<CefV8Value> out = UserCreated(Wrap(state, -1));
   duk_pop(ctx);
   return out;
 }
