@@ -518,6 +518,12 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
       else GoForward();
       break;
     }
+    case kMsgBeforeUnloadAnswer: {
+      bool ask = r.boolean();
+      CefString text = r.str();
+      if (!r.failed()) onBeforeUnloadAnswer(ask, text);
+      break;
+    }
     case kMsgCloseRequest:
       CloseBrowser(false);
       break;
@@ -629,6 +635,7 @@ void HostBrowser::onProcessTerminated(cef_termination_status_t status) {
     process_ = nullptr;
     has_document_ = false;
   }
+  if (unload_asked_) onBeforeUnloadAnswer(false, CefString());  // no page left to ask
   for (auto& n : navigations_)
     if (n.second.job) n.second.job->cancel();
   navigations_.clear();
@@ -677,6 +684,11 @@ void HostBrowser::CloseBrowser(bool force_close) {
   CefRefPtr<HostBrowser> self(this);
   runOnUI([self, force_close] {
     if (self->closed_ || self->closing_ || !self->started_) return;
+    if (!force_close && !self->unload_done_) {
+      self->askBeforeUnload();
+      return;
+    }
+    self->unload_done_ = false;
     CefRefPtr<CefLifeSpanHandler> ls = self->client_ ? self->client_->GetLifeSpanHandler() : nullptr;
     self->closing_ = true;
     bool handled = ls && ls->DoClose(self.get());
@@ -915,6 +927,74 @@ bool HostBrowser::RegisterPlugin(const CefString& path, bool enable) {
 bool HostBrowser::SendProcessMessageRequest(CefProcessId, int, CefRefPtr<CefProcessMessage>) {
   logCall("CefBrowser::SendProcessMessageRequest", std::to_string(id_));
   return false;
+}
+
+namespace {
+
+// Answers a page's before-unload question once; let go unanswered: stay.
+class UnloadCallback : public CefJSDialogCallback {
+ public:
+  explicit UnloadCallback(CefRefPtr<HostBrowser> b) : b_(b) {}
+  ~UnloadCallback() override {
+    if (!done_) b_->onBeforeUnloadDecided(false);
+  }
+  void Continue(bool leave, const CefString&) override {
+    if (done_.exchange(true)) return;
+    CefRefPtr<HostBrowser> b = b_;
+    postTo(TID_UI, [b, leave] { b->onBeforeUnloadDecided(leave); });
+  }
+
+ private:
+  CefRefPtr<HostBrowser> b_;
+  std::atomic<bool> done_{false};
+  IMPLEMENT_REFCOUNTING(UnloadCallback);
+};
+
+// How long a close waits for the page's before-unload answer.
+const int64 kBeforeUnloadWaitMs = 3000;
+
+}  // namespace
+
+void HostBrowser::askBeforeUnload() {
+  if (unload_asked_) return;
+  unload_asked_ = true;
+  uint64_t seq = ++unload_seq_;
+  Writer w;
+  w.u8(kMsgBeforeUnload);
+  w.i32(id_);
+  sendToPage(w.data());
+  // A page that does not answer (busy, or its process gone) does not keep the browser open.
+  CefRefPtr<HostBrowser> self(this);
+  postTo(TID_UI, [self, seq] {
+    if (!self->unload_asked_ || self->unload_seq_ != seq) return;
+    logCall("before-unload unanswered", std::to_string(self->id_));
+    self->onBeforeUnloadAnswer(false, CefString());
+  }, kBeforeUnloadWaitMs);
+}
+
+void HostBrowser::onBeforeUnloadAnswer(bool ask, const CefString& text) {
+  if (!unload_asked_) return;
+  unload_asked_ = false;
+  if (!ask) {
+    onBeforeUnloadDecided(true);
+    return;
+  }
+  CefRefPtr<CefJSDialogHandler> h = client_ ? client_->GetJSDialogHandler() : nullptr;
+  CefRefPtr<UnloadCallback> cb = new UnloadCallback(this);
+  if (h && h->OnBeforeUnloadDialog(this, text, false, cb.get())) return;
+  // The engine's own dialog never blocks: the page is left.
+  logCall("before-unload dialog default", narrow(text));
+  cb->Continue(true, CefString());
+}
+
+void HostBrowser::onBeforeUnloadDecided(bool leave) {
+  if (closed_) return;
+  if (!leave) {
+    logCall("close cancelled by before-unload", std::to_string(id_));
+    return;
+  }
+  unload_done_ = true;
+  CloseBrowser(false);
 }
 
 void HostBrowser::SetFocus(bool focus) {

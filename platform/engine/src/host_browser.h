@@ -156,6 +156,9 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   void onRedirect(uint64_t seq, CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request);
   void onMessage(uint8_t type, Bytes message);  // from the page side
   void onProcessTerminated(cef_termination_status_t status);
+  // Before-unload of a close that is not forced (UI thread).
+  void onBeforeUnloadAnswer(bool ask, const CefString& text);
+  void onBeforeUnloadDecided(bool leave);
   void pluginCrashed(const CefString& path);  // any thread; OnPluginCrashed on the UI thread
   void onWindowDestroyed();
   void onWindowResized();
@@ -178,6 +181,7 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   // OnBeforeBrowse and the bookkeeping of a new navigation; null when cancelled.
   Navigation* beginNavigation(CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request, int historyIndex,
                               bool isRedirect);
+  void askBeforeUnload();
   void attachProcess();
   void createWindow();
   void queryViewSize(int& w, int& h);
@@ -221,6 +225,9 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   bool started_ = false;
   bool closing_ = false;
   bool closed_ = false;
+  bool unload_asked_ = false;  // waiting for the page's before-unload answer
+  bool unload_done_ = false;   // the page may be left: the next close goes on
+  uint64_t unload_seq_ = 0;
   uint64_t next_seq_ = 0;
   std::map<int64, Navigation> navigations_;  // by frame id
   std::set<int64> awaiting_;  // frames whose document the page side is loading

@@ -25,6 +25,7 @@ enum MsgType : uint8_t {
   kMsgCaptureLost,       // i32 browser
   kMsgExit,              // (none): the page process ends with code 0
   kMsgStopLoad,          // i32 browser
+  kMsgBeforeUnload,      // i32 browser: run the main frame's onbeforeunload (a close is asked)
   kMsgReply = 30,        // i32 request id, then the answer's fields (see kMsgFetch, kMsgPageRequest)
   // both ways
   kMsgProcessMessage = 40,  // i32 browser, str name, list arguments
@@ -46,6 +47,7 @@ enum MsgType : uint8_t {
                          // (cookies, dialogs, popups; page_requests.h); answer: bool ok, str text
   kMsgContextMenu,       // i32 browser, i64 frame, i32 x, i32 y, bool editable (a right click)
   kMsgKeyAfterPage,      // i32 browser, then the fields of kMsgKey (the page has had the event)
+  kMsgBeforeUnloadAnswer,  // i32 browser, bool ask, str message (ask: the page wants the user asked)
 };
 
 const int32_t kHistoryStop = 0x7fffffff;

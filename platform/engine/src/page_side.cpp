@@ -539,6 +539,29 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
       break;
     case kMsgStopLoad:
       break;
+    case kMsgBeforeUnload: {
+      // The page wants the user asked when its handler returns or sets a text.
+      static const char kScript[] =
+          "(function () { var h = window.onbeforeunload; if (typeof h !== 'function') return null;"
+          " var e = { returnValue: '' }; var r = h.call(window, e);"
+          " if (typeof r === 'string') return r; return e.returnValue ? String(e.returnValue) : null; })()";
+      bool ask = false;
+      CefString text;
+      CefRefPtr<CefV8Context> ctx = doc ? doc->context() : nullptr;
+      CefRefPtr<CefV8Value> rv;
+      CefRefPtr<CefV8Exception> ex;
+      if (ctx && ctx->Eval(kScript, rv, ex) && rv && rv->IsString()) {
+        ask = true;
+        text = rv->GetStringValue();
+      }
+      Writer w;
+      w.u8(kMsgBeforeUnloadAnswer);
+      w.i32(id_);
+      w.boolean(ask);
+      w.str(text);
+      sendToHost(w.data());
+      break;
+    }
     case kMsgProcessMessage: {
       CefString name = r.str();
       CefRefPtr<CefListValue> args = r.list();

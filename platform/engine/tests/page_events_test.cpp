@@ -191,7 +191,7 @@ class PageClient : public TestClient,
   bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser>, const CefString& text, bool,
                             CefRefPtr<CefJSDialogCallback> callback) override {
     note("OnBeforeUnloadDialog", text.ToString());
-    callback->Continue(true, CefString());
+    callback->Continue(!unload_stays, CefString());
     return true;
   }
 
@@ -225,6 +225,7 @@ class PageClient : public TestClient,
   std::wstring download_path;
   bool continue_always = true, continue_dialog = false;
   int permissions = kNoHandler;
+  bool unload_stays = false;
   int swallow_key = 0;
   std::vector<Event> log;
   std::vector<CefRefPtr<CefBrowser>> all_browsers;  // popups included
@@ -564,6 +565,42 @@ TEST(Pages, ScriptDialogsWithAndWithoutClient) {
       for (auto& e : d) EXPECT_EQ(TID_UI, e.thread);
     }
     closeBrowser(c);
+  }
+}
+
+// A close that is not forced asks the page's onbeforeunload first; when the page wants
+// the user asked, the client's OnBeforeUnloadDialog decides (staying cancels the
+// close), and without a client dialog the engine leaves the page at once.
+TEST(Pages, BeforeUnloadAsksBeforeClosing) {
+  EngineRun run;
+  ASSERT_TRUE(run.ok);
+  struct Case {
+    bool handler;
+    bool stay;
+    bool closes;
+  } cases[] = {{true, true, false}, {true, false, true}, {false, false, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.handler ? "client" : "default") + (k.stay ? " stays" : " leaves"));
+    YrqTestClearCalls();
+    CefRefPtr<PageClient> c = new PageClient;
+    c->with_dialogs = k.handler;
+    c->unload_stays = k.stay;
+    c->pages["http://site.test/u.html"] = {
+        "text/html", "<script>window.onbeforeunload = function (e) { e.returnValue = 'unsaved'; };"
+                     "console.log('ready');</script>"};
+    CefRefPtr<CefBrowser> b = openWindowless(c, "http://site.test/u.html");
+    ASSERT_TRUE(pumpUntil([&] { return c->heardArg("console", "ready"); })) << c->all();
+    b->GetHost()->CloseBrowser(false);
+    if (k.closes) {
+      ASSERT_TRUE(pumpUntil([&] { return c->browser() == nullptr; })) << c->all();
+    } else {
+      ASSERT_TRUE(pumpUntil([] { return !YrqTestCallsNamed("close cancelled by before-unload").empty(); }));
+      EXPECT_TRUE(c->browser() != nullptr);
+    }
+    EXPECT_EQ(k.handler ? 1u : 0u, c->heard("OnBeforeUnloadDialog").size());
+    if (k.handler) EXPECT_EQ("unsaved", c->heard("OnBeforeUnloadDialog")[0].arg);
+    EXPECT_EQ(k.handler ? 0u : 1u, YrqTestCallsNamed("before-unload dialog default").size());
+    closeBrowser(c);  // forced: no question
   }
 }
 
