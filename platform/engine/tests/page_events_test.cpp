@@ -176,6 +176,11 @@ class PageClient : public TestClient,
     return TestClient::OnBeforeBrowse(b, f, r, redirect);
   }
 
+  void OnProtocolExecution(CefRefPtr<CefBrowser>, const CefString& url, bool& allow) override {
+    note("OnProtocolExecution", url.ToString());
+    allow = false;  // nothing of the system runs in tests
+  }
+
   void OnPluginCrashed(CefRefPtr<CefBrowser>, const CefString& path) override {
     note("OnPluginCrashed", path.ToString());
   }
@@ -384,6 +389,26 @@ TEST(Cookies, FoldersKeepSeparateCookiesAcrossRuns) {
   }
   removeFolder(a);
   removeFolder(b);
+}
+
+// Cookies are kept for the manager's schemes only: http and https until
+// SetSupportedSchemes names others.
+TEST(Cookies, SupportedSchemes) {
+  EngineRun run;
+  ASSERT_TRUE(run.ok);
+  CefRefPtr<CefCookieManager> m = CefCookieManager::CreateManager(CefString(), false);
+  CefCookie cookie;
+  cookie.name = "k";
+  cookie.value = "v";
+  EXPECT_FALSE(m->SetCookie("yrqapp://host/page", cookie));
+  m->SetSupportedSchemes({"http", "yrqapp"});
+  EXPECT_TRUE(m->SetCookie("yrqapp://host/page", cookie));
+  CefRefPtr<PageClient> c = new PageClient;
+  c->pages["yrqapp://host/read.html"] = {"text/html", kReadCookies};
+  openWindowless(c, "yrqapp://host/read.html", CefRequestContext::CreateContext(new FolderContext(m)));
+  ASSERT_TRUE(pumpUntil([&] { return !c->heard("console").empty(); })) << c->all();
+  EXPECT_EQ("cookies k=v", c->heard("console")[0].arg);
+  closeBrowser(c);
 }
 
 // Started by the test above as a separate process on the same folders.
@@ -801,6 +826,23 @@ TEST(Pages, PermissionsDragsAndFileDialogs) {
     EXPECT_EQ(k.permissions ? 0u : 1u, YrqTestCallsNamed("file dialog default").size());
     closeBrowser(c);
   }
+}
+
+// A page going to an address of a scheme nobody serves offers it to the system
+// through OnProtocolExecution (UI thread); refused, the load fails as unknown.
+TEST(Pages, UnknownSchemesGoToTheClient) {
+  EngineRun run;
+  ASSERT_TRUE(run.ok);
+  CefRefPtr<PageClient> c = new PageClient;
+  c->pages["http://site.test/p.html"] = {"text/html", "<script>location.href = 'yrqnobody:do-something';</script>"};
+  openWindowless(c, "http://site.test/p.html");
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadError") > 0; })) << c->all();
+  auto asked = c->heard("OnProtocolExecution");
+  ASSERT_EQ(1u, asked.size()) << c->all();
+  EXPECT_EQ("yrqnobody:do-something", asked[0].arg);
+  EXPECT_EQ(TID_UI, asked[0].thread);
+  EXPECT_EQ(0u, c->eventsNamed("OnLoadError")[0].arg.find("-302 ")) << c->eventsNamed("OnLoadError")[0].arg;
+  closeBrowser(c);
 }
 
 int main(int argc, char** argv) {
