@@ -79,16 +79,7 @@ CefTime fromFileTime(unsigned long long v) {
   ft.dwHighDateTime = static_cast<DWORD>(v >> 32);
   SYSTEMTIME st = {};
   FileTimeToSystemTime(&ft, &st);
-  CefTime t;
-  t.year = st.wYear;
-  t.month = st.wMonth;
-  t.day_of_week = st.wDayOfWeek;
-  t.day_of_month = st.wDay;
-  t.hour = st.wHour;
-  t.minute = st.wMinute;
-  t.second = st.wSecond;
-  t.millisecond = st.wMilliseconds;
-  return t;
+  return cefTime(st);
 }
 
 unsigned long long nowFileTime() {

@@ -48,21 +48,6 @@ class DownloadItemImpl : public CefDownloadItem {
   IMPLEMENT_REFCOUNTING(DownloadItemImpl);
 };
 
-CefTime now() {
-  SYSTEMTIME st;
-  GetSystemTime(&st);
-  CefTime t;
-  t.year = st.wYear;
-  t.month = st.wMonth;
-  t.day_of_week = st.wDayOfWeek;
-  t.day_of_month = st.wDay;
-  t.hour = st.wHour;
-  t.minute = st.wMinute;
-  t.second = st.wSecond;
-  t.millisecond = st.wMilliseconds;
-  return t;
-}
-
 // The last part of the address's path, without query, or "download".
 std::wstring suggestedName(const CefString& url) {
   std::wstring u = url.ToWString();
@@ -90,7 +75,7 @@ class DownloadJob : public CefDownloadItemCallback {
     s_.mime = CefString(r.mime);
     s_.suggested = suggestedName(r.url);
     s_.total = static_cast<int64>(r.body.size());
-    s_.start = now();
+    s_.start = cefTimeNow();
   }
 
   void Cancel() override {
@@ -153,7 +138,7 @@ class DownloadJob : public CefDownloadItemCallback {
   }
   void finish(bool ok) {
     s_.in_progress = false;
-    s_.end = now();
+    s_.end = cefTimeNow();
     if (ok) {
       s_.received = s_.total;
       s_.complete = true;

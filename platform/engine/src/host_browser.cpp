@@ -169,6 +169,18 @@ void HostBrowser::sendToPage(const Bytes& m) {
   if (p) p->send(m);
 }
 
+void HostBrowser::replyToPage(int32_t request, bool ok, const CefString& text) {
+  CefRefPtr<HostBrowser> self(this);
+  postTo(TID_UI, [self, request, ok, text] {
+    Writer w;
+    w.u8(kMsgReply);
+    w.i32(request);
+    w.boolean(ok);
+    w.str(text);
+    self->sendToPage(w.data());
+  });
+}
+
 void HostBrowser::start(const CefString& url) {
   if (closed_) return;
   started_ = true;
@@ -573,14 +585,7 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
       break;
     }
     case kMsgKeyAfterPage: {
-      CefKeyEvent k;
-      k.type = static_cast<cef_key_event_type_t>(r.i32());
-      k.modifiers = r.u32();
-      k.windows_key_code = r.i32();
-      k.native_key_code = r.i32();
-      k.is_system_key = r.boolean();
-      k.character = static_cast<wchar_t>(r.i32());
-      k.unmodified_character = static_cast<wchar_t>(r.i32());
+      CefKeyEvent k = readKey(r);
       if (r.failed() || !client_) return;
       CefRefPtr<CefKeyboardHandler> kh = client_->GetKeyboardHandler();
       if (kh) kh->OnKeyEvent(this, k, nullptr);
@@ -1131,13 +1136,7 @@ void HostBrowser::SendKeyEvent(const CefKeyEvent& e) {
     Writer w;
     w.u8(kMsgKey);
     w.i32(self->id_);
-    w.i32(ev.type);
-    w.u32(ev.modifiers);
-    w.i32(ev.windows_key_code);
-    w.i32(ev.native_key_code);
-    w.boolean(ev.is_system_key != 0);
-    w.i32(ev.character);
-    w.i32(ev.unmodified_character);
+    writeKey(w, ev);
     self->sendToPage(w.data());
   });
 }

@@ -165,6 +165,9 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   void paintWindow(HDC dc);
   void destroy();  // closes without asking DoClose
   void sendToPage(const Bytes& m);
+  // Any thread: answers a page request (kMsgPageRequest) with kMsgReply (bool ok, str text),
+  // sent from the UI thread as the host's other messages are.
+  void replyToPage(int32_t request, bool ok, const CefString& text);
   CefRefPtr<HostFrame> frame(int64 id);
   bool closed() const { return closed_; }
   std::shared_ptr<PageProcess> process();

@@ -3,9 +3,7 @@
 #include <atomic>
 
 #include "internal.h"
-#include "messages.h"
 #include "page_apis.h"
-#include "wire.h"
 #include "yrq_geolocation_handler.h"
 #include "yrq_request_handler.h"
 
@@ -25,17 +23,7 @@ class ApiAnswer {
     }
   }
   void send(bool ok, const CefString& text) {
-    if (done_.exchange(true)) return;
-    CefRefPtr<HostBrowser> b = b_;
-    int32_t request = request_;
-    postTo(TID_UI, [b, request, ok, text] {
-      Writer w;
-      w.u8(kMsgReply);
-      w.i32(request);
-      w.boolean(ok);
-      w.str(text);
-      b->sendToPage(w.data());
-    });
+    if (!done_.exchange(true)) b_->replyToPage(request_, ok, text);
   }
 
  private:

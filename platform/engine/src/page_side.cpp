@@ -504,27 +504,14 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
       break;
     }
     case kMsgKey: {
-      CefKeyEvent k;
-      k.type = static_cast<cef_key_event_type_t>(r.i32());
-      k.modifiers = r.u32();
-      k.windows_key_code = r.i32();
-      k.native_key_code = r.i32();
-      k.is_system_key = r.boolean();
-      k.character = static_cast<wchar_t>(r.i32());
-      k.unmodified_character = static_cast<wchar_t>(r.i32());
+      CefKeyEvent k = readKey(r);
       if (doc) doc->key(k);
       {
         // Back to the host for the client's OnKeyEvent.
         Writer w;
         w.u8(kMsgKeyAfterPage);
         w.i32(id_);
-        w.i32(k.type);
-        w.u32(k.modifiers);
-        w.i32(k.windows_key_code);
-        w.i32(k.native_key_code);
-        w.boolean(k.is_system_key != 0);
-        w.i32(k.character);
-        w.i32(k.unmodified_character);
+        writeKey(w, k);
         sendToHost(w.data());
       }
       break;

@@ -13,15 +13,7 @@ namespace yrq {
 namespace {
 
 void answer(CefRefPtr<HostBrowser> b, int32_t request, bool ok, const CefString& text) {
-  // Any thread: the answer is sent from the UI thread, as the host's other messages are.
-  postTo(TID_UI, [b, request, ok, text] {
-    Writer w;
-    w.u8(kMsgReply);
-    w.i32(request);
-    w.boolean(ok);
-    w.str(text);
-    b->sendToPage(w.data());
-  });
+  b->replyToPage(request, ok, text);
 }
 
 // IO thread: the browser's request context decides the cookie manager.
