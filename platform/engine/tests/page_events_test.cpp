@@ -176,6 +176,10 @@ class PageClient : public TestClient,
     return TestClient::OnBeforeBrowse(b, f, r, redirect);
   }
 
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser> b, TerminationStatus status) override {
+    if (router) router->OnRenderProcessTerminated(b);
+    TestClient::OnRenderProcessTerminated(b, status);
+  }
   void OnProtocolExecution(CefRefPtr<CefBrowser>, const CefString& url, bool& allow) override {
     note("OnProtocolExecution", url.ToString());
     allow = false;  // nothing of the system runs in tests
@@ -716,6 +720,20 @@ TEST(Router, PageQueriesReachHandlers) {
     EXPECT_EQ(0, c->router->GetPendingCount(nullptr, nullptr));
     EXPECT_EQ(k.handler ? 2 : 0, handler.canceled.load());
   }
+
+  // Queries still open when the page process dies are cancelled too.
+  CefRefPtr<PageClient> c = new PageClient;
+  c->router = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
+  PongHandler handler;
+  ASSERT_TRUE(c->router->AddHandler(&handler, false));
+  c->pages["http://site.test/q.html"] = {"text/html", script};
+  CefRefPtr<CefBrowser> b = openWindowless(c, "http://site.test/q.html");
+  ASSERT_TRUE(pumpUntil([&] { return c->router->GetPendingCount(nullptr, nullptr) == 1; })) << c->all();
+  ASSERT_TRUE(YrqTestKillPageProcess(b->GetIdentifier()));
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnRenderProcessTerminated") == 1; }));
+  EXPECT_EQ(0, c->router->GetPendingCount(nullptr, nullptr));
+  EXPECT_EQ(1, handler.canceled.load());
+  closeBrowser(c);
 }
 
 // The wrapper's stream resource handler serves a page from a reader over data that
