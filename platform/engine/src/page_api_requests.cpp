@@ -4,6 +4,7 @@
 
 #include "internal.h"
 #include "page_apis.h"
+#include "yrq_dialog_handler.h"
 #include "yrq_geolocation_handler.h"
 #include "yrq_request_handler.h"
 
@@ -65,6 +66,21 @@ class GeolocationCallback : public CefGeolocationCallback {
   IMPLEMENT_REFCOUNTING(GeolocationCallback);
 };
 
+class FileChooserCallback : public CefFileDialogCallback {
+ public:
+  FileChooserCallback(CefRefPtr<HostBrowser> b, int32_t request) : answer_(b, request, "file chooser") {}
+  void Continue(const std::vector<CefString>& paths) override {
+    std::wstring text;
+    for (auto& p : paths) text += (text.empty() ? L"" : L"\n") + p.ToWString();
+    answer_.send(!paths.empty(), text);
+  }
+  void Cancel() override { answer_.send(false, CefString()); }
+
+ private:
+  ApiAnswer answer_;
+  IMPLEMENT_REFCOUNTING(FileChooserCallback);
+};
+
 }  // namespace
 
 bool servePageApiRequest(CefRefPtr<HostBrowser> b, CefRefPtr<HostFrame>, int32_t request, int kind,
@@ -90,6 +106,26 @@ bool servePageApiRequest(CefRefPtr<HostBrowser> b, CefRefPtr<HostFrame>, int32_t
     if (h && h->OnRequestGeolocationPermission(b.get(), a, g_next_geolocation++, cb.get())) return true;
     logCall("geolocation request default", "denied");
     cb->Continue(false);
+    return true;
+  }
+  if (kind == kPageFileChooser) {
+    logCall("file chooser", narrow(a) + "," + narrow(bText));
+    std::vector<CefString> types;
+    std::wstring list = a.ToWString();
+    for (size_t at = 0; at <= list.size();) {
+      size_t comma = list.find(L',', at);
+      if (comma == std::wstring::npos) comma = list.size();
+      std::wstring t = list.substr(at, comma - at);
+      if (!t.empty()) types.push_back(t);
+      at = comma + 1;
+    }
+    CefRefPtr<CefClient> client = b->GetClient();
+    CefRefPtr<CefDialogHandler> h = client ? client->GetDialogHandler() : nullptr;
+    CefRefPtr<FileChooserCallback> cb = new FileChooserCallback(b, request);
+    FileDialogMode mode = bText == "1" ? FILE_DIALOG_OPEN_MULTIPLE : FILE_DIALOG_OPEN;
+    if (h && h->OnFileDialog(b.get(), mode, CefString(), CefString(), types, cb.get())) return true;
+    logCall("file dialog default", "cancelled");
+    cb->Cancel();
     return true;
   }
   return false;

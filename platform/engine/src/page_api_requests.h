@@ -1,6 +1,7 @@
 // Host side of the engine's page APIs (page_apis.h): quota through the request
 // handler's OnQuotaRequest (IO thread), geolocation through the geolocation handler
-// (UI thread). Without a client answer the engine denies at once and logs it.
+// (UI thread), <input type=file> through the dialog handler's OnFileDialog (UI thread).
+// Without a client answer the engine denies (or cancels) at once and logs it.
 #pragma once
 
 #include "host_browser.h"

@@ -1,6 +1,7 @@
 #include "page_apis.h"
 
 #include "internal.h"
+#include "page_document.h"
 #include "page_side.h"
 
 namespace yrq {
@@ -80,6 +81,41 @@ CefRefPtr<CefV8Value> objectOn(CefRefPtr<CefV8Value> parent, const char* name) {
 }
 
 }  // namespace
+
+namespace {
+
+std::wstring quoted(const std::wstring& s) {
+  std::wstring out = L"'";
+  for (wchar_t c : s) {
+    if (c == L'\\' || c == L'\'') out += L'\\';
+    if (c == L'\n') {
+      out += L"\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + L"'";
+}
+
+}  // namespace
+
+void runFileChooser(PageBrowser* browser, int64 frame, PageDocument* doc, int x, int y) {
+  CefString id = doc->attributeAt(x, y, "id"), accept = doc->attributeAt(x, y, "accept");
+  bool several = !doc->attributeAt(x, y, "multiple").empty();
+  CefString paths;
+  if (!browser->pageRequest(frame, kPageFileChooser, accept, several ? "1" : "0", CefString(), &paths)) return;
+  CefRefPtr<CefV8Context> ctx = doc->context();
+  std::wstring all = paths.ToWString();
+  if (!ctx || id.empty() || all.empty()) return;
+  std::wstring first = all.substr(0, all.find(L'\n'));
+  std::wstring code = L"(function () { var e = document.getElementById(" + quoted(id.ToWString()) +
+                      L"); if (!e) return; e.value = " + quoted(first) +
+                      L"; if (typeof e.onchange === 'function') e.onchange({ target: e, files: " + quoted(all) +
+                      L".split('\\n') }); })()";
+  CefRefPtr<CefV8Value> rv;
+  CefRefPtr<CefV8Exception> ex;
+  ctx->Eval(code, rv, ex);
+}
 
 void installPageApis(CefRefPtr<CefV8Context> context) {
   CefRefPtr<CefV8Value> global = context ? context->GetGlobal() : nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "page_apis.h"
 #include "messages.h"
 #include "wire.h"
 
@@ -220,7 +221,7 @@ bool PageBrowser::pageRequest(int64 frame, int kind, const CefString& a, const C
   w.str(c);
   Bytes reply;
   // A script dialog waits for the user as long as the host lives; the rest is bounded.
-  if (!askHost(w.data(), id_at, &reply, kind == kDialogRequestKind ? INFINITE : kFetchTimeoutMs)) return false;
+  if (!askHost(w.data(), id_at, &reply, (kind == kDialogRequestKind || kind >= kPageApiFirst) ? INFINITE : kFetchTimeoutMs)) return false;
   Reader r(reply.data(), reply.size());
   r.u8();
   r.i32();
@@ -476,6 +477,8 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
       bool up = r.boolean();
       int count = r.i32();
       if (doc) doc->mouseClick(x, y, mods, button, up, count);
+      if (doc && button == MBT_LEFT && up && count == 1 && lowerW(doc->attributeAt(x, y, "type").ToWString()) == L"file")
+        runFileChooser(this, main_frame_id_, doc, x, y);
       if (button == MBT_RIGHT && up && count == 1) {
         // The engine's context menu is the host's to show.
         Writer w;

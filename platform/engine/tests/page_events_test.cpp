@@ -100,9 +100,11 @@ class PageClient : public TestClient,
     note("OnDragEnter", data->GetLinkURL().ToString() + " " + std::to_string(mask));
     return permissions == kDeny;
   }
-  bool OnFileDialog(CefRefPtr<CefBrowser>, FileDialogMode, const CefString& title, const CefString&,
-                    const std::vector<CefString>&, CefRefPtr<CefFileDialogCallback> callback) override {
-    note("OnFileDialog", title.ToString());
+  bool OnFileDialog(CefRefPtr<CefBrowser>, FileDialogMode mode, const CefString&, const CefString&,
+                    const std::vector<CefString>& types, CefRefPtr<CefFileDialogCallback> callback) override {
+    std::string t;
+    for (auto& x : types) t += " " + x.ToString();
+    note("OnFileDialog", std::to_string(mode) + t);
     if (permissions == kAllow) callback->Continue({"C:\\chosen.txt"});
     else callback->Cancel();
     return true;
@@ -767,21 +769,6 @@ TEST(Wrapper, StreamHandlerServesCopiedData) {
   CefClearSchemeHandlerFactories();
 }
 
-namespace {
-class FileDialogDone : public CefRunFileDialogCallback {
- public:
-  void OnFileDialogDismissed(CefRefPtr<CefBrowserHost>, const std::vector<CefString>& paths) override {
-    std::lock_guard<std::mutex> g(lock);
-    done = true;
-    for (auto& p : paths) files += p.ToString();
-  }
-  std::mutex lock;
-  bool done = false;
-  std::string files;
-  IMPLEMENT_REFCOUNTING(FileDialogDone);
-};
-}  // namespace
-
 // Quota and geolocation requests of page scripts reach the client with callbacks
 // whose answer the page gets; drags and file dialogs ask the client. Without a
 // client answer the engine refuses at once and logs it.
@@ -811,7 +798,10 @@ TEST(Pages, PermissionsDragsAndFileDialogs) {
         "navigator.geolocation.getCurrentPosition("
         "  function (p) { console.log('position ' + p.coords.latitude + ',' + p.coords.longitude); },"
         "  function (e) { console.log('position denied ' + e.code); });"
-        "console.log('asked');</script>"};
+        "console.log('asked');</script>"
+        "<input type=file id=f accept='.txt,.csv' style='position:absolute;left:0;top:0;width:80px;height:20px'>"
+        "<script>document.getElementById('f').onchange = function (e) { console.log('chose ' + e.target.value); };"
+        "</script>"};
     CefRefPtr<CefBrowser> b = openWindowless(c, "http://site.test/perm.html");
     ASSERT_TRUE(pumpUntil([&] { return c->heardArg("console", "asked"); })) << c->all();
     EXPECT_TRUE(c->heardArg("console", k.quota)) << c->all();
@@ -834,14 +824,25 @@ TEST(Pages, PermissionsDragsAndFileDialogs) {
     EXPECT_EQ(k.drag, YrqTestDragEnter(b->GetIdentifier(), "http://site.test/dragged", "", mask));
     EXPECT_TRUE(c->heardArg("OnDragEnter", "http://site.test/dragged " + std::to_string(mask)));
 
-    CefRefPtr<FileDialogDone> done = new FileDialogDone;
-    b->GetHost()->RunFileDialog(FILE_DIALOG_OPEN, "Pick", "", {}, done.get());
-    ASSERT_TRUE(pumpUntil([&] {
-      std::lock_guard<std::mutex> g(done->lock);
-      return done->done;
-    }));
-    EXPECT_EQ(k.files, done->files);
-    EXPECT_EQ(k.permissions ? 0u : 1u, YrqTestCallsNamed("file dialog default").size());
+    // A click on the file input opens the file dialog; a chosen file reaches the page.
+    CefMouseEvent e;
+    e.x = 10;
+    e.y = 10;
+    b->GetHost()->SendMouseClickEvent(e, MBT_LEFT, false, 1);
+    b->GetHost()->SendMouseClickEvent(e, MBT_LEFT, true, 1);
+    if (k.permissions) {
+      ASSERT_TRUE(pumpUntil([&] { return !c->heard("OnFileDialog").empty(); })) << c->all();
+      EXPECT_EQ("0 .txt .csv", c->heard("OnFileDialog")[0].arg);
+      EXPECT_EQ(TID_UI, c->heard("OnFileDialog")[0].thread);
+    } else {
+      ASSERT_TRUE(pumpUntil([] { return !YrqTestCallsNamed("file dialog default").empty(); }));
+    }
+    if (*k.files) {
+      ASSERT_TRUE(pumpUntil([&] { return c->heardArg("console", std::string("chose ") + k.files); })) << c->all();
+    } else {
+      pumpFor(200);
+      EXPECT_TRUE(c->heard("console").size() == 3u) << c->all();
+    }
     closeBrowser(c);
   }
 }
