@@ -719,6 +719,7 @@ void HostBrowser::destroy() {
     if (n.second.job) n.second.job->cancel();
   navigations_.clear();
   awaiting_.clear();
+  dismissMenu(id_);  // an open context menu goes with the browser
   if (hwnd_) {
     HWND h = hwnd_;
     hwnd_ = nullptr;
@@ -941,7 +942,9 @@ class UnloadCallback : public CefJSDialogCallback {
  public:
   explicit UnloadCallback(CefRefPtr<HostBrowser> b) : b_(b) {}
   ~UnloadCallback() override {
-    if (!done_) b_->onBeforeUnloadDecided(false);
+    if (done_) return;
+    CefRefPtr<HostBrowser> b = b_;  // let go on any thread; decided on the UI thread
+    postTo(TID_UI, [b] { b->onBeforeUnloadDecided(false); });
   }
   void Continue(bool leave, const CefString&) override {
     if (done_.exchange(true)) return;

@@ -483,6 +483,18 @@ TEST(Downloads, PageNavigationBecomesDownload) {
     }
     closeBrowser(c);
   }
+  // StartDownload saves whatever the address gives, a page too.
+  CefRefPtr<PageClient> c = new PageClient;
+  c->pages["http://site.test/page.html"] = {"text/html", "<title>kept</title>"};
+  c->download_path = chosen;
+  CefRefPtr<CefBrowser> b = openWindowless(c, "http://site.test/page.html");
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") > 0; }));
+  b->GetHost()->StartDownload("http://site.test/page.html");
+  std::string done = "19/19 complete " + CefString(chosen).ToString();
+  ASSERT_TRUE(pumpUntil([&] { return c->heardArg("OnDownloadUpdated", done); })) << c->all();
+  EXPECT_EQ("<title>kept</title>", readFile(chosen));
+  EXPECT_EQ("http://site.test/page.html", b->GetMainFrame()->GetURL().ToString());
+  closeBrowser(c);
   DeleteFileW(chosen.c_str());
   DeleteFileW(suggested.c_str());
 }
