@@ -40,6 +40,8 @@ class CookieManagerImpl : public CefCookieManager {
     CefCookie c = cookie;
     if (c.domain.empty()) c.domain = parts.host;
     if (c.path.empty()) c.path = "/";
+    // A cookie belongs to the address's host or a domain above it, never another site.
+    if (!matches(yrq::lower(yrq::narrow(parts.host)), c)) return false;
     std::lock_guard<std::mutex> g(lock_);
     bool found = false;
     for (auto it = cookies_.begin(); it != cookies_.end(); ++it)

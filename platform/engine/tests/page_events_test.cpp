@@ -397,9 +397,9 @@ TEST(Cookies, FoldersKeepSeparateCookiesAcrossRuns) {
   removeFolder(b);
 }
 
-// Cookies are kept for the manager's schemes only: http and https until
-// SetSupportedSchemes names others.
-TEST(Cookies, SupportedSchemes) {
+// Cookies are kept for the manager's schemes only (http and https until
+// SetSupportedSchemes names others), and only for the address's own domains.
+TEST(Cookies, SchemesAndDomains) {
   EngineRun run;
   ASSERT_TRUE(run.ok);
   CefRefPtr<CefCookieManager> m = CefCookieManager::CreateManager(CefString(), false);
@@ -409,6 +409,11 @@ TEST(Cookies, SupportedSchemes) {
   EXPECT_FALSE(m->SetCookie("yrqapp://host/page", cookie));
   m->SetSupportedSchemes({"http", "yrqapp"});
   EXPECT_TRUE(m->SetCookie("yrqapp://host/page", cookie));
+  CefCookie other = cookie;
+  other.domain = "other.test";
+  EXPECT_FALSE(m->SetCookie("http://site.test/", other));
+  other.domain = ".test";
+  EXPECT_TRUE(m->SetCookie("http://site.test/", other));
   CefRefPtr<PageClient> c = new PageClient;
   c->pages["yrqapp://host/read.html"] = {"text/html", kReadCookies};
   openWindowless(c, "yrqapp://host/read.html", CefRequestContext::CreateContext(new FolderContext(m)));
