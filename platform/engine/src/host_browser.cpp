@@ -720,6 +720,7 @@ void HostBrowser::destroy() {
   navigations_.clear();
   awaiting_.clear();
   dismissMenu(id_);  // an open context menu goes with the browser
+  cancelPageApiRequests(this);
   if (hwnd_) {
     HWND h = hwnd_;
     hwnd_ = nullptr;

@@ -1,6 +1,8 @@
 #include "page_api_requests.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 #include "internal.h"
 #include "page_apis.h"
@@ -12,6 +14,18 @@ namespace yrq {
 namespace {
 
 std::atomic<int> g_next_geolocation{1};
+
+// Geolocation requests the client has not answered yet: browser id -> request id -> URL.
+std::mutex g_geo_lock;
+std::map<int, std::map<int, CefString>> g_geo_pending;
+
+void geolocationDone(int browser, int request) {
+  std::lock_guard<std::mutex> g(g_geo_lock);
+  auto it = g_geo_pending.find(browser);
+  if (it == g_geo_pending.end()) return;
+  it->second.erase(request);
+  if (it->second.empty()) g_geo_pending.erase(it);
+}
 
 // Answers the page once, from the UI thread; an answer let go of unsent denies.
 class ApiAnswer {
@@ -55,14 +69,17 @@ class QuotaCallback : public CefQuotaCallback {
 
 class GeolocationCallback : public CefGeolocationCallback {
  public:
-  GeolocationCallback(CefRefPtr<HostBrowser> b, int32_t request) : answer_(b, request, "geolocation request") {}
+  GeolocationCallback(CefRefPtr<HostBrowser> b, int32_t request, int id)
+      : answer_(b, request, "geolocation request"), browser_(b->GetIdentifier()), id_(id) {}
   void Continue(bool allow) override {
     logCall("CefGeolocationCallback::Continue", allow ? "1" : "0");
+    geolocationDone(browser_, id_);
     answer_.send(allow, CefString());
   }
 
  private:
   ApiAnswer answer_;
+  const int browser_, id_;
   IMPLEMENT_REFCOUNTING(GeolocationCallback);
 };
 
@@ -83,6 +100,21 @@ class FileChooserCallback : public CefFileDialogCallback {
 
 }  // namespace
 
+void cancelPageApiRequests(CefRefPtr<HostBrowser> b) {
+  std::map<int, CefString> open;
+  {
+    std::lock_guard<std::mutex> g(g_geo_lock);
+    auto it = g_geo_pending.find(b->GetIdentifier());
+    if (it == g_geo_pending.end()) return;
+    open.swap(it->second);
+    g_geo_pending.erase(it);
+  }
+  CefRefPtr<CefClient> client = b->GetClient();
+  CefRefPtr<CefGeolocationHandler> h = client ? client->GetGeolocationHandler() : nullptr;
+  for (auto& r : open)
+    if (h) h->OnCancelGeolocationPermission(b.get(), r.second, r.first);
+}
+
 bool servePageApiRequest(CefRefPtr<HostBrowser> b, CefRefPtr<HostFrame>, int32_t request, int kind,
                          const CefString& a, const CefString& bText) {
   if (kind == kPageQuota) {
@@ -102,8 +134,13 @@ bool servePageApiRequest(CefRefPtr<HostBrowser> b, CefRefPtr<HostFrame>, int32_t
     logCall("geolocation request", narrow(a));
     CefRefPtr<CefClient> client = b->GetClient();
     CefRefPtr<CefGeolocationHandler> h = client ? client->GetGeolocationHandler() : nullptr;
-    CefRefPtr<GeolocationCallback> cb = new GeolocationCallback(b, request);
-    if (h && h->OnRequestGeolocationPermission(b.get(), a, g_next_geolocation++, cb.get())) return true;
+    int id = g_next_geolocation++;
+    {
+      std::lock_guard<std::mutex> g(g_geo_lock);
+      g_geo_pending[b->GetIdentifier()][id] = a;
+    }
+    CefRefPtr<GeolocationCallback> cb = new GeolocationCallback(b, request, id);
+    if (h && h->OnRequestGeolocationPermission(b.get(), a, id, cb.get())) return true;
     logCall("geolocation request default", "denied");
     cb->Continue(false);
     return true;

@@ -12,4 +12,8 @@ namespace yrq {
 bool servePageApiRequest(CefRefPtr<HostBrowser> browser, CefRefPtr<HostFrame> frame, int32_t request, int kind,
                          const CefString& a, const CefString& b);
 
+// UI thread, as a browser closes: OnCancelGeolocationPermission for each of its
+// geolocation requests the client has not answered.
+void cancelPageApiRequests(CefRefPtr<HostBrowser> browser);
+
 }  // namespace yrq

@@ -80,7 +80,8 @@ class PageClient : public TestClient,
 
   // Permissions: granted when permissions == kAllow, refused for kDeny; with
   // kNoHandler the client leaves them to the engine.
-  enum { kNoHandler = 0, kAllow = 1, kDeny = 2 };
+  enum { kNoHandler = 0, kAllow = 1, kDeny = 2, kHold = 3 };
+  CefRefPtr<CefGeolocationCallback> held_geolocation;
   bool OnQuotaRequest(CefRefPtr<CefBrowser>, const CefString& origin, int64 size,
                       CefRefPtr<CefQuotaCallback> callback) override {
     note("OnQuotaRequest", origin.ToString() + " " + std::to_string(size));
@@ -93,8 +94,12 @@ class PageClient : public TestClient,
   bool OnRequestGeolocationPermission(CefRefPtr<CefBrowser>, const CefString& url, int,
                                       CefRefPtr<CefGeolocationCallback> callback) override {
     note("OnRequestGeolocationPermission", url.ToString());
-    callback->Continue(permissions == kAllow);
+    if (permissions == kHold) held_geolocation = callback;  // answered never
+    else callback->Continue(permissions == kAllow);
     return true;
+  }
+  void OnCancelGeolocationPermission(CefRefPtr<CefBrowser>, const CefString& url, int) override {
+    note("OnCancelGeolocationPermission", url.ToString());
   }
   bool OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> data, CefDragHandler::DragOperationsMask mask) override {
     note("OnDragEnter", data->GetLinkURL().ToString() + " " + std::to_string(mask));
@@ -862,6 +867,16 @@ TEST(Pages, PermissionsDragsAndFileDialogs) {
     }
     closeBrowser(c);
   }
+  // A request still unanswered when the browser closes is cancelled.
+  CefRefPtr<PageClient> c = new PageClient;
+  c->permissions = PageClient::kHold;
+  c->pages["http://site.test/geo.html"] = {"text/html",
+                                           "<script>navigator.geolocation.getCurrentPosition(function () {});</script>"};
+  openWindowless(c, "http://site.test/geo.html");
+  ASSERT_TRUE(pumpUntil([&] { return !c->heard("OnRequestGeolocationPermission").empty(); })) << c->all();
+  closeBrowser(c);
+  EXPECT_TRUE(c->heardArg("OnCancelGeolocationPermission", "http://site.test/geo.html")) << c->all();
+  c->held_geolocation = nullptr;
 }
 
 // A page going to an address of a scheme nobody serves offers it to the system
