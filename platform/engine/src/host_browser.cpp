@@ -587,6 +587,7 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
     case kMsgKeyAfterPage: {
       CefKeyEvent k = readKey(r);
       if (r.failed() || !client_) return;
+      k.focus_on_editable_field = focus_editable_;
       CefRefPtr<CefKeyboardHandler> kh = client_->GetKeyboardHandler();
       if (kh) kh->OnKeyEvent(this, k, nullptr);
       break;
@@ -602,6 +603,11 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
       CefString title = r.str();
       CefRefPtr<CefDisplayHandler> dh = displayHandler();
       if (dh) dh->OnTitleChange(this, title);
+      break;
+    }
+    case kMsgEditableFocus: {
+      bool editable = r.boolean();
+      if (!r.failed()) focus_editable_ = editable;
       break;
     }
     case kMsgTooltip: {
@@ -1133,7 +1139,8 @@ void HostBrowser::SendKeyEvent(const CefKeyEvent& e) {
                                               std::to_string(e.modifiers));
   CefRefPtr<HostBrowser> self(this);
   CefKeyEvent ev = e;
-  runOnUI([self, ev] {
+  runOnUI([self, ev]() mutable {
+    ev.focus_on_editable_field = self->focus_editable_;  // the engine knows, not the caller
     CefRefPtr<CefKeyboardHandler> kh = self->client_ ? self->client_->GetKeyboardHandler() : nullptr;
     bool shortcut = false;
     if (kh && kh->OnPreKeyEvent(self.get(), ev, nullptr, &shortcut)) return;

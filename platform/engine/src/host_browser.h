@@ -228,6 +228,7 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   bool started_ = false;
   bool closing_ = false;
   bool closed_ = false;
+  bool focus_editable_ = false;  // the page's focus is on an editable element
   bool unload_asked_ = false;  // waiting for the page's before-unload answer
   bool unload_done_ = false;   // the page may be left: the next close goes on
   uint64_t unload_seq_ = 0;

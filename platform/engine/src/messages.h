@@ -47,6 +47,7 @@ enum MsgType : uint8_t {
                          // (cookies, dialogs, popups; page_requests.h); answer: bool ok, str text
   kMsgContextMenu,       // i32 browser, i64 frame, i32 x, i32 y, bool editable (a right click)
   kMsgKeyAfterPage,      // i32 browser, then the fields of kMsgKey (the page has had the event)
+  kMsgEditableFocus,     // i32 browser, bool: focus is (or is no longer) on an editable element
   kMsgBeforeUnloadAnswer,  // i32 browser, bool ask, str message (ask: the page wants the user asked)
 };
 

@@ -415,6 +415,14 @@ void PageBrowser::notifyCursor(int cursorType) {
   sendToHost(w.data());
 }
 
+void PageBrowser::notifyEditableFocus(bool editable) {
+  Writer w;
+  w.u8(kMsgEditableFocus);
+  w.i32(id_);
+  w.boolean(editable);
+  sendToHost(w.data());
+}
+
 void PageBrowser::notifyTooltip(const CefString& text) {
   Writer w;
   w.u8(kMsgTooltip);

@@ -117,6 +117,8 @@ class PageBrowser : public CefBrowser {
   void notifyTitle(const CefString& title);
   void notifyCursor(int cursorType);
   void notifyTooltip(const CefString& text);
+  // Focus moved; editable: onto an element that takes text (for the host's key events).
+  void notifyEditableFocus(bool editable);
   bool sendToHost(const std::vector<uint8_t>& message);
   // Loads a sub-resource of frame through the host's resource path and waits for it
   // (bounded); false when it failed.

@@ -156,7 +156,8 @@ class PageClient : public TestClient,
 
   // Keys: one key is taken before the page, the others reach it and come back.
   bool OnPreKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& e, CefEventHandle, bool*) override {
-    note("OnPreKeyEvent", std::to_string(e.type) + " " + std::to_string(e.windows_key_code));
+    note("OnPreKeyEvent", std::to_string(e.type) + " " + std::to_string(e.windows_key_code) +
+                              (e.focus_on_editable_field ? " editable" : ""));
     return e.windows_key_code == swallow_key;
   }
   bool OnKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& e, CefEventHandle) override {
@@ -577,6 +578,21 @@ TEST(Input, ContextMenusKeysAndPluginCrash) {
   for (auto& e : c->log)
     if (e.arg == "0 65" || e.arg == "key 65") order.push_back(e.what);
   EXPECT_EQ((std::vector<std::string>{"OnPreKeyEvent", "console", "OnKeyEvent"}), order);
+
+  // With the focus in the input, keys say so.
+  CefMouseEvent inInput;
+  inInput.x = 20;
+  inInput.y = 15;
+  b->GetHost()->SendMouseClickEvent(inInput, MBT_LEFT, false, 1);
+  b->GetHost()->SendMouseClickEvent(inInput, MBT_LEFT, true, 1);
+  ASSERT_TRUE(pumpUntil([&] {
+    CefKeyEvent k;
+    k.type = KEYEVENT_RAWKEYDOWN;
+    k.windows_key_code = 'D';
+    b->GetHost()->SendKeyEvent(k);
+    pumpFor(50);
+    return c->heardArg("OnPreKeyEvent", "0 68 editable");
+  })) << c->all();
 
   ASSERT_TRUE(YrqTestCrashPlugin(id, "C:\\plugins\\np_test.dll"));
   EXPECT_FALSE(YrqTestCrashPlugin(id + 100, "x"));

@@ -352,6 +352,7 @@ void FrameDocument::OnHistory(page::Document&, int delta) {
 void FrameDocument::OnFocusChanged(page::Document&, page::Node* node) {
   CefRefPtr<CefRenderProcessHandler> rph = renderProcessHandler();
   if (rph) rph->OnFocusedNodeChanged(browser_, frame_ref_.get(), v8::MakeDOMNode(node));
+  if (frame_ && frame_->browser()) frame_->browser()->notifyEditableFocus(node && node->IsEditable());
 }
 
 void FrameDocument::OnInvalidate(page::Document&) {
