@@ -455,13 +455,13 @@ void Document::MouseWheel(int x, int y, int dx, int dy, int modifiers) {
   hit.document->script().DispatchEvent(hit.node->id(), "mousewheel", init);
 }
 
-void Document::Key(KeyKind kind, int key_code, wchar_t character, int modifiers) {
+bool Document::Key(KeyKind kind, int key_code, wchar_t character, int modifiers) {
   Document* doc = this;
   while (doc->focused_ && doc->focused_->Is(L"iframe") && doc->focused_->child_document) {
     doc = doc->focused_->child_document;
   }
   Node* target = doc->focused_ ? doc->focused_ : doc->body();
-  if (!target) return;
+  if (!target) return true;
   char buf[240];
   const char* mods_fmt = "\"shiftKey\":%s,\"ctrlKey\":%s,\"altKey\":%s";
   char mods[96];
@@ -482,7 +482,7 @@ void Document::Key(KeyKind kind, int key_code, wchar_t character, int modifiers)
       doc->TreeChanged();
       doc->script().DispatchEvent(target->id(), "input", "{}");
     }
-    return;
+    return go_on;
   }
   snprintf(buf, sizeof buf, "{\"keyCode\":%d,\"which\":%d,%s}", key_code, key_code, mods);
   bool up = kind == KeyKind::KeyUp;
@@ -508,6 +508,7 @@ void Document::Key(KeyKind kind, int key_code, wchar_t character, int modifiers)
     doc->TreeChanged();
     doc->script().DispatchEvent(target->id(), "input", "{}");
   }
+  return go_on;
 }
 
 void Document::SetWindowFocus(bool focused) {

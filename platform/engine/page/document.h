@@ -100,7 +100,8 @@ class Document {
   void MouseMove(int x, int y, bool leave, int modifiers);
   void MouseClick(int x, int y, MouseButton button, bool up, int click_count, int modifiers);
   void MouseWheel(int x, int y, int dx, int dy, int modifiers);
-  void Key(KeyKind kind, int key_code, wchar_t character, int modifiers);
+  // false when a handler of the page called preventDefault.
+  bool Key(KeyKind kind, int key_code, wchar_t character, int modifiers);
   void SetWindowFocus(bool focused);
   void CaptureLost();
 

@@ -28,7 +28,8 @@ class PageDocument {
   virtual void mouseClick(int x, int y, uint32 modifiers, int button, bool up, int count) {}
   virtual void mouseMove(int x, int y, uint32 modifiers, bool leave) {}
   virtual void mouseWheel(int x, int y, uint32 modifiers, int dx, int dy) {}
-  virtual void key(const CefKeyEvent& event) {}
+  // false: the page took the key (preventDefault).
+  virtual bool key(const CefKeyEvent& event) { return true; }
   virtual void focus(bool focused) {}
   virtual void captureLost() {}
   // The attribute `name` of the element at view point (x, y), empty when none.

@@ -516,9 +516,8 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
     }
     case kMsgKey: {
       CefKeyEvent k = readKey(r);
-      if (doc) doc->key(k);
-      {
-        // Back to the host for the client's OnKeyEvent.
+      // A key the page did not take goes back to the host for the client's OnKeyEvent.
+      if (!doc || doc->key(k)) {
         Writer w;
         w.u8(kMsgKeyAfterPage);
         w.i32(id_);

@@ -512,7 +512,7 @@ TEST(Downloads, PageNavigationBecomesDownload) {
 
 // Right clicks open the context menu with the point and whether it is editable; a
 // chosen item reaches OnContextMenuCommand. Keys pass OnPreKeyEvent before the page
-// (which can take them away from it) and OnKeyEvent after.
+// (which can take them away from it) and OnKeyEvent after, unless the page took them.
 TEST(Input, ContextMenusKeysAndPluginCrash) {
   EngineRun run;
   ASSERT_TRUE(run.ok);
@@ -520,7 +520,8 @@ TEST(Input, ContextMenusKeysAndPluginCrash) {
   c->pages["http://site.test/input.html"] = {
       "text/html",
       "<body style='margin:0'><input id=t style='position:absolute;left:10px;top:10px;width:100px;height:20px'>"
-      "<script>document.addEventListener('keydown', function (e) { console.log('key ' + e.keyCode); });"
+      "<script>document.addEventListener('keydown', function (e) {"
+      "  console.log('key ' + e.keyCode); if (e.keyCode == 67) e.preventDefault(); });"
       "console.log('ready');</script></body>"};
   c->swallow_key = 'B';
   CefRefPtr<CefBrowser> b = openWindowless(c, "http://site.test/input.html");
@@ -564,13 +565,15 @@ TEST(Input, ContextMenusKeysAndPluginCrash) {
     k.windows_key_code = code;
     b->GetHost()->SendKeyEvent(k);
   }
-  ASSERT_TRUE(pumpUntil([&] { return c->heardArg("OnKeyEvent", "0 67"); })) << c->all();
+  ASSERT_TRUE(pumpUntil([&] { return c->heardArg("console", "key 67"); })) << c->all();
+  pumpFor(100);
   EXPECT_EQ(menus, c->heard("OnBeforeContextMenu").size());
   EXPECT_EQ(3u, c->heard("OnPreKeyEvent").size());
   EXPECT_TRUE(c->heardArg("console", "key 65"));
   EXPECT_TRUE(c->heardArg("console", "key 67"));
   EXPECT_FALSE(c->heardArg("console", "key 66")) << "a key taken by OnPreKeyEvent reached the page";
   EXPECT_FALSE(c->heardArg("OnKeyEvent", "0 66"));
+  EXPECT_FALSE(c->heardArg("OnKeyEvent", "0 67")) << "a key the page took reached OnKeyEvent";
   EXPECT_TRUE(c->heardArg("OnKeyEvent", "0 65"));
   for (auto& e : c->heard("OnKeyEvent")) EXPECT_EQ(TID_UI, e.thread);
   // OnPreKeyEvent comes before the page sees the key, OnKeyEvent after.

@@ -180,13 +180,14 @@ void FrameDocument::mouseWheel(int x, int y, uint32 modifiers, int dx, int dy) {
   AfterInput();
 }
 
-void FrameDocument::key(const CefKeyEvent& e) {
-  if (!doc_) return;
+bool FrameDocument::key(const CefKeyEvent& e) {
+  if (!doc_) return true;
   context_->Enter();
   wchar_t ch = e.character ? e.character : static_cast<wchar_t>(e.windows_key_code);
-  doc_->Key(static_cast<page::KeyKind>(e.type), e.windows_key_code, ch, static_cast<int>(e.modifiers));
+  bool go_on = doc_->Key(static_cast<page::KeyKind>(e.type), e.windows_key_code, ch, static_cast<int>(e.modifiers));
   if (context_) context_->Exit();
   AfterInput();
+  return go_on;
 }
 
 void FrameDocument::focus(bool focused) {

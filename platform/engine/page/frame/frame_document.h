@@ -34,7 +34,7 @@ class FrameDocument : public PageDocument, public page::PageHost {
   void mouseClick(int x, int y, uint32 modifiers, int button, bool up, int count) override;
   void mouseMove(int x, int y, uint32 modifiers, bool leave) override;
   void mouseWheel(int x, int y, uint32 modifiers, int dx, int dy) override;
-  void key(const CefKeyEvent& event) override;
+  bool key(const CefKeyEvent& event) override;
   void focus(bool focused) override;
   void captureLost() override;
   CefString attributeAt(int x, int y, const CefString& name) override;
