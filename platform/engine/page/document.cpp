@@ -393,9 +393,9 @@ void Document::MouseMove(int x, int y, bool leave, int modifiers) {
   if (now) MouseEvent(hit, "mousemove", 0, 0, modifiers);
 }
 
-void Document::MouseClick(int x, int y, MouseButton button, bool up, int click_count, int modifiers) {
+bool Document::MouseClick(int x, int y, MouseButton button, bool up, int click_count, int modifiers) {
   Hit hit = HitTest(x, y);
-  if (!hit.node) return;
+  if (!hit.node) return true;
   int b = static_cast<int>(button);
   Document* doc = hit.document;
   if (!up) {
@@ -408,7 +408,7 @@ void Document::MouseClick(int x, int y, MouseButton button, bool up, int click_c
       doc->Focus(f);
       if (doc != this) Focus(nullptr);
     }
-    return;
+    return go_on;
   }
   MouseEvent(hit, "mouseup", b, click_count, modifiers);
   pressed_ = nullptr;
@@ -416,11 +416,12 @@ void Document::MouseClick(int x, int y, MouseButton button, bool up, int click_c
     bool go_on = doc->script().DispatchEvent(hit.node->id(), "click", MouseInit(hit, b, click_count, modifiers, -1));
     if (click_count == 2) MouseEvent(hit, "dblclick", b, click_count, modifiers);
     if (go_on) doc->Activate(hit.node, modifiers);
-  } else if (button == MouseButton::Right) {
-    MouseEvent(hit, "contextmenu", b, click_count, modifiers);
-  } else {
-    MouseEvent(hit, "auxclick", b, click_count, modifiers);
+    return go_on;
   }
+  if (button == MouseButton::Right)
+    return doc->script().DispatchEvent(hit.node->id(), "contextmenu", MouseInit(hit, b, click_count, modifiers, -1));
+  MouseEvent(hit, "auxclick", b, click_count, modifiers);
+  return true;
 }
 
 void Document::Activate(Node* target, int modifiers) {

@@ -98,7 +98,8 @@ class Document {
 
   // Input, as the host's events come in; coordinates in the viewport.
   void MouseMove(int x, int y, bool leave, int modifiers);
-  void MouseClick(int x, int y, MouseButton button, bool up, int click_count, int modifiers);
+  // false when the page prevented the click's default (its mousedown, click or contextmenu event).
+  bool MouseClick(int x, int y, MouseButton button, bool up, int click_count, int modifiers);
   void MouseWheel(int x, int y, int dx, int dy, int modifiers);
   // false when a handler of the page called preventDefault.
   bool Key(KeyKind kind, int key_code, wchar_t character, int modifiers);

@@ -25,7 +25,8 @@ class PageDocument {
   // The document's script context, empty without scripts.
   virtual CefRefPtr<CefV8Context> context() { return nullptr; }
   virtual void executeScript(const CefString& code, const CefString& url, int line) {}
-  virtual void mouseClick(int x, int y, uint32 modifiers, int button, bool up, int count) {}
+  // false: the page prevented the click's default (no context menu, no file dialog).
+  virtual bool mouseClick(int x, int y, uint32 modifiers, int button, bool up, int count) { return true; }
   virtual void mouseMove(int x, int y, uint32 modifiers, bool leave) {}
   virtual void mouseWheel(int x, int y, uint32 modifiers, int dx, int dy) {}
   // false: the page took the key (preventDefault).

@@ -484,10 +484,12 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
       int button = r.i32();
       bool up = r.boolean();
       int count = r.i32();
-      if (doc) doc->mouseClick(x, y, mods, button, up, count);
-      if (doc && button == MBT_LEFT && up && count == 1 && lowerW(doc->attributeAt(x, y, "type").ToWString()) == L"file")
+      // What the click does by default, unless the page prevented it.
+      bool go_on = !doc || doc->mouseClick(x, y, mods, button, up, count);
+      if (go_on && doc && button == MBT_LEFT && up && count == 1 &&
+          lowerW(doc->attributeAt(x, y, "type").ToWString()) == L"file")
         runFileChooser(this, main_frame_id_, doc, x, y);
-      if (button == MBT_RIGHT && up && count == 1) {
+      if (go_on && button == MBT_RIGHT && up && count == 1) {
         // The engine's context menu is the host's to show.
         Writer w;
         w.u8(kMsgContextMenu);

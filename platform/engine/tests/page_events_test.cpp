@@ -520,8 +520,11 @@ TEST(Input, ContextMenusKeysAndPluginCrash) {
   c->pages["http://site.test/input.html"] = {
       "text/html",
       "<body style='margin:0'><input id=t style='position:absolute;left:10px;top:10px;width:100px;height:20px'>"
+      "<div id=own style='position:absolute;left:120px;top:0;width:40px;height:40px'></div>"
       "<script>document.addEventListener('keydown', function (e) {"
       "  console.log('key ' + e.keyCode); if (e.keyCode == 67) e.preventDefault(); });"
+      "document.getElementById('own').addEventListener('contextmenu', function (e) {"
+      "  e.preventDefault(); console.log('menu taken'); });"
       "console.log('ready');</script></body>"};
   c->swallow_key = 'B';
   CefRefPtr<CefBrowser> b = openWindowless(c, "http://site.test/input.html");
@@ -551,13 +554,19 @@ TEST(Input, ContextMenusKeysAndPluginCrash) {
   ASSERT_TRUE(YrqTestChooseContextMenuItem(id, PageClient::kMenuItem));
   EXPECT_TRUE(c->heardArg("OnContextMenuCommand", "26500 at 100"));
   EXPECT_TRUE(YrqTestContextMenuItems(id).empty());
-  // A left click opens no menu.
+  // A left click opens no menu, nor a right click the page takes for itself.
   CefMouseEvent left;
   left.x = 100;
   left.y = 90;
   size_t menus = c->heard("OnBeforeContextMenu").size();
   b->GetHost()->SendMouseClickEvent(left, MBT_LEFT, false, 1);
   b->GetHost()->SendMouseClickEvent(left, MBT_LEFT, true, 1);
+  CefMouseEvent own;
+  own.x = 140;
+  own.y = 20;
+  b->GetHost()->SendMouseClickEvent(own, MBT_RIGHT, false, 1);
+  b->GetHost()->SendMouseClickEvent(own, MBT_RIGHT, true, 1);
+  ASSERT_TRUE(pumpUntil([&] { return c->heardArg("console", "menu taken"); })) << c->all();
 
   for (int code : {'A', 'B', 'C'}) {
     CefKeyEvent k;

@@ -150,12 +150,13 @@ void FrameDocument::AfterInput() {
   }
 }
 
-void FrameDocument::mouseClick(int x, int y, uint32 modifiers, int button, bool up, int count) {
-  if (!doc_) return;
+bool FrameDocument::mouseClick(int x, int y, uint32 modifiers, int button, bool up, int count) {
+  if (!doc_) return true;
   context_->Enter();
-  doc_->MouseClick(x, y, static_cast<page::MouseButton>(button), up, count, static_cast<int>(modifiers));
+  bool go_on = doc_->MouseClick(x, y, static_cast<page::MouseButton>(button), up, count, static_cast<int>(modifiers));
   if (context_) context_->Exit();
   AfterInput();
+  return go_on;
 }
 
 void FrameDocument::mouseMove(int x, int y, uint32 modifiers, bool leave) {

@@ -31,7 +31,7 @@ class FrameDocument : public PageDocument, public page::PageHost {
   void paint(uint8_t* bgra, int width, int height, bool transparent) override;
   CefRefPtr<CefV8Context> context() override { return context_; }
   void executeScript(const CefString& code, const CefString& url, int line) override;
-  void mouseClick(int x, int y, uint32 modifiers, int button, bool up, int count) override;
+  bool mouseClick(int x, int y, uint32 modifiers, int button, bool up, int count) override;
   void mouseMove(int x, int y, uint32 modifiers, bool leave) override;
   void mouseWheel(int x, int y, uint32 modifiers, int dx, int dy) override;
   bool key(const CefKeyEvent& event) override;
