@@ -238,7 +238,7 @@ bool dismissMenu(int id) {
 
 }  // namespace yrq
 
-// Test interface: UI thread work is done there; these wait for nothing.
+// Test interface (yrq_test.h).
 std::vector<std::string> YrqTestContextMenuItems(int browser_id) { return yrq::openMenuItems(browser_id); }
 
 bool YrqTestChooseContextMenuItem(int browser_id, int command_id) {
