@@ -6,6 +6,7 @@
 #include "loader.h"
 #include "messages.h"
 #include "page_process.h"
+#include "page_requests.h"
 #include "url.h"
 #include "wire.h"
 
@@ -516,6 +517,43 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
     case kMsgCloseRequest:
       CloseBrowser(false);
       break;
+    case kMsgFetch: {
+      // A page's sub-resource, loaded as its pages are (client handler, scheme
+      // factories, file:); the answer goes back to the page's waiting renderer thread.
+      int64 fid = r.i64();
+      int32_t req = r.i32();
+      CefString url = r.str();
+      if (r.failed()) return;
+      logCall("subresource", std::to_string(id_) + "," + narrow(url));
+      CefRefPtr<CefRequest> request = CefRequest::Create();
+      request->SetURL(url);
+      CefRefPtr<HostBrowser> self(this);
+      CefRefPtr<LoadJob> job = new LoadJob(this, frame(fid), request, 0);
+      job->setDone([self, req](LoadResult res) {
+        auto shared = std::make_shared<LoadResult>(std::move(res));
+        postTo(TID_UI, [self, req, shared] {
+          Writer w;
+          w.u8(kMsgReply);
+          w.i32(req);
+          w.i32(shared->error);
+          w.str(CefString(shared->mime));
+          w.i32(shared->status);
+          w.bytes(shared->body.data(), shared->body.size());
+          self->sendToPage(w.data());
+        });
+      });
+      job->start();
+      break;
+    }
+    case kMsgPageRequest: {
+      int64 fid = r.i64();
+      int32_t req = r.i32();
+      int kind = r.i32();
+      CefString a = r.str(), b = r.str(), c = r.str();
+      if (r.failed()) return;
+      servePageRequest(this, frame(fid), req, kind, a, b, c);
+      break;
+    }
     case kMsgConsole: {
       CefString text = r.str(), source = r.str();
       int line = r.i32();

@@ -240,6 +240,10 @@ void LoadJob::readLoop() {
 
 void LoadJob::finish(LoadResult result) {
   if (cancelled_) return;
+  if (done_) {
+    done_(std::move(result));
+    return;
+  }
   CefRefPtr<HostBrowser> b = browser_;
   CefRefPtr<HostFrame> f = frame_;
   uint64_t seq = seq_;

@@ -25,6 +25,7 @@ enum MsgType : uint8_t {
   kMsgCaptureLost,       // i32 browser
   kMsgExit,              // (none): the page process ends with code 0
   kMsgStopLoad,          // i32 browser
+  kMsgReply = 30,        // i32 request id, then the answer's fields (see kMsgFetch, kMsgPageRequest)
   // both ways
   kMsgProcessMessage = 40,  // i32 browser, str name, list arguments
   // page -> host
@@ -39,6 +40,10 @@ enum MsgType : uint8_t {
   kMsgFrameCreated,      // i32 browser, i64 frame, i64 parent, str name
   kMsgFrameRemoved,      // i32 browser, i64 frame
   kMsgHistory,           // i32 browser, i32 delta (0: reload), or kHistoryStop
+  kMsgFetch = 80,        // i32 browser, i64 frame, i32 request id, str url (a page's sub-resource);
+                         // answer: i32 error, str mime, i32 status, bytes body
+  kMsgPageRequest,       // i32 browser, i64 frame, i32 request id, i32 kind, str a, str b, str c
+                         // (cookies, dialogs, popups; page_requests.h); answer: bool ok, str text
 };
 
 const int32_t kHistoryStop = 0x7fffffff;

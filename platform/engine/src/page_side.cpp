@@ -2,6 +2,8 @@
 // the engine's order, frame documents and painting.
 #include "page_side.h"
 
+#include <cstring>
+
 #include "engine.h"
 #include "messages.h"
 #include "wire.h"
@@ -124,6 +126,109 @@ PageBrowser::PageBrowser(std::weak_ptr<PageSide> side, int id, bool popup, bool 
       main_frame_id_(mainFrameId),
       next_child_id_((static_cast<int64>(id) << kFrameIdShift) | (kFirstChildFrame << 16)) {
   frames_[main_frame_id_] = new PageFrame(this, main_frame_id_, CefString(), 0);
+}
+
+namespace {
+
+// Sub-resource loads the renderer thread waits for; their answers arrive on the
+// link's thread and never queue behind the waiting renderer.
+struct FetchWait {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Bytes reply;
+  ~FetchWait() { CloseHandle(done); }
+};
+std::mutex g_fetch_lock;
+std::map<int32_t, std::shared_ptr<FetchWait>> g_fetches;
+int32_t g_next_fetch = 1;
+const DWORD kFetchTimeoutMs = 10000;
+const int kDialogRequestKind = 3;  // kPageDialog of page_requests.h
+
+bool takeFetchReply(const Bytes& m) {
+  if (m.empty() || m[0] != kMsgReply) return false;
+  Reader r(m.data(), m.size());
+  r.u8();
+  int32_t id = r.i32();
+  std::lock_guard<std::mutex> g(g_fetch_lock);
+  auto it = g_fetches.find(id);
+  if (it != g_fetches.end()) {
+    it->second->reply = m;
+    SetEvent(it->second->done);
+  }
+  return true;
+}
+
+// The link broke: nobody will answer, so every waiter stops waiting.
+void releaseFetchWaits() {
+  std::lock_guard<std::mutex> g(g_fetch_lock);
+  for (auto& kv : g_fetches) SetEvent(kv.second->done);
+}
+
+}  // namespace
+
+bool PageBrowser::askHost(const Bytes& request, size_t id_at, Bytes* answer, DWORD timeout_ms) {
+  auto wait = std::make_shared<FetchWait>();
+  int32_t id;
+  {
+    std::lock_guard<std::mutex> g(g_fetch_lock);
+    id = g_next_fetch++;
+    g_fetches[id] = wait;
+  }
+  Bytes m = request;
+  memcpy(&m[id_at], &id, sizeof id);
+  bool answered = sendToHost(m) && WaitForSingleObject(wait->done, timeout_ms) == WAIT_OBJECT_0 &&
+                  !wait->reply.empty();
+  {
+    std::lock_guard<std::mutex> g(g_fetch_lock);
+    g_fetches.erase(id);
+  }
+  if (answered) *answer = wait->reply;
+  return answered;
+}
+
+bool PageBrowser::fetch(int64 frame, const CefString& url, std::string* mime, int* status,
+                        std::vector<uint8_t>* body) {
+  Writer w;
+  w.u8(kMsgFetch);
+  w.i32(id_);
+  w.i64(frame);
+  size_t id_at = w.data().size();
+  w.i32(0);
+  w.str(url);
+  Bytes reply;
+  if (!askHost(w.data(), id_at, &reply, kFetchTimeoutMs)) return false;
+  Reader r(reply.data(), reply.size());
+  r.u8();
+  r.i32();
+  int error = r.i32();
+  *mime = r.str().ToString();
+  *status = r.i32();
+  *body = r.bytes();
+  return !r.failed() && error == 0;
+}
+
+bool PageBrowser::pageRequest(int64 frame, int kind, const CefString& a, const CefString& b, const CefString& c,
+                              CefString* text) {
+  Writer w;
+  w.u8(kMsgPageRequest);
+  w.i32(id_);
+  w.i64(frame);
+  size_t id_at = w.data().size();
+  w.i32(0);
+  w.i32(kind);
+  w.str(a);
+  w.str(b);
+  w.str(c);
+  Bytes reply;
+  // A script dialog waits for the user as long as the host lives; the rest is bounded.
+  if (!askHost(w.data(), id_at, &reply, kind == kDialogRequestKind ? INFINITE : kFetchTimeoutMs)) return false;
+  Reader r(reply.data(), reply.size());
+  r.u8();
+  r.i32();
+  bool ok = r.boolean();
+  CefString t = r.str();
+  if (r.failed()) return false;
+  if (text) *text = t;
+  return ok;
 }
 
 bool PageBrowser::sendToHost(const std::vector<uint8_t>& m) {
@@ -450,7 +555,9 @@ bool PageSide::send(const Bytes& m) {
 
 void PageSide::receive(Bytes m) {
   if (m.empty()) return;
+  if (takeFetchReply(m)) return;
   if (m[0] == kMsgExit) {
+    releaseFetchWaits();  // a renderer waiting for the host must not hold up the end
     exit_code_ = 0;
     SetEvent(done_);
     return;
@@ -462,6 +569,7 @@ void PageSide::receive(Bytes m) {
 
 void PageSide::onBroken() {
   exit_code_ = 0;
+  releaseFetchWaits();
   SetEvent(done_);
 }
 
