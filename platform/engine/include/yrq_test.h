@@ -44,3 +44,6 @@ YRQ_EXPORT long YrqTestPageProcessExitCode(int browser_id);
 YRQ_EXPORT std::vector<std::string> YrqTestRegisteredSchemes();
 // Custom schemes added through OnRegisterCustomSchemes in this process.
 YRQ_EXPORT std::vector<std::string> YrqTestCustomSchemes();
+
+// The settings of the last CefInitialize in this process (default values before one).
+YRQ_EXPORT CefSettings YrqTestInitSettings();
