@@ -62,3 +62,6 @@ YRQ_EXPORT int YrqTestDragEnter(int browser_id, const std::string& link_url, con
 YRQ_EXPORT std::vector<std::string> YrqTestRegisteredSchemes();
 // Custom schemes added through OnRegisterCustomSchemes in this process.
 YRQ_EXPORT std::vector<std::string> YrqTestCustomSchemes();
+
+// The settings of the last CefInitialize in this process (default values before one).
+YRQ_EXPORT CefSettings YrqTestInitSettings();

@@ -1,0 +1,170 @@
+#include "app/client_app.h"
+
+#include "app/render_delegate.h"
+#include "packscheme/scheme_registration.h"
+#include "yrq_cookie.h"
+
+ClientApp* clientApp = nullptr;
+
+namespace {
+
+const char kPpapiOutOfProcess[] = "ppapi-out-of-process";
+const char* const kCookieSchemes[] = {"http", "https"};
+
+// Every delegate hears the callback.
+template <typename F>
+void everyDelegate(const ClientApp::RenderDelegateSet& delegates, F call) {
+  for (const CefRefPtr<ClientApp::RenderDelegate>& d : delegates) call(d);
+}
+
+// Delegates in turn until one answers true.
+template <typename F>
+bool firstDelegate(const ClientApp::RenderDelegateSet& delegates, F call) {
+  for (const CefRefPtr<ClientApp::RenderDelegate>& d : delegates)
+    if (call(d)) return true;
+  return false;
+}
+
+}  // namespace
+
+ClientApp::ClientApp() {
+  clientApp = this;
+  uiThreadCombin = new zolv::UIThreadCombin;
+  renderThreadCombin = new zolv::RenderThreadCombin;
+}
+
+ClientApp::~ClientApp() {
+  // A later object may have taken the pointer over already.
+  if (clientApp == this) clientApp = nullptr;
+}
+
+CefRefPtr<zolv::UIThreadCombin> ClientApp::getUIThreadCombin() { return uiThreadCombin; }
+CefRefPtr<zolv::RenderThreadCombin> ClientApp::getRenderThreadCombin() { return renderThreadCombin; }
+
+CefRefPtr<zolv::UIThreadCombin> getUIThreadCombin() {
+  return clientApp ? clientApp->getUIThreadCombin() : nullptr;
+}
+CefRefPtr<zolv::RenderThreadCombin> getRenderThreadCombin() {
+  return clientApp ? clientApp->getRenderThreadCombin() : nullptr;
+}
+
+void ClientApp::addRenderDelegate(CefRefPtr<RenderDelegate> delegate) {
+  if (delegate) renderDelegates.insert(delegate);
+}
+
+void ClientApp::OnBeforeCommandLineProcessing(const CefString& process_type,
+                                              CefRefPtr<CefCommandLine> command_line) {
+  // Only the host process (empty type) runs plug-ins out of process.
+  if (process_type.empty() && command_line) command_line->AppendSwitch(kPpapiOutOfProcess);
+}
+
+void ClientApp::OnRegisterCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) {
+  for (const char* scheme : kCookieSchemes) cookieSchemes.push_back(scheme);
+  registerCustomSchemes(registrar);
+}
+
+void ClientApp::OnContextInitialized() {
+  CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager();
+  if (manager) manager->SetSupportedSchemes(cookieSchemes);
+}
+
+// The page process's channel is prepared here by the channel hand-over.
+void ClientApp::OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info) {}
+
+void ClientApp::OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) {
+  CefRefPtr<ClientApp> self(this);
+  everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) { d->OnRenderThreadCreated(self, extra_info); });
+}
+
+void ClientApp::OnWebKitInitialized() {
+  CefRefPtr<ClientApp> self(this);
+  everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) { d->OnWebKitInitialized(self); });
+}
+
+void ClientApp::OnBrowserCreated(CefRefPtr<CefBrowser> browser) {
+  CefRefPtr<ClientApp> self(this);
+  everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) { d->OnBrowserCreated(self, browser); });
+}
+
+void ClientApp::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {
+  CefRefPtr<ClientApp> self(this);
+  everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) { d->OnBrowserDestroyed(self, browser); });
+}
+
+CefRefPtr<CefLoadHandler> ClientApp::GetLoadHandler() {
+  CefRefPtr<ClientApp> self(this);
+  for (const CefRefPtr<RenderDelegate>& d : renderDelegates)
+    if (CefRefPtr<CefLoadHandler> handler = d->GetLoadHandler(self)) return handler;
+  return nullptr;
+}
+
+bool ClientApp::OnBeforeNavigation(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                   CefRefPtr<CefRequest> request, NavigationType navigation_type,
+                                   bool is_redirect) {
+  CefRefPtr<ClientApp> self(this);
+  return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+    return d->OnBeforeNavigation(self, browser, frame, request, navigation_type, is_redirect);
+  });
+}
+
+void ClientApp::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                 CefRefPtr<CefV8Context> context) {
+  CefRefPtr<ClientApp> self(this);
+  everyDelegate(renderDelegates,
+                [&](const CefRefPtr<RenderDelegate>& d) { d->OnContextCreated(self, browser, frame, context); });
+}
+
+void ClientApp::OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                  CefRefPtr<CefV8Context> context) {
+  CefRefPtr<ClientApp> self(this);
+  everyDelegate(renderDelegates,
+                [&](const CefRefPtr<RenderDelegate>& d) { d->OnContextReleased(self, browser, frame, context); });
+}
+
+void ClientApp::OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                    CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Exception> exception,
+                                    CefRefPtr<CefV8StackTrace> stackTrace) {
+  CefRefPtr<ClientApp> self(this);
+  everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+    d->OnUncaughtException(self, browser, frame, context, exception, stackTrace);
+  });
+}
+
+void ClientApp::OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                     CefRefPtr<CefDOMNode> node) {
+  CefRefPtr<ClientApp> self(this);
+  everyDelegate(renderDelegates,
+                [&](const CefRefPtr<RenderDelegate>& d) { d->OnFocusedNodeChanged(self, browser, frame, node); });
+}
+
+bool ClientApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source_process,
+                                         CefRefPtr<CefProcessMessage> message) {
+  CefRefPtr<ClientApp> self(this);
+  return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+    return d->OnProcessMessageReceived(self, browser, source_process, message);
+  });
+}
+
+bool ClientApp::OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int source_process,
+                                        CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> reply,
+                                        bool& handled) {
+  CefRefPtr<ClientApp> self(this);
+  return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+    return d->OnProcessMessageRequest(self, browser, source_process, message, reply, handled);
+  });
+}
+
+bool ClientApp::OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id,
+                                      bool success, CefRefPtr<CefListValue> reply) {
+  CefRefPtr<ClientApp> self(this);
+  return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+    return d->OnProcessMessageReply(self, browser, source_process, request_id, success, reply);
+  });
+}
+
+bool ClientApp::OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) {
+  CefRefPtr<ClientApp> self(this);
+  return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+    return d->OnProcessMessageNotice(self, browser, source_process, notice);
+  });
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The interface of Tessark.dll as a host sees it (a C++ header: the tables carry
+// std::wstring and bool).
+//
+// Exports: plain (undecorated) names, caller-cleans-up (__cdecl). Numbers, flags and
+// window handles go by reference except where a declaration below takes them by value.
+// Host-table entries: standard Windows calling convention (__stdcall).
+//
+// Toolchain: the request values that table entries receive are std::wstring objects of
+// the library's own toolchain (mingw-w64 GCC, libstdc++, 32-bit). A host that reads them
+// must be built with the same toolchain so that it shares that string layout.
+//
+// Start-up contract of every process: the host executable, and the page-process
+// executable named to InitLibrary, call a start function before anything else of the
+// library; a result of 0 or more means the process was an engine sub-process that has
+// finished, and it ends with that value.
+#include <windows.h>
+
+#include <string>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Results of the start functions below 0.
+enum {
+  TESSARK_HOST_STARTED = -1,      // host process, engine initialised
+  TESSARK_ENGINE_INIT_FAILED = -2 // host process, the engine refused to start
+};
+
+// Host tables. Entries whose result the library ignores are declared returning int.
+// Every entry is called on the engine's UI thread (the thread that called the
+// start function). Pointer arguments point at the library's variables and are valid only
+// during the call; texts the host returns are copied at once and never freed.
+struct WindowCallbacks {
+  void(__stdcall* closeWindow)(HWND window);
+  int(__stdcall* setWindowPos)(HWND window, int v0, int v1, int v2, int v3, int v4, int v5);
+  int(__stdcall* createWindow)(HWND window, int x, int y, int width, int height, int min_cx, int min_cy,
+                               int max_cx, int max_cy, const std::wstring* skin, int alpha, unsigned ulStyle,
+                               bool trans, unsigned extra);
+  int(__stdcall* createModalWindow)(HWND window, int x, int y, int width, int height, int min_cx, int min_cy,
+                                    int max_cx, int max_cy, const std::wstring* skin, int alpha,
+                                    unsigned ulStyle, bool trans, unsigned extra);
+  int(__stdcall* createModalWindow2)(HWND window, int x, int y, int width, int height, int min_cx, int min_cy,
+                                     int max_cx, int max_cy, const std::wstring* skin, int alpha,
+                                     unsigned ulStyle, bool trans, unsigned extra, unsigned parentSign);
+  const wchar_t*(__stdcall* invokeMethod)(HWND window, const std::wstring* s0, const std::wstring* s1,
+                                          const std::wstring* s2, int i3);
+  const wchar_t*(__stdcall* crossInvokeWebMethod)(HWND window, int i0, const std::wstring* s1,
+                                                  const std::wstring* s2, const std::wstring* s3, bool b4);
+  const wchar_t*(__stdcall* crossInvokeWebMethod2)(HWND window, int i0, const std::wstring* s1,
+                                                   const std::wstring* s2, const std::wstring* s3,
+                                                   const std::wstring* s4, bool b5);
+  const wchar_t*(__stdcall* winProty)(HWND window);
+  const wchar_t*(__stdcall* getSoftwareAttribute)(int which);
+  void(__stdcall* onMainFrameLoaded)(HWND* window);
+  void(__stdcall* onFrameLoaded)(HWND* window, const wchar_t* url, const wchar_t* frameName);
+  void(__stdcall* onPopup)(HWND* window, const wchar_t* targetUrl, const wchar_t* frameName);
+  bool(__stdcall* onContextMenuCommand)(HWND* window, int* commandId);
+  // Null or empty: no script.
+  const wchar_t*(__stdcall* getInjectJS)(HWND* window, const wchar_t* url, const wchar_t* frameName);
+};
+
+// Every entry but the first takes the address of the browser id first.
+struct EchoCallbacks {
+  void(__stdcall* onBrowserCreated)(HWND* parent, HWND* browserWindow, int* hostValue, int* browserId);
+  void(__stdcall* onPopup)(int* browserId, const wchar_t* targetUrl, const wchar_t* alwaysNull);
+  void(__stdcall* onLoadingStateChange)(int* browserId, bool* isLoading, bool* canGoBack, bool* canGoForward);
+  void(__stdcall* onAddressChange)(int* browserId, const wchar_t* url);
+  void(__stdcall* onTitleChange)(int* browserId, const wchar_t* title);
+  // *cancel is false on entry; the host sets it to true to cancel the navigation.
+  void(__stdcall* onBeforeBrowse)(int* browserId, const wchar_t* url, bool* cancel);
+  void(__stdcall* onMainFrameLoaded)(int* browserId);
+  const wchar_t*(__stdcall* invokeMethod)(int* browserId, const std::wstring* s0, const std::wstring* s1,
+                                          const std::wstring* s2, int i3);
+  const wchar_t*(__stdcall* getInjectJS)(int* browserId, const wchar_t* url, const wchar_t* frameName);
+  // While this table is set the library continues no download itself.
+  void(__stdcall* onBeforeDownload)(int* browserId, const wchar_t* url, const wchar_t* suggestedName);
+  int(__stdcall* asyncCallMethod)(int* browserId, const std::wstring* s0, const std::wstring* s1,
+                                  const std::wstring* s2, int i3);
+  void(__stdcall* onPluginCrashed)(int* browserId, const wchar_t* pluginPath);
+  void(__stdcall* onBrowserClosed)(int* browserId);
+};
+
+// Start functions: the execute-process result when it is 0 or more (end the process with
+// it); below 0 in the host process (TESSARK_HOST_STARTED or TESSARK_ENGINE_INIT_FAILED).
+// InitLibrary: single-process unless `pageProcessFile` names an existing file (a relative
+// name inside the library's folder, an absolute one as given); null or empty: none.
+int __cdecl InitLibrary(HINSTANCE instance, const wchar_t* pageProcessFile);
+// Settings from the host's command line ("cache-path", "off-screen-rendering-enabled");
+// the engine starts the host's own executable for its page processes.
+int __cdecl InitBrowser(HINSTANCE instance);
+
+// On the thread that called the start function. Each does nothing before a successful
+// start or after the shut-down.
+void __cdecl RunLoop(void);
+void __cdecl QuitLoop(void);  // any thread
+// Shuts the engine down (once); exported as "FreeLibrary" and unloads nothing. Declared
+// under another name because <windows.h> owns FreeLibrary.
+#if defined(TESSARK_BUILDING)
+void __cdecl TessarkFreeLibrary(void);
+#elif defined(__GNUC__)
+void __cdecl TessarkFreeLibrary(void) __asm__("_FreeLibrary");
+#endif
+// (Other compilers: GetProcAddress(module, "FreeLibrary").)
+int __cdecl UnInitBrowser(void);  // always 0
+
+// The library keeps only the address and reads it at every use; null switches it off.
+void __cdecl InitVorn(WindowCallbacks* callbacks);
+void __cdecl InitEchoFn(EchoCallbacks* callbacks);
+
+// Always 0 (no sandbox); exported on behalf of the sandbox.
+int __cdecl IsSandboxedProcess(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+static_assert(sizeof(void*) == 4, "Tessark.dll is a 32-bit library");
+static_assert(sizeof(WindowCallbacks) == 15 * 4, "WindowCallbacks holds 15 entries");
+static_assert(sizeof(EchoCallbacks) == 13 * 4, "EchoCallbacks holds 13 entries");

@@ -1,0 +1,17 @@
+#pragma once
+// Window-creation parameters as pages send them: a JSON object text.
+#include <cstdint>
+#include <string>
+
+struct BridgeWindowParams {
+  int x = 0, y = 0, width = 0, height = 0;
+  int min_cx = 0, min_cy = 0, max_cx = 0, max_cy = 0;
+  std::string skin = "0";
+  int alpha = 0;
+  uint32_t ulStyle = 0, extra = 0, parentSign = 0;
+  bool trans = true;
+};
+
+// False for a text that is not JSON, a root that is neither an object nor null, or a
+// value that does not convert to the type of its key.
+bool parseBridgeWindowParams(const std::string& text, BridgeWindowParams* params);

@@ -1,0 +1,45 @@
+#pragma once
+// How the call engines reach the browsers of their process without knowing the
+// registries that hold them. In the host the view registry and the control registry
+// each install one lookup; in a page process the page-side browser registry does.
+// Installed once at start-up, before any channel carries traffic; read on the engines'
+// owner threads (and, for the host's calls, on the calling thread).
+#include <cstdint>
+
+#include "yrq_browser.h"
+
+namespace zolv {
+
+class BrowserLookup {
+ public:
+  virtual ~BrowserLookup() = default;
+
+  // The browser with that id and the id of the channel unit bound to it (0 when none is
+  // bound); false when this registry holds no such browser. The browser may be left empty
+  // by a registry that has no engine object for it.
+  virtual bool findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser, int* unitId) = 0;
+
+  // Binds a unit to the browser (host registries); false when the registry holds no such
+  // browser.
+  virtual bool bindUnit(int32_t browserId, int unitId) {
+    (void)browserId;
+    (void)unitId;
+    return false;
+  }
+
+  // Host view registry: whether the browser is a view whose window still exists.
+  virtual bool hasLiveWindow(int32_t browserId) {
+    (void)browserId;
+    return false;
+  }
+};
+
+// Views and web controls of the host; browsers of a page process. Null until installed.
+void setViewLookup(BrowserLookup* lookup);
+void setControlLookup(BrowserLookup* lookup);
+void setPageBrowserLookup(BrowserLookup* lookup);
+BrowserLookup* viewLookup();
+BrowserLookup* controlLookup();
+BrowserLookup* pageBrowserLookup();
+
+}  // namespace zolv

@@ -1,0 +1,18 @@
+#pragma once
+// A bare message-mode pipe ping-pong: the floor that the call benchmark compares against.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace calls_test {
+
+// Serves one client on a new pipe of that name on a thread of its own: every message
+// read is written back. Ends when the client goes.
+void startBareEcho(const std::wstring& name);
+
+// Connects to an echo pipe (waiting for it to exist) and answers the mean round trip in
+// microseconds of `rounds` messages of `size` bytes; negative on failure.
+double bareRoundTrip(const std::wstring& name, int rounds, size_t size);
+
+}  // namespace calls_test

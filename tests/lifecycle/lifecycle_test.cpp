@@ -1,0 +1,285 @@
+// Start, loop and shut-down of Tessark.dll as hosts use them: each case runs the test
+// host (lifecycle_host.exe) as a process of its own, with real page processes, and
+// reads what it reports.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::map<std::string, std::string> Report;
+
+const DWORD kHostBoundMs = 60000;
+
+std::wstring binFolder() {
+  wchar_t p[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, p, MAX_PATH);
+  std::wstring s(p);
+  return s.substr(0, s.rfind(L'\\'));
+}
+
+std::string narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += static_cast<char>(c < 128 ? c : '?');
+  return s;
+}
+
+std::wstring tempFile(const wchar_t* name) {
+  wchar_t tmp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, tmp);
+  return std::wstring(tmp) + name + std::to_wstring(GetCurrentProcessId()) + L".txt";
+}
+
+Report readReport(const std::wstring& path) {
+  Report r;
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) r[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return r;
+}
+
+// Processes started by `parent` that still run.
+std::vector<DWORD> liveChildrenOf(DWORD parent) {
+  std::vector<DWORD> alive;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W pe = {};
+  pe.dwSize = sizeof(pe);
+  if (Process32FirstW(snap, &pe)) {
+    do {
+      if (pe.th32ParentProcessID != parent) continue;
+      HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pe.th32ProcessID);
+      if (h && WaitForSingleObject(h, 0) == WAIT_TIMEOUT) alive.push_back(pe.th32ProcessID);
+      if (h) CloseHandle(h);
+    } while (Process32NextW(snap, &pe));
+  }
+  CloseHandle(snap);
+  return alive;
+}
+
+struct ProgramRun {
+  DWORD exitCode = 0xDEAD;
+  DWORD pid = 0;
+  std::vector<DWORD> leftChildren;
+};
+
+// Starts a program of the bin folder and waits for its end within a bound.
+ProgramRun runProgram(const std::wstring& exe, const std::wstring& args) {
+  ProgramRun run;
+  std::wstring line = L"\"" + binFolder() + L"\\" + exe + L"\" " + args;
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    ADD_FAILURE() << "cannot start " << narrow(line) << ": " << GetLastError();
+    return run;
+  }
+  run.pid = pi.dwProcessId;
+  if (WaitForSingleObject(pi.hProcess, kHostBoundMs) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << narrow(line) << " did not end within " << kHostBoundMs << " ms";
+    TerminateProcess(pi.hProcess, 99);
+  }
+  GetExitCodeProcess(pi.hProcess, &run.exitCode);
+  run.leftChildren = liveChildrenOf(pi.dwProcessId);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return run;
+}
+
+struct HostRun {
+  ProgramRun run;
+  Report report;
+  Report page;  // what a page process started from the host's own executable wrote
+};
+
+HostRun runHost(const std::wstring& args) {
+  const std::wstring reportPath = tempFile(L"lifecycle_report");
+  const std::wstring pagePath = tempFile(L"lifecycle_page");
+  DeleteFileW(reportPath.c_str());
+  DeleteFileW(pagePath.c_str());
+  SetEnvironmentVariableW(L"TESSARK_PAGE_REPORT", pagePath.c_str());
+  HostRun h;
+  h.run = runProgram(L"lifecycle_host.exe", L"\"" + reportPath + L"\" " + args);
+  SetEnvironmentVariableW(L"TESSARK_PAGE_REPORT", nullptr);
+  h.report = readReport(reportPath);
+  h.page = readReport(pagePath);
+  DeleteFileW(reportPath.c_str());
+  DeleteFileW(pagePath.c_str());
+  return h;
+}
+
+std::string localAppData() {
+  wchar_t p[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, p);
+  return narrow(p);
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
+  return s;
+}
+
+// Fields of a report as a table: key and expected text.
+void expectFields(const Report& r, std::initializer_list<std::pair<const char*, std::string>> fields) {
+  for (const auto& f : fields) {
+    const auto it = r.find(f.first);
+    EXPECT_EQ(it == r.end() ? "<missing>" : it->second, f.second) << f.first;
+  }
+}
+
+// The shut-down that every host run ends with: one engine shut-down for two FreeLibrary
+// calls and an UnInitBrowser, no engine thread and no page process left, a clean exit.
+void expectCleanEnd(const HostRun& h) {
+  EXPECT_EQ(h.run.exitCode, 0u);
+  expectFields(h.report, {{"loop_returned", "1"},
+                          {"uninit_result", "0"},
+                          {"shutdown_calls", "1"},
+                          {"engine_threads_after", "0"},
+                          {"page_processes_after", "0"}});
+  EXPECT_TRUE(h.run.leftChildren.empty()) << "page processes outlived the host";
+}
+
+TEST(ExportTable, HoldsExactlyThePlainNamesOfTheHostInterface) {
+  HMODULE dll = LoadLibraryExW((binFolder() + L"\\Tessark.dll").c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(dll, nullptr) << GetLastError();
+  const BYTE* base = reinterpret_cast<const BYTE*>(dll);
+  const IMAGE_NT_HEADERS* nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  ASSERT_NE(dir.VirtualAddress, 0u);
+  const IMAGE_EXPORT_DIRECTORY* exp = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  const DWORD* names = reinterpret_cast<const DWORD*>(base + exp->AddressOfNames);
+  std::set<std::string> found;
+  for (DWORD i = 0; i < exp->NumberOfNames; ++i) found.insert(reinterpret_cast<const char*>(base + names[i]));
+  EXPECT_EQ(exp->NumberOfFunctions, exp->NumberOfNames) << "exports without a name";
+  const std::set<std::string> expected = {"FreeLibrary", "InitBrowser", "InitEchoFn",         "InitLibrary", "InitVorn",
+                                          "QuitLoop",    "RunLoop",     "IsSandboxedProcess", "UnInitBrowser"};
+  EXPECT_EQ(found, expected);
+  FreeLibrary(dll);
+}
+
+// The single-process rule of InitLibrary, one host process per name.
+struct NameCase {
+  const wchar_t* mode;
+  bool multiProcess;
+  const wchar_t* pageFile;  // expected page-process file in the bin folder, when multi-process
+};
+
+class SingleProcessRule : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SingleProcessRule, PageProcessFileOnlyWhenItExists) {
+  const NameCase& c = GetParam();
+  HostRun h = runHost(std::wstring(L"library ") + c.mode);
+  ASSERT_EQ(h.report.count("result"), 1u) << "no report";
+  EXPECT_EQ(h.report["result"], "-1");
+  EXPECT_EQ(h.report["single_process"], c.multiProcess ? "0" : "1");
+  const std::string expected = c.multiProcess ? lower(narrow(binFolder() + L"\\" + c.pageFile)) : "";
+  EXPECT_EQ(lower(h.report["subprocess"]), expected);
+  EXPECT_EQ(h.report["quit_from"], "host window timer");
+  expectCleanEnd(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SingleProcessRule,
+                         testing::Values(NameCase{L"render", true, L"render.exe"},
+                                         NameCase{L"absolute", true, L"lifecycle_host.exe"},
+                                         NameCase{L"absent", false, nullptr}, NameCase{L"null", false, nullptr},
+                                         NameCase{L"empty", false, nullptr},
+                                         NameCase{L"long", false, nullptr}));
+
+TEST(InitLibrary, StartsRenderExeForPagesAndFillsItsSettings) {
+  HostRun h = runHost(L"library render page");
+  ASSERT_EQ(h.report["result"], "-1");
+  EXPECT_EQ(h.report["browser_created"], "1");
+  const std::string cache = localAppData() + "\\lifecycle_host\\cache";
+  EXPECT_EQ(lower(h.report["cache_path"]), lower(cache));
+  EXPECT_EQ(lower(h.report["log_file"]), lower(cache + "\\debug.log"));
+  expectFields(h.report, {
+      {"locale", "zh-CN"},
+      {"multi_threaded_message_loop", "0"},
+      {"windowless", "0"},
+      {"execute", ",sandbox"},  // the sandbox record reaches the engine
+      {"host_ppapi", "1"},
+      {"custom_schemes", "xpack,0,1,1;file,0,1,1"},
+      {"cookie_schemes", "http,https"},
+  });
+  EXPECT_NE(h.report["initialize"].find("sandbox=set"), std::string::npos) << h.report["initialize"];
+  // render.exe served the page and ended with its start function's result when the
+  // engine shut down.
+  ASSERT_NE(h.report["page_pid"], "");
+  EXPECT_EQ(lower(h.report["page_image"]), "render.exe");
+  EXPECT_EQ(h.report["page_exit_code"], "0");
+  expectCleanEnd(h);
+}
+
+TEST(InitBrowser, TakesItsSettingsFromTheHostsCommandLine) {
+  HostRun h = runHost(
+      L"browser page --cache-path=C:\\lifecycle\\cache --off-screen-rendering-enabled --multi-threaded-message-loop");
+  ASSERT_EQ(h.report["result"], "-1");
+  expectFields(h.report, {
+      {"cache_path", "C:\\lifecycle\\cache"},
+      {"windowless", "1"},
+      {"multi_threaded_message_loop", "0"},  // always off
+      {"single_process", "0"},
+      {"subprocess", ""},  // the host's own executable serves pages
+      {"locale", ""},
+      {"log_file", ""},
+      {"quit_from", "other thread"},
+      {"host_ppapi", "1"},
+      {"page_exit_code", "0"},
+  });
+  // The host's own executable ran as the page process through the same start function:
+  // it got no plug-in switch, and ended with the start function's result.
+  expectFields(h.page, {{"page_ppapi", "0"}, {"page_execute", "renderer,sandbox"}, {"page_result", "0"}});
+  EXPECT_EQ(lower(h.report["page_image"]), "lifecycle_host.exe");
+  expectCleanEnd(h);
+}
+
+TEST(LoopExports, DoNothingBeforeAStartAndAfterTheShutDown) {
+  HostRun h = runHost(L"early");
+  ASSERT_EQ(h.report["result"], "-1");
+  expectFields(h.report, {{"early_engine_calls", "0"},
+                          {"early_uninit_result", "0"},
+                          {"after_shutdown_loop_returned", "1"},
+                          // Without switches InitBrowser leaves these unset.
+                          {"cache_path", ""},
+                          {"windowless", "0"}});
+  expectCleanEnd(h);
+}
+
+TEST(LoopExports, RefusedEngineStartIsReportedAndLeavesThemInert) {
+  HostRun h = runHost(L"refused");
+  expectFields(h.report, {{"result", "-2"}, {"engine_calls_after", "0"}, {"uninit_result", "0"}});
+  EXPECT_NE(h.report["engine_threads_after"], "0") << "the library shut down an engine it did not start";
+  EXPECT_EQ(h.run.exitCode, 0u);
+}
+
+// render.exe ends with its start function's result, whatever kind of process it is.
+struct RenderCase {
+  const wchar_t* args;
+  DWORD exitCode;
+};
+
+class RenderExe : public testing::TestWithParam<RenderCase> {};
+
+TEST_P(RenderExe, EndsWithTheStartFunctionsResult) {
+  const ProgramRun run = runProgram(L"render.exe", GetParam().args);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode);
+  EXPECT_TRUE(run.leftChildren.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RenderExe,
+                         testing::Values(RenderCase{L"--type=renderer", 1},  // page process without a host link
+                                         RenderCase{L"--type=gpu-process", 0},
+                                         RenderCase{L"", static_cast<DWORD>(-1)}));  // no sub-process: a host
+
+}  // namespace
