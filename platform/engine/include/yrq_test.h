@@ -39,6 +39,24 @@ YRQ_EXPORT long YrqTestPageProcessExitCode(int browser_id);
 // Loading the address "about:crash" in a browser makes its page process die with
 // an access violation (in single-process mode it loads as an empty page).
 
+// The context menu a right click opened in a browser and the client left items in,
+// as "command id:label" (separators left out); empty when none is open.
+YRQ_EXPORT std::vector<std::string> YrqTestContextMenuItems(int browser_id);
+// UI thread: chooses an item of the open menu as the user would (OnContextMenuCommand,
+// the engine's own command when the client did not handle it, OnContextMenuDismissed).
+// false without an open menu or an enabled item of that id.
+YRQ_EXPORT bool YrqTestChooseContextMenuItem(int browser_id, int command_id);
+// A plug-in of the browser crashed: OnPluginCrashed on the UI thread. false for an
+// unknown browser.
+YRQ_EXPORT bool YrqTestCrashPlugin(int browser_id, const std::string& plugin_path);
+
+// UI thread: a drag from outside (a link and/or a file) enters the browser with the
+// allowed operations `mask` (cef_drag_operations_mask_t): OnDragEnter of the client's
+// drag handler. Gives the operations the browser takes (0: the client cancelled),
+// -1 for an unknown browser or off the UI thread.
+YRQ_EXPORT int YrqTestDragEnter(int browser_id, const std::string& link_url, const std::string& file_path,
+                                int mask);
+
 // Schemes registered with CefRegisterSchemeHandlerFactory, as "scheme" or
 // "scheme://domain".
 YRQ_EXPORT std::vector<std::string> YrqTestRegisteredSchemes();

@@ -304,12 +304,19 @@ bool CefBrowserHost::CreateBrowser(const CefWindowInfo& info, CefRefPtr<CefClien
   logCall("CefBrowserHost::CreateBrowser",
           narrow(url) + ",windowless=" + (info.windowless_rendering_enabled ? "1" : "0") +
               ",transparent=" + (info.transparent_painting_enabled ? "1" : "0"));
+  return createBrowser(info, client, url, settings, context, false);
+}
+
+namespace yrq {
+
+bool createBrowser(const CefWindowInfo& info, CefRefPtr<CefClient> client, const CefString& url,
+                   const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> context, bool popup) {
   Engine& e = engine();
   CefRefPtr<HostBrowser> b;
   {
     std::lock_guard<std::recursive_mutex> g(e.lock);
     if (!e.host || e.shutting_down) return false;
-    b = new HostBrowser(e.next_browser_id++, info, client, settings, context, false);
+    b = new HostBrowser(e.next_browser_id++, info, client, settings, context, popup);
     e.browsers[b->GetIdentifier()] = b;
   }
   CefString u = url;
@@ -320,6 +327,8 @@ bool CefBrowserHost::CreateBrowser(const CefWindowInfo& info, CefRefPtr<CefClien
   }
   return true;
 }
+
+}  // namespace yrq
 
 CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& info, CefRefPtr<CefClient> client,
                                                         const CefString& url, const CefBrowserSettings& settings,

@@ -54,6 +54,11 @@ Engine& engine();
 bool postTask(CefThreadId tid, CefRefPtr<CefTask> task, int64 delay_ms);
 bool threadRuns(CefThreadId tid);
 
+// Any thread: a new browser (asynchronous, as CefBrowserHost::CreateBrowser); popup
+// for browsers a page opened.
+bool createBrowser(const CefWindowInfo& info, CefRefPtr<CefClient> client, const CefString& url,
+                   const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> context, bool popup);
+
 CefRefPtr<CefBrowserProcessHandler> browserProcessHandler();
 CefRefPtr<CefRenderProcessHandler> renderProcessHandler();
 

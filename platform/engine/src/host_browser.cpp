@@ -3,9 +3,13 @@
 #include "host_browser.h"
 
 #include "engine.h"
+#include "context_menu.h"
+#include "download.h"
 #include "loader.h"
+#include "page_api_requests.h"
 #include "messages.h"
 #include "page_process.h"
+#include "page_requests.h"
 #include "url.h"
 #include "wire.h"
 
@@ -163,6 +167,18 @@ std::shared_ptr<PageProcess> HostBrowser::process() {
 void HostBrowser::sendToPage(const Bytes& m) {
   std::shared_ptr<PageProcess> p = process();
   if (p) p->send(m);
+}
+
+void HostBrowser::replyToPage(int32_t request, bool ok, const CefString& text) {
+  CefRefPtr<HostBrowser> self(this);
+  postTo(TID_UI, [self, request, ok, text] {
+    Writer w;
+    w.u8(kMsgReply);
+    w.i32(request);
+    w.boolean(ok);
+    w.str(text);
+    self->sendToPage(w.data());
+  });
 }
 
 void HostBrowser::start(const CefString& url) {
@@ -368,9 +384,10 @@ static bool isPageMime(const std::string& mime) {
 void HostBrowser::commit(CefRefPtr<HostFrame> fr, const LoadResult& result, int historyIndex,
                          const CefString& displayUrl) {
   if (!isPageMime(result.mime)) {
-    // Not a page: a download (the download path hooks in here); the page stays.
+    // Not a page: a download; the page stays.
     logCall("download", narrow(result.url) + "," + result.mime);
     finishLoading();
+    startDownload(this, result);
     return;
   }
   CefString url = result.url.empty() ? displayUrl : result.url;
@@ -513,9 +530,68 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
       else GoForward();
       break;
     }
+    case kMsgBeforeUnloadAnswer: {
+      bool ask = r.boolean();
+      CefString text = r.str();
+      if (!r.failed()) onBeforeUnloadAnswer(ask, text);
+      break;
+    }
     case kMsgCloseRequest:
       CloseBrowser(false);
       break;
+    case kMsgFetch: {
+      // A page's sub-resource, loaded as its pages are (client handler, scheme
+      // factories, file:); the answer goes back to the page's waiting renderer thread.
+      int64 fid = r.i64();
+      int32_t req = r.i32();
+      CefString url = r.str();
+      if (r.failed()) return;
+      logCall("subresource", std::to_string(id_) + "," + narrow(url));
+      CefRefPtr<CefRequest> request = CefRequest::Create();
+      request->SetURL(url);
+      CefRefPtr<HostBrowser> self(this);
+      CefRefPtr<LoadJob> job = new LoadJob(this, frame(fid), request, 0);
+      job->setDone([self, req](LoadResult res) {
+        auto shared = std::make_shared<LoadResult>(std::move(res));
+        postTo(TID_UI, [self, req, shared] {
+          Writer w;
+          w.u8(kMsgReply);
+          w.i32(req);
+          w.i32(shared->error);
+          w.str(CefString(shared->mime));
+          w.i32(shared->status);
+          w.bytes(shared->body.data(), shared->body.size());
+          self->sendToPage(w.data());
+        });
+      });
+      job->start();
+      break;
+    }
+    case kMsgPageRequest: {
+      int64 fid = r.i64();
+      int32_t req = r.i32();
+      int kind = r.i32();
+      CefString a = r.str(), b = r.str(), c = r.str();
+      if (r.failed()) return;
+      if (!servePageApiRequest(this, frame(fid), req, kind, a, b)) servePageRequest(this, frame(fid), req, kind, a, b, c);
+      break;
+    }
+    case kMsgContextMenu: {
+      int64 fid = r.i64();
+      int x = r.i32(), y = r.i32();
+      bool editable = r.boolean();
+      if (r.failed()) return;
+      showContextMenu(this, frame(fid), x, y, editable);
+      break;
+    }
+    case kMsgKeyAfterPage: {
+      CefKeyEvent k = readKey(r);
+      if (r.failed() || !client_) return;
+      k.focus_on_editable_field = focus_editable_;
+      CefRefPtr<CefKeyboardHandler> kh = client_->GetKeyboardHandler();
+      if (kh) kh->OnKeyEvent(this, k, nullptr);
+      break;
+    }
     case kMsgConsole: {
       CefString text = r.str(), source = r.str();
       int line = r.i32();
@@ -527,6 +603,11 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
       CefString title = r.str();
       CefRefPtr<CefDisplayHandler> dh = displayHandler();
       if (dh) dh->OnTitleChange(this, title);
+      break;
+    }
+    case kMsgEditableFocus: {
+      bool editable = r.boolean();
+      if (!r.failed()) focus_editable_ = editable;
       break;
     }
     case kMsgTooltip: {
@@ -565,6 +646,7 @@ void HostBrowser::onProcessTerminated(cef_termination_status_t status) {
     process_ = nullptr;
     has_document_ = false;
   }
+  if (unload_asked_) onBeforeUnloadAnswer(false, CefString());  // no page left to ask
   for (auto& n : navigations_)
     if (n.second.job) n.second.job->cancel();
   navigations_.clear();
@@ -613,6 +695,11 @@ void HostBrowser::CloseBrowser(bool force_close) {
   CefRefPtr<HostBrowser> self(this);
   runOnUI([self, force_close] {
     if (self->closed_ || self->closing_ || !self->started_) return;
+    if (!force_close && !self->unload_done_) {
+      self->askBeforeUnload();
+      return;
+    }
+    self->unload_done_ = false;
     CefRefPtr<CefLifeSpanHandler> ls = self->client_ ? self->client_->GetLifeSpanHandler() : nullptr;
     self->closing_ = true;
     bool handled = ls && ls->DoClose(self.get());
@@ -638,6 +725,8 @@ void HostBrowser::destroy() {
     if (n.second.job) n.second.job->cancel();
   navigations_.clear();
   awaiting_.clear();
+  dismissMenu(id_);  // an open context menu goes with the browser
+  cancelPageApiRequests(this);
   if (hwnd_) {
     HWND h = hwnd_;
     hwnd_ = nullptr;
@@ -853,6 +942,76 @@ bool HostBrowser::SendProcessMessageRequest(CefProcessId, int, CefRefPtr<CefProc
   return false;
 }
 
+namespace {
+
+// Answers a page's before-unload question once; let go unanswered: stay.
+class UnloadCallback : public CefJSDialogCallback {
+ public:
+  explicit UnloadCallback(CefRefPtr<HostBrowser> b) : b_(b) {}
+  ~UnloadCallback() override {
+    if (done_) return;
+    CefRefPtr<HostBrowser> b = b_;  // let go on any thread; decided on the UI thread
+    postTo(TID_UI, [b] { b->onBeforeUnloadDecided(false); });
+  }
+  void Continue(bool leave, const CefString&) override {
+    if (done_.exchange(true)) return;
+    CefRefPtr<HostBrowser> b = b_;
+    postTo(TID_UI, [b, leave] { b->onBeforeUnloadDecided(leave); });
+  }
+
+ private:
+  CefRefPtr<HostBrowser> b_;
+  std::atomic<bool> done_{false};
+  IMPLEMENT_REFCOUNTING(UnloadCallback);
+};
+
+// How long a close waits for the page's before-unload answer.
+const int64 kBeforeUnloadWaitMs = 3000;
+
+}  // namespace
+
+void HostBrowser::askBeforeUnload() {
+  if (unload_asked_) return;
+  unload_asked_ = true;
+  uint64_t seq = ++unload_seq_;
+  Writer w;
+  w.u8(kMsgBeforeUnload);
+  w.i32(id_);
+  sendToPage(w.data());
+  // A page that does not answer (busy, or its process gone) does not keep the browser open.
+  CefRefPtr<HostBrowser> self(this);
+  postTo(TID_UI, [self, seq] {
+    if (!self->unload_asked_ || self->unload_seq_ != seq) return;
+    logCall("before-unload unanswered", std::to_string(self->id_));
+    self->onBeforeUnloadAnswer(false, CefString());
+  }, kBeforeUnloadWaitMs);
+}
+
+void HostBrowser::onBeforeUnloadAnswer(bool ask, const CefString& text) {
+  if (!unload_asked_) return;
+  unload_asked_ = false;
+  if (!ask) {
+    onBeforeUnloadDecided(true);
+    return;
+  }
+  CefRefPtr<CefJSDialogHandler> h = client_ ? client_->GetJSDialogHandler() : nullptr;
+  CefRefPtr<UnloadCallback> cb = new UnloadCallback(this);
+  if (h && h->OnBeforeUnloadDialog(this, text, false, cb.get())) return;
+  // The engine's own dialog never blocks: the page is left.
+  logCall("before-unload dialog default", narrow(text));
+  cb->Continue(true, CefString());
+}
+
+void HostBrowser::onBeforeUnloadDecided(bool leave) {
+  if (closed_) return;
+  if (!leave) {
+    logCall("close cancelled by before-unload", std::to_string(id_));
+    return;
+  }
+  unload_done_ = true;
+  CloseBrowser(false);
+}
+
 void HostBrowser::SetFocus(bool focus) {
   logCall("CefBrowserHost::SetFocus", std::to_string(id_) + "," + boolText(focus));
   CefRefPtr<HostBrowser> self(this);
@@ -907,12 +1066,33 @@ void HostBrowser::RunFileDialog(FileDialogMode mode, const CefString& title, con
     };
     CefRefPtr<Cb> cb = new Cb(self.get(), callback);
     CefRefPtr<CefDialogHandler> dh = self->client_ ? self->client_->GetDialogHandler() : nullptr;
-    if (!dh || !dh->OnFileDialog(self.get(), mode, title, name, types, cb.get())) cb->Cancel();
+    if (!dh || !dh->OnFileDialog(self.get(), mode, title, name, types, cb.get())) {
+      // The engine's own dialog never blocks: cancelled at once.
+      logCall("file dialog default", "cancelled");
+      cb->Cancel();
+    }
   });
 }
 
 void HostBrowser::StartDownload(const CefString& url) {
   logCall("CefBrowserHost::StartDownload", narrow(url));
+  CefRefPtr<HostBrowser> self(this);
+  runOnUI([self, url] {
+    CefRefPtr<HostFrame> main = self->frame(self->main_frame_id_);
+    if (self->closed_ || !main) return;
+    CefRefPtr<CefRequest> request = CefRequest::Create();
+    request->SetURL(url);
+    // Whatever the response is, it is saved, not shown.
+    CefRefPtr<LoadJob> job = new LoadJob(self, main, request, 0);
+    job->setDone([self](LoadResult r) {
+      auto shared = std::make_shared<LoadResult>(std::move(r));
+      postTo(TID_UI, [self, shared] {
+        if (shared->error) logCall("download failed", narrow(shared->url) + "," + std::to_string(shared->error));
+        else if (!self->closed_) startDownload(self, *shared);
+      });
+    });
+    job->start();
+  });
 }
 
 void HostBrowser::SetMouseCursorChangeDisabled(bool disabled) {
@@ -959,20 +1139,15 @@ void HostBrowser::SendKeyEvent(const CefKeyEvent& e) {
                                               std::to_string(e.modifiers));
   CefRefPtr<HostBrowser> self(this);
   CefKeyEvent ev = e;
-  runOnUI([self, ev] {
+  runOnUI([self, ev]() mutable {
+    ev.focus_on_editable_field = self->focus_editable_;  // the engine knows, not the caller
     CefRefPtr<CefKeyboardHandler> kh = self->client_ ? self->client_->GetKeyboardHandler() : nullptr;
     bool shortcut = false;
     if (kh && kh->OnPreKeyEvent(self.get(), ev, nullptr, &shortcut)) return;
     Writer w;
     w.u8(kMsgKey);
     w.i32(self->id_);
-    w.i32(ev.type);
-    w.u32(ev.modifiers);
-    w.i32(ev.windows_key_code);
-    w.i32(ev.native_key_code);
-    w.boolean(ev.is_system_key != 0);
-    w.i32(ev.character);
-    w.i32(ev.unmodified_character);
+    writeKey(w, ev);
     self->sendToPage(w.data());
   });
 }
@@ -1048,12 +1223,25 @@ void HostBrowser::ClearBrowserData(int what) {
     }
   }
   if (what & BROWSER_DATA_COOKIES) {
-    CefRefPtr<CefCookieManager> m;
-    CefRefPtr<CefRequestContextHandler> h = context_ ? context_->GetHandler() : nullptr;
-    if (h) m = h->GetCookieManager();
-    if (!m) m = CefCookieManager::GetGlobalManager();
-    if (m) m->DeleteCookies(CefString(), CefString());
+    // The context's handler is asked on the IO thread.
+    CefRefPtr<CefRequestContext> ctx = context_;
+    postTo(TID_IO, [ctx] {
+      CefRefPtr<CefCookieManager> m;
+      CefRefPtr<CefRequestContextHandler> h = ctx ? ctx->GetHandler() : nullptr;
+      if (h) m = h->GetCookieManager();
+      if (!m) m = CefCookieManager::GetGlobalManager();
+      if (m) m->DeleteCookies(CefString(), CefString());
+    });
   }
+}
+
+void HostBrowser::pluginCrashed(const CefString& path) {
+  logCall("plugin crashed", std::to_string(id_) + "," + narrow(path));
+  CefRefPtr<HostBrowser> self(this);
+  runOnUI([self, path] {
+    CefRefPtr<CefRequestHandler> rh = self->requestHandler();
+    if (rh && !self->closed_) rh->OnPluginCrashed(self.get(), path);
+  });
 }
 
 int HostBrowser::GetHostValue() {

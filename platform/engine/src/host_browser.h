@@ -156,11 +156,18 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   void onRedirect(uint64_t seq, CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request);
   void onMessage(uint8_t type, Bytes message);  // from the page side
   void onProcessTerminated(cef_termination_status_t status);
+  // Before-unload of a close that is not forced (UI thread).
+  void onBeforeUnloadAnswer(bool ask, const CefString& text);
+  void onBeforeUnloadDecided(bool leave);
+  void pluginCrashed(const CefString& path);  // any thread; OnPluginCrashed on the UI thread
   void onWindowDestroyed();
   void onWindowResized();
   void paintWindow(HDC dc);
   void destroy();  // closes without asking DoClose
   void sendToPage(const Bytes& m);
+  // Any thread: answers a page request (kMsgPageRequest) with kMsgReply (bool ok, str text),
+  // sent from the UI thread as the host's other messages are.
+  void replyToPage(int32_t request, bool ok, const CefString& text);
   CefRefPtr<HostFrame> frame(int64 id);
   bool closed() const { return closed_; }
   std::shared_ptr<PageProcess> process();
@@ -177,6 +184,7 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   // OnBeforeBrowse and the bookkeeping of a new navigation; null when cancelled.
   Navigation* beginNavigation(CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request, int historyIndex,
                               bool isRedirect);
+  void askBeforeUnload();
   void attachProcess();
   void createWindow();
   void queryViewSize(int& w, int& h);
@@ -220,6 +228,10 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   bool started_ = false;
   bool closing_ = false;
   bool closed_ = false;
+  bool focus_editable_ = false;  // the page's focus is on an editable element
+  bool unload_asked_ = false;  // waiting for the page's before-unload answer
+  bool unload_done_ = false;   // the page may be left: the next close goes on
+  uint64_t unload_seq_ = 0;
   uint64_t next_seq_ = 0;
   std::map<int64, Navigation> navigations_;  // by frame id
   std::set<int64> awaiting_;  // frames whose document the page side is loading

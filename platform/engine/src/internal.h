@@ -81,6 +81,10 @@ class UIQueue {
 
 uint64_t nowMs();
 
+// UTC times as the engine's CefTime.
+CefTime cefTime(const SYSTEMTIME& st);
+CefTime cefTimeNow();
+
 // A process message over an existing argument list (as decoded from the link).
 CefRefPtr<CefProcessMessage> makeProcessMessage(const CefString& name, CefRefPtr<CefListValue> args);
 

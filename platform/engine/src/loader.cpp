@@ -143,7 +143,10 @@ void LoadJob::run() {
     CefRefPtr<CefRequestHandler> h = c ? c->GetRequestHandler() : nullptr;
     bool allow = false;
     if (h && !browser->closed()) h->OnProtocolExecution(browser.get(), url, allow);
-    if (allow) ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (allow) {
+      logCall("protocol handed to the system", narrow(url));
+      ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
     postTo(TID_IO, [self] { self->fail(ERR_UNKNOWN_URL_SCHEME); });
   });
 }
@@ -240,6 +243,10 @@ void LoadJob::readLoop() {
 
 void LoadJob::finish(LoadResult result) {
   if (cancelled_) return;
+  if (done_) {
+    done_(std::move(result));
+    return;
+  }
   CefRefPtr<HostBrowser> b = browser_;
   CefRefPtr<HostFrame> f = frame_;
   uint64_t seq = seq_;

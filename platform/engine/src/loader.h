@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include "host_browser.h"
 
@@ -16,6 +17,9 @@ class LoadJob : public CefBase {
   void start();
   // Any thread: stops the load; nothing is reported afterwards.
   void cancel();
+  // Before start: the result goes here (IO or FILE thread) instead of the frame's
+  // navigation, as for a page's sub-resources.
+  void setDone(std::function<void(LoadResult)> done) { done_ = std::move(done); }
 
   void onContinue();        // IO thread
   void onCallbackCancel();  // IO thread
@@ -41,6 +45,7 @@ class LoadJob : public CefBase {
   CefRefPtr<CefResponse> response_;
   int64 length_ = -1;
   std::vector<uint8_t> body_;
+  std::function<void(LoadResult)> done_;
   IMPLEMENT_REFCOUNTING(LoadJob);
 };
 

@@ -25,6 +25,8 @@ enum MsgType : uint8_t {
   kMsgCaptureLost,       // i32 browser
   kMsgExit,              // (none): the page process ends with code 0
   kMsgStopLoad,          // i32 browser
+  kMsgBeforeUnload,      // i32 browser: run the main frame's onbeforeunload (a close is asked)
+  kMsgReply = 30,        // i32 request id, then the answer's fields (see kMsgFetch, kMsgPageRequest)
   // both ways
   kMsgProcessMessage = 40,  // i32 browser, str name, list arguments
   // page -> host
@@ -39,6 +41,14 @@ enum MsgType : uint8_t {
   kMsgFrameCreated,      // i32 browser, i64 frame, i64 parent, str name
   kMsgFrameRemoved,      // i32 browser, i64 frame
   kMsgHistory,           // i32 browser, i32 delta (0: reload), or kHistoryStop
+  kMsgFetch = 80,        // i32 browser, i64 frame, i32 request id, str url (a page's sub-resource);
+                         // answer: i32 error, str mime, i32 status, bytes body
+  kMsgPageRequest,       // i32 browser, i64 frame, i32 request id, i32 kind, str a, str b, str c
+                         // (cookies, dialogs, popups; page_requests.h); answer: bool ok, str text
+  kMsgContextMenu,       // i32 browser, i64 frame, i32 x, i32 y, bool editable (a right click)
+  kMsgKeyAfterPage,      // i32 browser, then the fields of kMsgKey (the page has had the event)
+  kMsgEditableFocus,     // i32 browser, bool: focus is (or is no longer) on an editable element
+  kMsgBeforeUnloadAnswer,  // i32 browser, bool ask, str message (ask: the page wants the user asked)
 };
 
 const int32_t kHistoryStop = 0x7fffffff;

@@ -25,14 +25,18 @@ class PageDocument {
   // The document's script context, empty without scripts.
   virtual CefRefPtr<CefV8Context> context() { return nullptr; }
   virtual void executeScript(const CefString& code, const CefString& url, int line) {}
-  virtual void mouseClick(int x, int y, uint32 modifiers, int button, bool up, int count) {}
+  // false: the page prevented the click's default (no context menu, no file dialog).
+  virtual bool mouseClick(int x, int y, uint32 modifiers, int button, bool up, int count) { return true; }
   virtual void mouseMove(int x, int y, uint32 modifiers, bool leave) {}
   virtual void mouseWheel(int x, int y, uint32 modifiers, int dx, int dy) {}
-  virtual void key(const CefKeyEvent& event) {}
+  // false: the page took the key (preventDefault).
+  virtual bool key(const CefKeyEvent& event) { return true; }
   virtual void focus(bool focused) {}
   virtual void captureLost() {}
   // The attribute `name` of the element at view point (x, y), empty when none.
   virtual CefString attributeAt(int x, int y, const CefString& name) { return CefString(); }
+  // Whether the element at view point (x, y) takes text input.
+  virtual bool editableAt(int x, int y) { return false; }
   // Before the document is dropped (new document, frame or browser gone).
   virtual void release() {}
 };

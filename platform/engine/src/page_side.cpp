@@ -2,7 +2,10 @@
 // the engine's order, frame documents and painting.
 #include "page_side.h"
 
+#include <cstring>
+
 #include "engine.h"
+#include "page_apis.h"
 #include "messages.h"
 #include "wire.h"
 
@@ -124,6 +127,109 @@ PageBrowser::PageBrowser(std::weak_ptr<PageSide> side, int id, bool popup, bool 
       main_frame_id_(mainFrameId),
       next_child_id_((static_cast<int64>(id) << kFrameIdShift) | (kFirstChildFrame << 16)) {
   frames_[main_frame_id_] = new PageFrame(this, main_frame_id_, CefString(), 0);
+}
+
+namespace {
+
+// Sub-resource loads the renderer thread waits for; their answers arrive on the
+// link's thread and never queue behind the waiting renderer.
+struct FetchWait {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Bytes reply;
+  ~FetchWait() { CloseHandle(done); }
+};
+std::mutex g_fetch_lock;
+std::map<int32_t, std::shared_ptr<FetchWait>> g_fetches;
+int32_t g_next_fetch = 1;
+const DWORD kFetchTimeoutMs = 10000;
+const int kDialogRequestKind = 3;  // kPageDialog of page_requests.h
+
+bool takeFetchReply(const Bytes& m) {
+  if (m.empty() || m[0] != kMsgReply) return false;
+  Reader r(m.data(), m.size());
+  r.u8();
+  int32_t id = r.i32();
+  std::lock_guard<std::mutex> g(g_fetch_lock);
+  auto it = g_fetches.find(id);
+  if (it != g_fetches.end()) {
+    it->second->reply = m;
+    SetEvent(it->second->done);
+  }
+  return true;
+}
+
+// The link broke: nobody will answer, so every waiter stops waiting.
+void releaseFetchWaits() {
+  std::lock_guard<std::mutex> g(g_fetch_lock);
+  for (auto& kv : g_fetches) SetEvent(kv.second->done);
+}
+
+}  // namespace
+
+bool PageBrowser::askHost(const Bytes& request, size_t id_at, Bytes* answer, DWORD timeout_ms) {
+  auto wait = std::make_shared<FetchWait>();
+  int32_t id;
+  {
+    std::lock_guard<std::mutex> g(g_fetch_lock);
+    id = g_next_fetch++;
+    g_fetches[id] = wait;
+  }
+  Bytes m = request;
+  memcpy(&m[id_at], &id, sizeof id);
+  bool answered = sendToHost(m) && WaitForSingleObject(wait->done, timeout_ms) == WAIT_OBJECT_0 &&
+                  !wait->reply.empty();
+  {
+    std::lock_guard<std::mutex> g(g_fetch_lock);
+    g_fetches.erase(id);
+  }
+  if (answered) *answer = wait->reply;
+  return answered;
+}
+
+bool PageBrowser::fetch(int64 frame, const CefString& url, std::string* mime, int* status,
+                        std::vector<uint8_t>* body) {
+  Writer w;
+  w.u8(kMsgFetch);
+  w.i32(id_);
+  w.i64(frame);
+  size_t id_at = w.data().size();
+  w.i32(0);
+  w.str(url);
+  Bytes reply;
+  if (!askHost(w.data(), id_at, &reply, kFetchTimeoutMs)) return false;
+  Reader r(reply.data(), reply.size());
+  r.u8();
+  r.i32();
+  int error = r.i32();
+  *mime = r.str().ToString();
+  *status = r.i32();
+  *body = r.bytes();
+  return !r.failed() && error == 0;
+}
+
+bool PageBrowser::pageRequest(int64 frame, int kind, const CefString& a, const CefString& b, const CefString& c,
+                              CefString* text) {
+  Writer w;
+  w.u8(kMsgPageRequest);
+  w.i32(id_);
+  w.i64(frame);
+  size_t id_at = w.data().size();
+  w.i32(0);
+  w.i32(kind);
+  w.str(a);
+  w.str(b);
+  w.str(c);
+  Bytes reply;
+  // A script dialog waits for the user as long as the host lives; the rest is bounded.
+  if (!askHost(w.data(), id_at, &reply, (kind == kDialogRequestKind || kind >= kPageApiFirst) ? INFINITE : kFetchTimeoutMs)) return false;
+  Reader r(reply.data(), reply.size());
+  r.u8();
+  r.i32();
+  bool ok = r.boolean();
+  CefString t = r.str();
+  if (r.failed()) return false;
+  if (text) *text = t;
+  return ok;
 }
 
 bool PageBrowser::sendToHost(const std::vector<uint8_t>& m) {
@@ -309,6 +415,14 @@ void PageBrowser::notifyCursor(int cursorType) {
   sendToHost(w.data());
 }
 
+void PageBrowser::notifyEditableFocus(bool editable) {
+  Writer w;
+  w.u8(kMsgEditableFocus);
+  w.i32(id_);
+  w.boolean(editable);
+  sendToHost(w.data());
+}
+
 void PageBrowser::notifyTooltip(const CefString& text) {
   Writer w;
   w.u8(kMsgTooltip);
@@ -370,7 +484,22 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
       int button = r.i32();
       bool up = r.boolean();
       int count = r.i32();
-      if (doc) doc->mouseClick(x, y, mods, button, up, count);
+      // What the click does by default, unless the page prevented it.
+      bool go_on = !doc || doc->mouseClick(x, y, mods, button, up, count);
+      if (go_on && doc && button == MBT_LEFT && up && count == 1 &&
+          lowerW(doc->attributeAt(x, y, "type").ToWString()) == L"file")
+        runFileChooser(this, main_frame_id_, doc, x, y);
+      if (go_on && button == MBT_RIGHT && up && count == 1) {
+        // The engine's context menu is the host's to show.
+        Writer w;
+        w.u8(kMsgContextMenu);
+        w.i32(id_);
+        w.i64(main_frame_id_);
+        w.i32(x);
+        w.i32(y);
+        w.boolean(doc && doc->editableAt(x, y));
+        sendToHost(w.data());
+      }
       break;
     }
     case kMsgMouseMove: {
@@ -388,15 +517,15 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
       break;
     }
     case kMsgKey: {
-      CefKeyEvent k;
-      k.type = static_cast<cef_key_event_type_t>(r.i32());
-      k.modifiers = r.u32();
-      k.windows_key_code = r.i32();
-      k.native_key_code = r.i32();
-      k.is_system_key = r.boolean();
-      k.character = static_cast<wchar_t>(r.i32());
-      k.unmodified_character = static_cast<wchar_t>(r.i32());
-      if (doc) doc->key(k);
+      CefKeyEvent k = readKey(r);
+      // A key the page did not take goes back to the host for the client's OnKeyEvent.
+      if (!doc || doc->key(k)) {
+        Writer w;
+        w.u8(kMsgKeyAfterPage);
+        w.i32(id_);
+        writeKey(w, k);
+        sendToHost(w.data());
+      }
       break;
     }
     case kMsgFocus: {
@@ -409,6 +538,29 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
       break;
     case kMsgStopLoad:
       break;
+    case kMsgBeforeUnload: {
+      // The page wants the user asked when its handler returns or sets a text.
+      static const char kScript[] =
+          "(function () { var h = window.onbeforeunload; if (typeof h !== 'function') return null;"
+          " var e = { returnValue: '' }; var r = h.call(window, e);"
+          " if (typeof r === 'string') return r; return e.returnValue ? String(e.returnValue) : null; })()";
+      bool ask = false;
+      CefString text;
+      CefRefPtr<CefV8Context> ctx = doc ? doc->context() : nullptr;
+      CefRefPtr<CefV8Value> rv;
+      CefRefPtr<CefV8Exception> ex;
+      if (ctx && ctx->Eval(kScript, rv, ex) && rv && rv->IsString()) {
+        ask = true;
+        text = rv->GetStringValue();
+      }
+      Writer w;
+      w.u8(kMsgBeforeUnloadAnswer);
+      w.i32(id_);
+      w.boolean(ask);
+      w.str(text);
+      sendToHost(w.data());
+      break;
+    }
     case kMsgProcessMessage: {
       CefString name = r.str();
       CefRefPtr<CefListValue> args = r.list();
@@ -450,7 +602,9 @@ bool PageSide::send(const Bytes& m) {
 
 void PageSide::receive(Bytes m) {
   if (m.empty()) return;
+  if (takeFetchReply(m)) return;
   if (m[0] == kMsgExit) {
+    releaseFetchWaits();  // a renderer waiting for the host must not hold up the end
     exit_code_ = 0;
     SetEvent(done_);
     return;
@@ -462,6 +616,7 @@ void PageSide::receive(Bytes m) {
 
 void PageSide::onBroken() {
   exit_code_ = 0;
+  releaseFetchWaits();
   SetEvent(done_);
 }
 

@@ -117,7 +117,15 @@ class PageBrowser : public CefBrowser {
   void notifyTitle(const CefString& title);
   void notifyCursor(int cursorType);
   void notifyTooltip(const CefString& text);
+  // Focus moved; editable: onto an element that takes text (for the host's key events).
+  void notifyEditableFocus(bool editable);
   bool sendToHost(const std::vector<uint8_t>& message);
+  // Loads a sub-resource of frame through the host's resource path and waits for it
+  // (bounded); false when it failed.
+  bool fetch(int64 frame, const CefString& url, std::string* mime, int* status, std::vector<uint8_t>* body);
+  // Asks the host for a page request of page_requests.h and waits (bounded); the answer's flag.
+  bool pageRequest(int64 frame, int kind, const CefString& a, const CefString& b, const CefString& c,
+                   CefString* text);
   std::shared_ptr<PageSide> side() { return side_.lock(); }
 
   // Engine-internal.
@@ -128,6 +136,8 @@ class PageBrowser : public CefBrowser {
   void setLoading(bool l) { loading_ = l; }
 
  private:
+  // Sends request (its i32 request id at id_at is filled here) and waits for the answer.
+  bool askHost(const Bytes& request, size_t id_at, Bytes* answer, DWORD timeout_ms);
   void paint();
   void sendHistory(int delta);
 

@@ -62,3 +62,26 @@ std::vector<std::string> YrqTestCustomSchemes() {
   for (auto& s : yrq::engine().custom_schemes) out.push_back(s.name);
   return out;
 }
+
+namespace yrq {
+
+CefTime cefTime(const SYSTEMTIME& st) {
+  CefTime t;
+  t.year = st.wYear;
+  t.month = st.wMonth;
+  t.day_of_week = st.wDayOfWeek;
+  t.day_of_month = st.wDay;
+  t.hour = st.wHour;
+  t.minute = st.wMinute;
+  t.second = st.wSecond;
+  t.millisecond = st.wMilliseconds;
+  return t;
+}
+
+CefTime cefTimeNow() {
+  SYSTEMTIME st;
+  GetSystemTime(&st);
+  return cefTime(st);
+}
+
+}  // namespace yrq

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "yrq_types.h"
 #include "yrq_values.h"
 
 namespace yrq {
@@ -80,5 +81,28 @@ class Reader {
   size_t pos_ = 0;
   bool failed_ = false;
 };
+
+// A key event as kMsgKey and kMsgKeyAfterPage carry it.
+inline void writeKey(Writer& w, const CefKeyEvent& k) {
+  w.i32(k.type);
+  w.u32(k.modifiers);
+  w.i32(k.windows_key_code);
+  w.i32(k.native_key_code);
+  w.boolean(k.is_system_key != 0);
+  w.i32(k.character);
+  w.i32(k.unmodified_character);
+}
+
+inline CefKeyEvent readKey(Reader& r) {
+  CefKeyEvent k;
+  k.type = static_cast<cef_key_event_type_t>(r.i32());
+  k.modifiers = r.u32();
+  k.windows_key_code = r.i32();
+  k.native_key_code = r.i32();
+  k.is_system_key = r.boolean();
+  k.character = static_cast<wchar_t>(r.i32());
+  k.unmodified_character = static_cast<wchar_t>(r.i32());
+  return k;
+}
 
 }  // namespace yrq
