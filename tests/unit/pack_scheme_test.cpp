@@ -47,11 +47,11 @@ std::string escaped(const std::string& url) {
   return out;
 }
 
-// The page of the pack: longer than one read of the engine, with a body colour that
-// shows in the painted pixels.
+// The page of the pack: longer than one read of the engine. Its style sheet paints the
+// body blue and its script retitles the page.
 std::string pageHtml() {
-  return "<html><head><title>From the pack</title><link rel=\"stylesheet\" href=\"../css/site.css\">"
-         "<script src=\"../js/app.js\"></script></head><body style=\"background: #0000ff\">"
+  return "<html><head><title>From the pack</title><link rel=\"stylesheet\" href=\"../css/site.css?v=2\">"
+         "<script src=\"../js/app.js\"></script></head><body>"
          "<img src=\"../img/logo.png\"><!--" + std::string(100000, '-') + "--></body></html>";
 }
 
@@ -73,8 +73,8 @@ class SchemeEnvironment : public ::testing::Environment {
     Pack& p = *g_pack;
     p.root = std::wstring(temp) + L"tessark_xpack_" + std::to_wstring(GetCurrentProcessId());
     p.html = pageHtml();
-    p.js = "document.title = 'script';\n" + std::string(40000, ' ') + "\n";
-    p.css = "body { color: red; }\n";
+    p.js = "document.title = 'Script from the pack';\n" + std::string(40000, ' ') + "\n";
+    p.css = "body { background: #0000ff; }\n";
     p.png = "\x89PNG\r\n\x1a\n" + text(pattern(70000, 3));  // zero bytes inside
     p.tenK = text(pattern(10000, 9));
     p.inFolder = "<html><head><title>ages</title></head></html>";
@@ -255,7 +255,8 @@ std::vector<std::string> argsOf(const std::string& name) {
 }
 
 // The library's start function registers the schemes while the engine starts and the
-// factory right after; a windowless browser in a render.exe page process loads from packs.
+// factory right after; a windowless browser in a render.exe page process loads a page from
+// a pack, and the page its script, style sheet and image.
 TEST(PackSchemeBrowser, LoadsPageScriptStyleAndImageAndSurvivesBadPacks) {
   const Pack& p = *g_pack;
   YrqTestClearCalls();
@@ -276,13 +277,18 @@ TEST(PackSchemeBrowser, LoadsPageScriptStyleAndImageAndSurvivesBadPacks) {
       << heard(c);
   ASSERT_EQ(0, c->count("OnLoadError")) << heard(c);
   EXPECT_EQ("200", c->eventsNamed("OnLoadEnd")[0].arg);
-  EXPECT_EQ("From the pack", c->eventsNamed("OnTitleChange")[0].arg);
+  // The page's script, style sheet and image came from the pack through the factory.
+  const std::string base = escaped(p.url);
+  EXPECT_EQ((std::vector<std::string>{"1," + base + "/css/site.css?v=2", "1," + base + "/js/app.js",
+                                      "1," + base + "/img/logo.png"}),
+            argsOf("subresource"));
+  EXPECT_EQ("Script from the pack", c->eventsNamed("OnTitleChange").back().arg) << heard(c);
   CefRefPtr<CefFrame> main = c->browser()->GetMainFrame();
   EXPECT_EQ(p.html, sourceOf(main));
   EXPECT_TRUE(pumpUntil([&] {
     std::lock_guard<std::mutex> g(c->lock);
     return c->first_pixel == 0xFF0000FFu;
-  })) << "the page's blue body was not painted";
+  })) << "the style sheet's blue body was not painted";
   const int id = c->browser()->GetIdentifier();
   ASSERT_NE(0u, YrqTestPageProcessId(id));
   EXPECT_EQ(L"render.exe", programOf(YrqTestPageProcessId(id)));
@@ -321,7 +327,7 @@ TEST(PackSchemeBrowser, LoadsPageScriptStyleAndImageAndSurvivesBadPacks) {
   c->clearEvents();
   main->LoadURL(page);
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") == 1; }));
-  EXPECT_EQ("From the pack", c->eventsNamed("OnTitleChange")[0].arg);
+  EXPECT_EQ("Script from the pack", c->eventsNamed("OnTitleChange").back().arg);
 
   c->browser()->GetHost()->CloseBrowser(true);
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnBeforeClose") == 1; }));
