@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/process_image.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
@@ -136,17 +137,7 @@ void runUntilQuitByThread(bool page) {
   report["quit_from"] = "other thread";
 }
 
-std::string imageName(DWORD pid) {
-  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (!h) return std::string();
-  wchar_t path[MAX_PATH] = {};
-  DWORD n = MAX_PATH;
-  const bool ok = QueryFullProcessImageNameW(h, 0, path, &n);
-  CloseHandle(h);
-  if (!ok) return std::string();
-  const std::wstring p(path, n);
-  return narrow(p.substr(p.rfind(L'\\') + 1));
-}
+std::string imageName(DWORD pid) { return narrow(processImageName(pid)); }
 
 // Shuts down twice through both exports; the engine must hear one shut-down.
 void shutDownTwice() {

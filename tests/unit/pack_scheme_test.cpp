@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/process_image.h"
 #include "pack_files.h"
 #include "packscheme/client_scheme_handler_factory.h"
 #include "platform/engine/tests/test_client.h"
@@ -229,14 +230,7 @@ std::string sourceOf(CefRefPtr<CefFrame> frame) {
 
 // The file name of a process's program, lower case.
 std::wstring programOf(DWORD pid) {
-  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (!h) return std::wstring();
-  wchar_t path[MAX_PATH] = {};
-  DWORD n = MAX_PATH;
-  const bool ok = QueryFullProcessImageNameW(h, 0, path, &n);
-  CloseHandle(h);
-  std::wstring name = ok ? std::wstring(path, n) : std::wstring();
-  name = name.substr(name.find_last_of(L"\\/") + 1);
+  std::wstring name = processImageName(pid);
   for (wchar_t& c : name) c = towlower(c);
   return name;
 }
