@@ -42,9 +42,8 @@ bool splitPackAddress(const std::string& url, PackAddress& out) {
   if (!urlDecode(url, text)) return false;
   replaceAll(text, kSlash, kBackslash);
   const size_t pos = text.find(kPackSuffix);
-  if (pos == zolv::wstring16::npos || pos == 0) return false;
-  // Too short to hold the prefix before its ".pack": it names no pack file.
-  if (pos < kAddressPrefixLength) return false;
+  // None, or one that starts inside the prefix (index 0 included): no pack file named.
+  if (pos == zolv::wstring16::npos || pos < kAddressPrefixLength) return false;
   const size_t packEnd = pos + kPackSuffixLength;
   out.packPath = text.substr(kAddressPrefixLength, packEnd - kAddressPrefixLength);
   out.entryPath = stripQuery(text.substr(packEnd));
