@@ -64,6 +64,10 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
   bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) override;
 
  private:
+  // Renderer thread: records the browser and asks the host what kind it is; blocks until
+  // the host answers.
+  void registerBrowser(CefRefPtr<CefBrowser> browser);
+
   // Filled and read on the renderer thread only; ordered by address.
   RenderDelegateSet renderDelegates;
   std::vector<CefString> cookieSchemes;
