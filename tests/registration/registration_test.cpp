@@ -101,6 +101,102 @@ CefRefPtr<ProbeClient> openBrowser() {
   return c;
 }
 
+const char kMainPage[] =
+    "<html><body><script>"
+    "window.invokeMethod = function(m, f, p, flag) {"
+    "  if (m == 'Boom') throw new Error('boom');"
+    "  if (m == 'Num') return 2.5; if (m == 'Obj') return {}; if (m == 'Nul') return null;"
+    "  return 'main:' + m + '|' + f + '|' + p + '|' + flag; };"
+    "function echo(a) { return 'main:' + a; }"
+    "function num(a) { return 7; }"
+    "</script><iframe name='side' src='child.html'></iframe></body></html>";
+const char kChildPage[] =
+    "<html><body><script>"
+    "window.invokeMethod = function(m, f, p, flag) { return 'side:' + m + '|' + p; };"
+    "function echo(a) { return 'side:' + a; }"
+    "</script></body></html>";
+
+std::wstring writePage(const std::wstring& folder, const wchar_t* name, const char* text) {
+  const std::wstring path = folder + name;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(f, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+  CloseHandle(f);
+  return path;
+}
+
+std::string fileUrl(std::wstring path) {
+  for (wchar_t& c : path)
+    if (c == L'\\') c = L'/';
+  return "file:///" + CefString(path).ToString();
+}
+
+struct CallResult {
+  bool success;
+  std::string text;  // the first answer value as UTF-8, "<none>" without one
+};
+
+// A host call into the page over the view's channel, from the UI thread.
+CallResult callPage(CefRefPtr<ClientApp> app, int browserId, const char* name,
+                    std::initializer_list<std::string> texts, int flag = -1) {
+  zolv::Instruct request;
+  request.setName(name);
+  for (const std::string& t : texts) request.values.appendString(t);
+  if (flag >= 0) request.values.appendBool(flag != 0);
+  zolv::InstructPtr reply;
+  app->getUIThreadCombin()->invokeSync(browserId, &request, &reply);
+  CallResult r{reply && reply->success, "<none>"};
+  if (reply && !reply->values.empty()) r.text = CefString(std::wstring(reply->values.getWString(0))).ToString();
+  return r;
+}
+
+void callsIntoThePage(CefRefPtr<ClientApp> app, CefRefPtr<CefBrowser> browser) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tessark_calls_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  writePage(folder, L"child.html", kChildPage);
+  browser->GetMainFrame()->LoadURL(fileUrl(writePage(folder, L"main.html", kMainPage)));
+  const int id = browser->GetIdentifier();
+  ASSERT_TRUE(pumpUntil([&] { return callPage(app, id, "callJSMethod", {"echo", "x", "side"}).success; }))
+      << "the page and its child frame did not load";
+
+  const std::string quoted = "O'Brien \xE4\xB8\xAD\n2";
+  struct Case {
+    const char* name;
+    std::initializer_list<std::string> texts;
+    int flag;
+    bool success;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"callJSMethod", {"echo", quoted, ""}, -1, true, "main:" + quoted},
+      {"callJSMethod", {"echo", quoted, "side"}, -1, true, "side:" + quoted},
+      {"callJSMethod", {"num", "", ""}, -1, true, "<none>"},
+      {"callJSMethod", {"missing", "a", ""}, -1, false, "<none>"},
+      {"callJSMethod", {"echo", "a", "nosuchframe"}, -1, false, "<none>"},
+      {"invokedJSMethod", {"Dlg", "ok", "", ""}, 0, true, "main:Dlg|ok||false"},
+      {"invokedJSMethod", {"Dlg", "ok", "O'Brien", ""}, 0, true, "main:Dlg|ok|O'Brien|false"},
+      {"invokedJSMethod", {"It's", "ok", "", "side"}, 1, true, "side:It's|"},
+      {"invokedJSMethod", {"Num", "x", "", ""}, 1, true, "2.5"},
+      {"invokedJSMethod", {"Obj", "x", "", ""}, 1, true, "undefined"},
+      {"invokedJSMethod", {"Nul", "x", "", ""}, 1, true, "null"},
+      {"invokedJSMethod", {"Boom", "x", "p", ""}, 1, false, "<none>"},
+      {"invokedJSMethod", {"", "x", "p", ""}, 1, false, "<none>"},
+      {"invokedJSMethod", {"Dlg", "ok", "", "nosuchframe"}, 0, false, "<none>"},
+      {"invokedJSMethod", {"Dlg", "ok", ""}, -1, false, "<none>"},
+  };
+  for (const Case& c : cases) {
+    const CallResult r = callPage(app, id, c.name, c.texts, c.flag);
+    std::string what = c.name;
+    for (const std::string& t : c.texts) what += " [" + t + "]";
+    EXPECT_EQ(c.success, r.success) << what;
+    EXPECT_EQ(c.text, r.text) << what;
+  }
+  // A browser the host does not track cannot be called.
+  EXPECT_FALSE(callPage(app, 99, "callJSMethod", {"echo", "a", ""}).success);
+}
+
 }  // namespace
 
 // Names drawn one after the other: own tags of a to y, numbered by the page processes
@@ -209,9 +305,10 @@ TEST(BrowserRegistry, KeepsOneRecordPerIdAndAnswersZeroForUnknownIds) {
   EXPECT_FALSE(reg.removeBrowser(5));
 }
 
-// Two browsers in real page processes: the one the host tracks as a view is answered 1
+// Two browsers in real page processes: the one the host tracks as a view is answered 1,
 // and bound to the channel of its page process; the untracked one is answered 2 (with
-// a failure flag, by the host's call engine) and keeps 2.
+// a failure flag, by the host's call engine) and keeps 2. The view's page is then called
+// into over its channel: page functions in the main frame and a named child frame.
 TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
   FakeViews views;
   zolv::setViewLookup(&views);
@@ -257,6 +354,7 @@ TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
         EXPECT_NE(0, views.units[1]);
       }
     }
+    callsIntoThePage(app, view->browser);
     for (CefRefPtr<ProbeClient> c : {view, other}) c->browser->GetHost()->CloseBrowser(true);
     EXPECT_TRUE(pumpUntil([&] { return view->closed && other->closed; }));
     EXPECT_TRUE(pumpUntil([&] { return YrqTestPageProcessCount() == 0; }));
