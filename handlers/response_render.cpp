@@ -11,7 +11,7 @@ struct Row {
 const Row kRows[] = {
     {"rsp_invokedJSMethod", &ResponseRender::rsp_invokedJSMethod},
     {"rsp_callJSMethod", &ResponseRender::rsp_callJSMethod},
-    {"rsp_queryElementAttrib", nullptr},
+    {"rsp_queryElementAttrib", &ResponseRender::rsp_queryElementAttrib},
     {"rsp_injectJS", &ResponseRender::rsp_injectJS},
     {"rsp_asyncInvokedJSMethod", &ResponseRender::rsp_asyncInvokedJSMethod},
     {"rsp_AdjustRenderSpeed", nullptr},

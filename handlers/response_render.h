@@ -24,6 +24,12 @@ class ResponseRender : public ResponseHandle {
   bool rsp_injectJS(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
                     std::shared_ptr<zolv::Instruct> reply);
 
+  // I x, I y, I screen x, I screen y, D time: the "data-nc" value of the element there
+  // (empty before the document is complete); a window region name also runs the page's
+  // NCMouseDown.
+  bool rsp_queryElementAttrib(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
+                              std::shared_ptr<zolv::Instruct> reply);
+
  private:
   bool invokeJS(CefRefPtr<CefBrowser> browser, const zolv::Instruct& request, CefRefPtr<CefV8Value>* result);
 };

@@ -1,5 +1,8 @@
 // The page handlers that run script for the host: calls of the page's invokeMethod, of
 // any page function, and injected scripts. Renderer thread.
+#include <cwchar>
+
+#include "handlers/doc_complete.h"
 #include "handlers/page_scripts.h"
 #include "handlers/response_render.h"
 #include "handlers/v8_text.h"
@@ -91,5 +94,43 @@ bool ResponseRender::rsp_injectJS(CefRefPtr<CefBrowser> browser, std::shared_ptr
   CefRefPtr<CefFrame> frame = browser->GetFrame(static_cast<int64>(request->values.getInt64(0)));
   if (!frame) return false;
   evalIn(frame, CefString(std::wstring(request->values.getWString(1))).ToString(), nullptr);
+  return true;
+}
+
+namespace {
+
+const char kHitTestAttribute[] = "data-nc";
+// Regions that start a window drag or resize from the page.
+const wchar_t* const hitTestNames[] = {L"caption", L"top",    L"topleft",    L"topright",   L"left",
+                                        L"right",   L"bottom", L"bottomleft", L"bottomright"};
+
+bool isHitTestName(const std::wstring& value) {
+  for (const wchar_t* name : hitTestNames)
+    if (_wcsicmp(value.c_str(), name) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ResponseRender::rsp_queryElementAttrib(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
+                                            std::shared_ptr<zolv::Instruct> reply) {
+  int32_t point[4] = {};
+  for (size_t i = 0; i < 4; ++i) {
+    if (i >= request->values.size() || request->values.at(i).type != zolv::kValueInt) return false;
+    point[i] = request->values.getInt(i);
+  }
+  if (request->values.size() < 5 || request->values.at(4).type != zolv::kValueDouble) return false;
+  CefString value;
+  // Until the document is complete the page has no regions to report.
+  if (browser && docComplete.isComplete(browser->GetIdentifier()))
+    browser->QueryElementAttribute(point[0], point[1], point[2], point[3], request->values.getDouble(4),
+                                   kHitTestAttribute, value);
+  const std::wstring text = value.ToWString();
+  reply->values.appendWString(text);
+  if (!text.empty() && isHitTestName(text)) {
+    // The page starts the move or resize itself; its outcome does not change the answer.
+    if (CefRefPtr<CefFrame> main = browser->GetMainFrame())
+      evalIn(main, page_scripts::invokeMethodScript("UI", "NCMouseDown", "", true), nullptr);
+  }
   return true;
 }

@@ -4,11 +4,13 @@
 //   0 answer kept, 1 answer of an id never recorded, 2 the server name and 3 the client
 //   name at the end of the start-up list, 4 the host's process id, 5 the unit's first
 //   (written) name, 6 its second (read) name.
+// "probe.complete" from the host marks the browser's document complete.
 #include <windows.h>
 
 #include "app/browser_identifier.h"
 #include "app/client_app.h"
 #include "app/render_delegate.h"
+#include "handlers/doc_complete.h"
 #include "ipc/ipc_unit.h"
 
 namespace {
@@ -33,6 +35,14 @@ class Probe : public ClientApp::RenderDelegate {
     a->SetString(5, unit ? unit->firstName() : std::wstring());
     a->SetString(6, unit ? unit->secondName() : std::wstring());
     browser->SendProcessMessage(PID_BROWSER, m);
+  }
+
+  // "probe.complete": marks the browser's document complete, as the frame watches do.
+  bool OnProcessMessageReceived(CefRefPtr<ClientApp>, CefRefPtr<CefBrowser> browser, CefProcessId,
+                                CefRefPtr<CefProcessMessage> message) override {
+    if (message->GetName() != "probe.complete") return false;
+    docComplete.setComplete(browser->GetIdentifier(), true);
+    return true;
   }
 
  private:

@@ -102,8 +102,12 @@ CefRefPtr<ProbeClient> openBrowser() {
 }
 
 const char kMainPage[] =
-    "<html><body><script>"
+    "<html><body style='margin:0'><div data-nc='Caption' style='height:40px'>bar</div>"
+    "<div data-nc='inputUrl' style='height:40px'>url</div><script>"
+    "var calls = [];"
+    "function lastCalls(a) { return calls.join(','); }"
     "window.invokeMethod = function(m, f, p, flag) {"
+    "  calls.push(m + '.' + f);"
     "  if (m == 'Boom') throw new Error('boom');"
     "  if (m == 'Num') return 2.5; if (m == 'Obj') return {}; if (m == 'Nul') return null;"
     "  return 'main:' + m + '|' + f + '|' + p + '|' + flag; };"
@@ -150,6 +154,34 @@ CallResult callPage(CefRefPtr<ClientApp> app, int browserId, const char* name,
   return r;
 }
 
+CallResult queryAttribute(CefRefPtr<ClientApp> app, int browserId, int x, int y) {
+  zolv::Instruct request;
+  request.setName("queryElementAttrib");
+  for (int v : {x, y, x + 100, y + 100}) request.values.appendInt(v);
+  request.values.appendDouble(1.5);
+  zolv::InstructPtr reply;
+  app->getUIThreadCombin()->invokeSync(browserId, &request, &reply);
+  CallResult r{reply && reply->success, "<none>"};
+  if (reply && !reply->values.empty()) r.text = CefString(std::wstring(reply->values.getWString(0))).ToString();
+  return r;
+}
+
+// The "data-nc" hit test: nothing before the document is complete; a region name (any
+// case) runs the page's NCMouseDown once, another value runs nothing.
+void hitTest(CefRefPtr<ClientApp> app, CefRefPtr<CefBrowser> browser) {
+  const int id = browser->GetIdentifier();
+  callPage(app, id, "callJSMethod", {"(function(){ calls = []; })", "", ""});
+  CallResult r = queryAttribute(app, id, 5, 5);
+  EXPECT_TRUE(r.success);
+  EXPECT_EQ("", r.text);
+  browser->SendProcessMessage(PID_RENDERER, CefProcessMessage::Create("probe.complete"));
+  ASSERT_TRUE(pumpUntil([&] { return queryAttribute(app, id, 5, 5).text == "Caption"; }, 5000));
+  r = queryAttribute(app, id, 5, 50);
+  EXPECT_TRUE(r.success);
+  EXPECT_EQ("inputUrl", r.text);
+  EXPECT_EQ("UI.NCMouseDown", callPage(app, id, "callJSMethod", {"lastCalls", "", ""}).text);
+}
+
 void callsIntoThePage(CefRefPtr<ClientApp> app, CefRefPtr<CefBrowser> browser) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -193,6 +225,7 @@ void callsIntoThePage(CefRefPtr<ClientApp> app, CefRefPtr<CefBrowser> browser) {
     EXPECT_EQ(c.success, r.success) << what;
     EXPECT_EQ(c.text, r.text) << what;
   }
+  hitTest(app, browser);
   // A browser the host does not track cannot be called.
   EXPECT_FALSE(callPage(app, 99, "callJSMethod", {"echo", "a", ""}).success);
 }
