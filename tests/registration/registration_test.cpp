@@ -141,17 +141,21 @@ struct CallResult {
 };
 
 // A host call into the page over the view's channel, from the UI thread.
+CallResult send(CefRefPtr<ClientApp> app, int browserId, zolv::Instruct* request) {
+  zolv::InstructPtr reply;
+  app->getUIThreadCombin()->invokeSync(browserId, request, &reply);
+  CallResult r{reply && reply->success, "<none>"};
+  if (reply && !reply->values.empty()) r.text = CefString(std::wstring(reply->values.getWString(0))).ToString();
+  return r;
+}
+
 CallResult callPage(CefRefPtr<ClientApp> app, int browserId, const char* name,
                     std::initializer_list<std::string> texts, int flag = -1) {
   zolv::Instruct request;
   request.setName(name);
   for (const std::string& t : texts) request.values.appendString(t);
   if (flag >= 0) request.values.appendBool(flag != 0);
-  zolv::InstructPtr reply;
-  app->getUIThreadCombin()->invokeSync(browserId, &request, &reply);
-  CallResult r{reply && reply->success, "<none>"};
-  if (reply && !reply->values.empty()) r.text = CefString(std::wstring(reply->values.getWString(0))).ToString();
-  return r;
+  return send(app, browserId, &request);
 }
 
 CallResult queryAttribute(CefRefPtr<ClientApp> app, int browserId, int x, int y) {
@@ -159,11 +163,7 @@ CallResult queryAttribute(CefRefPtr<ClientApp> app, int browserId, int x, int y)
   request.setName("queryElementAttrib");
   for (int v : {x, y, x + 100, y + 100}) request.values.appendInt(v);
   request.values.appendDouble(1.5);
-  zolv::InstructPtr reply;
-  app->getUIThreadCombin()->invokeSync(browserId, &request, &reply);
-  CallResult r{reply && reply->success, "<none>"};
-  if (reply && !reply->values.empty()) r.text = CefString(std::wstring(reply->values.getWString(0))).ToString();
-  return r;
+  return send(app, browserId, &request);
 }
 
 // The "data-nc" hit test: nothing before the document is complete; a region name (any
