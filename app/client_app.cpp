@@ -19,6 +19,20 @@ const char kPpapiOutOfProcess[] = "ppapi-out-of-process";
 const char* const kCookieSchemes[] = {"http", "https"};
 // The host appends the server name, the client name and its process id, in that order.
 const size_t kHandOverEntries = 3;
+// How long a new browser waits for the host's pipe before it stays unregistered. The
+// host's end exists before the page process starts; it is missing only when the host
+// has shut down meanwhile, and then nothing would ever answer.
+const DWORD kHostPipeWaitMs = 3000;
+const DWORD kHostPipePollMs = 5;
+
+bool hostPipeOpen(const std::shared_ptr<zolv::IPCUnit>& unit) {
+  const DWORD start = GetTickCount();
+  while (!unit->reader().connected()) {
+    if (unit->peerClosed() || GetTickCount() - start > kHostPipeWaitMs) return false;
+    Sleep(kHostPipePollMs);
+  }
+  return !unit->peerClosed();
+}
 
 // The two pipe names at the end of a start-up list; false when the list does not end
 // with the host's three entries (a page process not started by a host of this library).
@@ -138,7 +152,7 @@ void ClientApp::registerBrowser(CefRefPtr<CefBrowser> browser) {
   // Recorded first, so page-side work for it finds it while the request waits.
   browserIdentifier.addBrowser(id, browser);
   std::shared_ptr<zolv::IPCUnit> unit = renderThreadCombin->getUnit();
-  if (!unit) return;  // no channel: the answer stays 0
+  if (!unit || !hostPipeOpen(unit)) return;  // no channel: the answer stays 0
   zolv::Instruct request;
   request.setName(zolv::kRegisterBrowser);
   // In the order the host made its unit: its server (srv) name first.
