@@ -25,18 +25,23 @@ const size_t kHandOverEntries = 3;
 const DWORD kHostPipeWaitMs = 3000;
 const DWORD kHostPipePollMs = 5;
 
-bool hostPipeOpen(const std::shared_ptr<zolv::IPCUnit>& unit) {
+// False as soon as the host process has ended (when its handle is known).
+bool hostPipeOpen(const std::shared_ptr<zolv::IPCUnit>& unit, HANDLE hostProcess) {
   const DWORD start = GetTickCount();
   while (!unit->reader().connected()) {
     if (unit->peerClosed() || GetTickCount() - start > kHostPipeWaitMs) return false;
-    Sleep(kHostPipePollMs);
+    if (hostProcess) {
+      if (WaitForSingleObject(hostProcess, kHostPipePollMs) == WAIT_OBJECT_0) return false;
+    } else {
+      Sleep(kHostPipePollMs);
+    }
   }
   return !unit->peerClosed();
 }
 
 // The two pipe names at the end of a start-up list; false when the list does not end
 // with the host's three entries (a page process not started by a host of this library).
-bool handedOverNames(CefRefPtr<CefListValue> list, std::wstring* server, std::wstring* client) {
+bool handedOverNames(CefRefPtr<CefListValue> list, std::wstring* server, std::wstring* client, DWORD* hostPid) {
   if (!list) return false;
   const size_t n = list->GetSize();
   if (n < kHandOverEntries) return false;
@@ -46,6 +51,7 @@ bool handedOverNames(CefRefPtr<CefListValue> list, std::wstring* server, std::ws
     return false;
   *server = list->GetString(serverAt).ToWString();
   *client = list->GetString(clientAt).ToWString();
+  *hostPid = static_cast<DWORD>(list->GetInt(pidAt));
   return !server->empty() && !client->empty();
 }
 
@@ -121,7 +127,9 @@ void ClientApp::OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) {
   CefRefPtr<ClientApp> self(this);
   zolv::setPageBrowserLookup(&browserIdentifier);
   std::wstring server, client;
-  if (handedOverNames(extra_info, &server, &client)) {
+  DWORD hostPid = 0;
+  if (handedOverNames(extra_info, &server, &client, &hostPid)) {
+    hostProcess_.reset(OpenProcess(SYNCHRONIZE, FALSE, hostPid));
     // Swapped: this side writes the "cli" pipe and reads the "srv" pipe.
     std::shared_ptr<zolv::IPCUnit> unit = ipcManager.createUnit(client, server);
     zolv::bindUnitToRenderCombin(unit, renderThreadCombin.get());
@@ -152,7 +160,7 @@ void ClientApp::registerBrowser(CefRefPtr<CefBrowser> browser) {
   // Recorded first, so page-side work for it finds it while the request waits.
   browserIdentifier.addBrowser(id, browser);
   std::shared_ptr<zolv::IPCUnit> unit = renderThreadCombin->getUnit();
-  if (!unit || !hostPipeOpen(unit)) return;  // no channel: the answer stays 0
+  if (!unit || !hostPipeOpen(unit, hostProcess_.valid() ? hostProcess_.get() : nullptr)) return;  // no channel: the answer stays 0
   zolv::Instruct request;
   request.setName(zolv::kRegisterBrowser);
   // In the order the host made its unit: its server (srv) name first.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ipc/render_thread_combin.h"
+#include "ipc/win_handle.h"
 #include "ipc/ui_thread_combin.h"
 #include "yrq_app.h"
 
@@ -73,6 +74,9 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
   std::vector<CefString> cookieSchemes;
   CefRefPtr<zolv::UIThreadCombin> uiThreadCombin;
   CefRefPtr<zolv::RenderThreadCombin> renderThreadCombin;
+  // Page process: the host named in the start-up list, watched while a browser waits
+  // for the host's pipe. Renderer thread.
+  zolv::ScopedHandle hostProcess_;
 
   IMPLEMENT_REFCOUNTING(ClientApp);
 };
