@@ -1,6 +1,13 @@
 #include "app/client_app.h"
 
+#include <windows.h>
+
+#include "app/browser_identifier.h"
+#include "app/pipe_names.h"
 #include "app/render_delegate.h"
+#include "ipc/instruct.h"
+#include "ipc/ipc_manager.h"
+#include "ipc/request_names.h"
 #include "packscheme/scheme_registration.h"
 #include "yrq_cookie.h"
 
@@ -10,6 +17,43 @@ namespace {
 
 const char kPpapiOutOfProcess[] = "ppapi-out-of-process";
 const char* const kCookieSchemes[] = {"http", "https"};
+// The host appends the server name, the client name and its process id, in that order.
+const size_t kHandOverEntries = 3;
+// How long a new browser waits for the host's pipe before it stays unregistered. The
+// host's end exists before the page process starts; it is missing only when the host
+// has shut down meanwhile, and then nothing would ever answer.
+const DWORD kHostPipeWaitMs = 3000;
+const DWORD kHostPipePollMs = 5;
+
+// False as soon as the host process has ended (when its handle is known).
+bool hostPipeOpen(const std::shared_ptr<zolv::IPCUnit>& unit, HANDLE hostProcess) {
+  const DWORD start = GetTickCount();
+  while (!unit->reader().connected()) {
+    if (unit->peerClosed() || GetTickCount() - start > kHostPipeWaitMs) return false;
+    if (hostProcess) {
+      if (WaitForSingleObject(hostProcess, kHostPipePollMs) == WAIT_OBJECT_0) return false;
+    } else {
+      Sleep(kHostPipePollMs);
+    }
+  }
+  return !unit->peerClosed();
+}
+
+// The two pipe names at the end of a start-up list; false when the list does not end
+// with the host's three entries (a page process not started by a host of this library).
+bool handedOverNames(CefRefPtr<CefListValue> list, std::wstring* server, std::wstring* client, DWORD* hostPid) {
+  if (!list) return false;
+  const size_t n = list->GetSize();
+  if (n < kHandOverEntries) return false;
+  const int serverAt = static_cast<int>(n - 3), clientAt = static_cast<int>(n - 2), pidAt = static_cast<int>(n - 1);
+  if (list->GetType(serverAt) != VTYPE_STRING || list->GetType(clientAt) != VTYPE_STRING ||
+      list->GetType(pidAt) != VTYPE_INT)
+    return false;
+  *server = list->GetString(serverAt).ToWString();
+  *client = list->GetString(clientAt).ToWString();
+  *hostPid = static_cast<DWORD>(list->GetInt(pidAt));
+  return !server->empty() && !client->empty();
+}
 
 // Every delegate hears the callback.
 template <typename F>
@@ -68,11 +112,29 @@ void ClientApp::OnContextInitialized() {
   if (manager) manager->SetSupportedSchemes(cookieSchemes);
 }
 
-// The page process's channel is prepared here by the channel hand-over.
-void ClientApp::OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info) {}
+void ClientApp::OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info) {
+  if (!extra_info) return;
+  const PipePairNames names = nextPipePairNames();
+  extra_info->SetString(static_cast<int>(extra_info->GetSize()), names.server);
+  extra_info->SetString(static_cast<int>(extra_info->GetSize()), names.client);
+  extra_info->SetInt(static_cast<int>(extra_info->GetSize()), static_cast<int>(GetCurrentProcessId()));
+  // The unit stays in ipcManager until its pipe breaks.
+  std::shared_ptr<zolv::IPCUnit> unit = ipcManager.createUnit(names.server, names.client);
+  zolv::bindUnitToUICombin(unit, uiThreadCombin.get());
+}
 
 void ClientApp::OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) {
   CefRefPtr<ClientApp> self(this);
+  zolv::setPageBrowserLookup(&browserIdentifier);
+  std::wstring server, client;
+  DWORD hostPid = 0;
+  if (handedOverNames(extra_info, &server, &client, &hostPid)) {
+    hostProcess_.reset(OpenProcess(SYNCHRONIZE, FALSE, hostPid));
+    // Swapped: this side writes the "cli" pipe and reads the "srv" pipe.
+    std::shared_ptr<zolv::IPCUnit> unit = ipcManager.createUnit(client, server);
+    zolv::bindUnitToRenderCombin(unit, renderThreadCombin.get());
+    renderThreadCombin->setUnit(unit);
+  }
   everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) { d->OnRenderThreadCreated(self, extra_info); });
 }
 
@@ -83,12 +145,32 @@ void ClientApp::OnWebKitInitialized() {
 
 void ClientApp::OnBrowserCreated(CefRefPtr<CefBrowser> browser) {
   CefRefPtr<ClientApp> self(this);
+  if (browser) registerBrowser(browser);
   everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) { d->OnBrowserCreated(self, browser); });
 }
 
 void ClientApp::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {
   CefRefPtr<ClientApp> self(this);
+  if (browser) browserIdentifier.removeBrowser(browser->GetIdentifier());
   everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) { d->OnBrowserDestroyed(self, browser); });
+}
+
+void ClientApp::registerBrowser(CefRefPtr<CefBrowser> browser) {
+  const int32_t id = browser->GetIdentifier();
+  // Recorded first, so page-side work for it finds it while the request waits.
+  browserIdentifier.addBrowser(id, browser);
+  std::shared_ptr<zolv::IPCUnit> unit = renderThreadCombin->getUnit();
+  if (!unit || !hostPipeOpen(unit, hostProcess_.valid() ? hostProcess_.get() : nullptr)) return;  // no channel: the answer stays 0
+  zolv::Instruct request;
+  request.setName(zolv::kRegisterBrowser);
+  // In the order the host made its unit: its server (srv) name first.
+  request.values.appendWString(unit->secondName());
+  request.values.appendWString(unit->firstName());
+  zolv::InstructPtr reply;
+  renderThreadCombin->invokeSync(browser, &request, &reply);
+  // Kept whatever the success flag; a reply without an int leaves 0.
+  if (reply && !reply->values.empty() && reply->values.at(0).type == zolv::kValueInt)
+    browserIdentifier.setRegisterAnswer(id, reply->values.getInt(0));
 }
 
 CefRefPtr<CefLoadHandler> ClientApp::GetLoadHandler() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ipc/render_thread_combin.h"
+#include "ipc/win_handle.h"
 #include "ipc/ui_thread_combin.h"
 #include "yrq_app.h"
 
@@ -64,11 +65,18 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
   bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) override;
 
  private:
+  // Renderer thread: records the browser and asks the host what kind it is; blocks until
+  // the host answers.
+  void registerBrowser(CefRefPtr<CefBrowser> browser);
+
   // Filled and read on the renderer thread only; ordered by address.
   RenderDelegateSet renderDelegates;
   std::vector<CefString> cookieSchemes;
   CefRefPtr<zolv::UIThreadCombin> uiThreadCombin;
   CefRefPtr<zolv::RenderThreadCombin> renderThreadCombin;
+  // Page process: the host named in the start-up list, watched while a browser waits
+  // for the host's pipe. Renderer thread.
+  zolv::ScopedHandle hostProcess_;
 
   IMPLEMENT_REFCOUNTING(ClientApp);
 };

@@ -9,11 +9,11 @@ struct Row {
 
 // Registration order of the page table. Rows without a method yet register nothing.
 const Row kRows[] = {
-    {"rsp_invokedJSMethod", nullptr},
-    {"rsp_callJSMethod", nullptr},
-    {"rsp_queryElementAttrib", nullptr},
-    {"rsp_injectJS", nullptr},
-    {"rsp_asyncInvokedJSMethod", nullptr},
+    {"rsp_invokedJSMethod", &ResponseRender::rsp_invokedJSMethod},
+    {"rsp_callJSMethod", &ResponseRender::rsp_callJSMethod},
+    {"rsp_queryElementAttrib", &ResponseRender::rsp_queryElementAttrib},
+    {"rsp_injectJS", &ResponseRender::rsp_injectJS},
+    {"rsp_asyncInvokedJSMethod", &ResponseRender::rsp_asyncInvokedJSMethod},
     {"rsp_AdjustRenderSpeed", nullptr},
 };
 

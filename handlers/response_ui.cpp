@@ -17,7 +17,7 @@ struct Row {
 // Registration order of the host table. Rows without a method yet register nothing.
 const Row kRows[] = {
     {"rsp_RegisterBrowser", &ResponseUI::rsp_RegisterBrowser},
-    {"rsp_getPrivateProfileString", nullptr},
+    {"rsp_getPrivateProfileString", &ResponseUI::rsp_getPrivateProfileString},
     {"rsp_window_x", nullptr},
     {"rsp_window_y", nullptr},
     {"rsp_window_w", nullptr},
@@ -31,10 +31,10 @@ const Row kRows[] = {
     {"rsp_restoreWindow", nullptr},
     {"rsp_closeWindow", nullptr},
     {"rsp_setWindowText", nullptr},
-    {"rsp_writePrivateProfileString", nullptr},
-    {"rsp_getPrivateProfileInt", nullptr},
-    {"rsp_setProfile", nullptr},
-    {"rsp_getProfile", nullptr},
+    {"rsp_writePrivateProfileString", &ResponseUI::rsp_writePrivateProfileString},
+    {"rsp_getPrivateProfileInt", &ResponseUI::rsp_getPrivateProfileInt},
+    {"rsp_setProfile", &ResponseUI::rsp_setProfile},
+    {"rsp_getProfile", &ResponseUI::rsp_getProfile},
     {"rsp_setWindowSize", nullptr},
     {"rsp_setWindowPos", nullptr},
     {"rsp_setAlpha", nullptr},

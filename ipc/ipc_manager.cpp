@@ -52,6 +52,15 @@ void IPC_Manager::removeUnit(int32_t id) {
   // `gone` may hold the last share: the unit is destroyed here, outside the lock.
 }
 
+void IPC_Manager::closeAll() {
+  std::map<int32_t, std::shared_ptr<IPCUnit>> gone;
+  {
+    std::lock_guard<CriticalSection> guard(lock_);
+    gone.swap(units_);
+  }
+  for (auto& entry : gone) entry.second->close();
+}
+
 size_t IPC_Manager::size() {
   std::lock_guard<CriticalSection> guard(lock_);
   return units_.size();

@@ -32,6 +32,9 @@ class IPC_Manager {
   int32_t findUnitByNames(const std::wstring& firstName, const std::wstring& secondName);
   // Unregisters the unit; the registry's share is released after the lock.
   void removeUnit(int32_t id);
+  // Closes and unregisters every unit, so that peers waiting on this process are
+  // answered by their broken pipe instead of waiting on.
+  void closeAll();
   size_t size();
 
  private:

@@ -4,12 +4,18 @@
 #include "lifecycle/message_loop.h"
 
 #include "include/tessark.h"
+#include "ipc/ipc_manager.h"
 #include "lifecycle/engine_state.h"
 #include "yrq_app.h"
 
 namespace {
+// UI thread, after the loop: nothing serves the page processes any more, so their
+// channels go first and a page waiting on the host (its browser's registration, say)
+// is answered by the broken pipe and can end when the engine tells it to.
 void shutDown() {
-  if (takeEngineDown()) CefShutdown();
+  if (!takeEngineDown()) return;
+  ipcManager.closeAll();
+  CefShutdown();
 }
 }  // namespace
 

@@ -1,0 +1,3 @@
+#include "handlers/doc_complete.h"
+
+DocComplate docComplete;
