@@ -5,6 +5,7 @@
 //   webview_host <report> opaque            opaque view whose page has a red top row
 //   webview_host <report> two               two views: created/closed notices, ClearBrowserData
 //   webview_host <report> nonview           every view export given a window that is no view
+//   webview_host <report> popup             the page of a view opens a popup
 //
 // Every mode ends its loop by closing its last view; a bound quits it otherwise and says so.
 #include <windows.h>
@@ -107,6 +108,22 @@ void __stdcall onBrowserClosed(int* id) {
 }
 
 EchoCallbacks echo = {};
+
+// View table: popups are recorded; the load notices a view also receives do nothing.
+struct Popup {
+  HWND window;
+  std::string url, frameName;
+  bool onUi;
+};
+std::vector<Popup> popups;
+void __stdcall onPopup(HWND* window, const wchar_t* url, const wchar_t* frameName) {
+  popups.push_back({*window, CefString(url).ToString(), CefString(frameName).ToString(),
+                    YrqTestCurrentThread() == TID_UI});
+}
+void __stdcall onMainFrameLoaded(HWND*) {}
+void __stdcall onFrameLoaded(HWND*, const wchar_t*, const wchar_t*) {}
+const wchar_t* __stdcall getInjectJS(HWND*, const wchar_t*, const wchar_t*) { return nullptr; }
+WindowCallbacks windows = {};
 
 // A timer of a host window drives every mode; step() answers true when it is done.
 std::function<bool()> step;
@@ -273,6 +290,30 @@ void modeNonView() {
   };
 }
 
+// The page asks for a popup as it loads: the host hears it, no browser is made.
+void modePopup() {
+  windows.onPopup = onPopup;
+  windows.onMainFrameLoaded = onMainFrameLoaded;
+  windows.onFrameLoaded = onFrameLoaded;
+  windows.getInjectJS = getInjectJS;
+  InitVorn(&windows);
+  const std::string url = fileUrl("tessark_popup.html",
+                                  "<html><body><script>window.open('popup_target.html', 'side');</script>"
+                                  "</body></html>");
+  HWND view = openView(url, 255, true);
+  report["view"] = std::to_string(reinterpret_cast<uintptr_t>(view));
+  step = [=] {
+    if (popups.empty()) return false;
+    const Popup& p = popups.front();
+    report["popup_window"] = std::to_string(reinterpret_cast<uintptr_t>(p.window));
+    report["popup_url"] = p.url;
+    report["popup_frame"] = p.frameName;
+    report["popup_on_ui"] = p.onUi ? "1" : "0";
+    CloseWebview(view);
+    return true;
+  };
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -289,6 +330,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (mode == L"opaque") modeOpaque();
   else if (mode == L"two") modeTwo();
   else if (mode == L"nonview") modeNonView();
+  else if (mode == L"popup") modePopup();
   runLoop();
   std::string ids;
   for (int id : closed) ids += (ids.empty() ? "" : ",") + std::to_string(id);
@@ -301,7 +343,9 @@ int wmain(int argc, wchar_t** argv) {
   for (const YrqCall& c : YrqTestCallsNamed("CefBrowserHost::ClearBrowserData"))
     clears += (clears.empty() ? "" : ";") + c.args + "@" + std::to_string(c.thread);
   report["clear_calls"] = clears;
+  report["popup_count"] = std::to_string(popups.size());
   writeReport();
+  InitVorn(nullptr);
   InitEchoFn(nullptr);
   TessarkFreeLibrary();
   return 0;

@@ -134,4 +134,16 @@ TEST(WebView, ExportsIgnoreWindowsThatAreNoView) {
   expectLoopEndedByLastView(r);
 }
 
+TEST(WebView, PopupOfAViewReachesTheHostAndNoBrowserIsMade) {
+  const Report r = runHost(L"popup");
+  expectFields(r, {{"popup_count", "1"},
+                   {"popup_window", field(r, "view")},
+                   {"popup_frame", ""},
+                   {"popup_on_ui", "1"},
+                   {"created_count", "1"}});
+  const std::string url = field(r, "popup_url");
+  EXPECT_NE(url.find("popup_target.html"), std::string::npos) << url;
+  expectLoopEndedByLastView(r);
+}
+
 }  // namespace
