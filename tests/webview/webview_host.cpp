@@ -6,6 +6,7 @@
 //   webview_host <report> two               two views: created/closed notices, ClearBrowserData
 //   webview_host <report> nonview           every view export given a window that is no view
 //   webview_host <report> popup             the page of a view opens a popup
+//   webview_host <report> early             a view closed right after CreateWebView
 //
 // Every mode ends its loop by closing its last view; a bound quits it otherwise and says so.
 #include <windows.h>
@@ -314,6 +315,19 @@ void modePopup() {
   };
 }
 
+// Closed before its browser exists: the browser is closed when it arrives, so the loop
+// still ends by itself.
+void modeEarlyClose() {
+  const std::string url = fileUrl("tessark_early.html", "<html><body></body></html>");
+  HWND view = openView(url, 255, true);
+  CloseWebview(view);
+  report["browser_before_close"] = created.empty() ? "0" : "1";
+  step = [=] {
+    report["window_gone"] = IsWindow(view) ? "0" : "1";
+    return false;
+  };
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -331,6 +345,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (mode == L"two") modeTwo();
   else if (mode == L"nonview") modeNonView();
   else if (mode == L"popup") modePopup();
+  else if (mode == L"early") modeEarlyClose();
   runLoop();
   std::string ids;
   for (int id : closed) ids += (ids.empty() ? "" : ",") + std::to_string(id);

@@ -146,4 +146,10 @@ TEST(WebView, PopupOfAViewReachesTheHostAndNoBrowserIsMade) {
   expectLoopEndedByLastView(r);
 }
 
+TEST(WebView, ViewClosedBeforeItsBrowserExistsStillEndsTheLoop) {
+  const Report r = runHost(L"early");
+  expectFields(r, {{"browser_before_close", "0"}, {"created_count", "1"}, {"closed_ids", ""}});
+  expectLoopEndedByLastView(r);
+}
+
 }  // namespace
