@@ -12,26 +12,27 @@ class OSRBrowserProvider {
   virtual ~OSRBrowserProvider() {}
 };
 
-// Serves the browser of one client; the views' provider.
-class BrowserProvider : public CefBase, public OSRBrowserProvider {
+// Serves the browser of one client.
+class ClientBrowserProvider : public CefBase, public OSRBrowserProvider {
  public:
-  explicit BrowserProvider(CefRefPtr<ClientHandler> handler) : handler(handler) {}
+  explicit ClientBrowserProvider(CefRefPtr<ClientHandler> handler) : handler(handler) {}
   CefRefPtr<CefBrowser> getBrowser() override { return handler ? handler->currentBrowser() : nullptr; }
   CefRefPtr<ClientHandler> getClientHandler() override { return handler; }
 
  private:
   CefRefPtr<ClientHandler> handler;
+};
+
+// The views' provider.
+class BrowserProvider : public ClientBrowserProvider {
+ public:
+  using ClientBrowserProvider::ClientBrowserProvider;
   IMPLEMENT_REFCOUNTING(BrowserProvider);
 };
 
-// The same for the stand-alone shell's view.
-class MainBrowserProvider : public CefBase, public OSRBrowserProvider {
+// The stand-alone shell's.
+class MainBrowserProvider : public ClientBrowserProvider {
  public:
-  explicit MainBrowserProvider(CefRefPtr<ClientHandler> handler) : handler(handler) {}
-  CefRefPtr<CefBrowser> getBrowser() override { return handler ? handler->currentBrowser() : nullptr; }
-  CefRefPtr<ClientHandler> getClientHandler() override { return handler; }
-
- private:
-  CefRefPtr<ClientHandler> handler;
+  using ClientBrowserProvider::ClientBrowserProvider;
   IMPLEMENT_REFCOUNTING(MainBrowserProvider);
 };

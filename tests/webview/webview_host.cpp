@@ -25,7 +25,8 @@ namespace {
 
 const DWORD kBoundMs = 20000;
 const UINT kTimerMs = 30;
-const int kViewX = 40, kViewY = 30, kViewW = 160, kViewH = 90;
+// Far from the top-left corner, where other test programs on the same screen put their windows.
+const int kViewX = 1500, kViewY = 700, kViewW = 160, kViewH = 90;
 
 std::map<std::string, std::string> report;
 std::wstring reportPath;
@@ -227,8 +228,8 @@ void modeOpaque() {
 
 void modeTwo() {
   const std::string url = fileUrl("tessark_two.html", "<html><body style='background:#ffffff'></body></html>");
-  HWND a = openView(url, 255, true, 10, 10);
-  HWND b = openView(url, 255, false, 10, 200);
+  HWND a = openView(url, 255, true, kViewX, kViewY - 200);
+  HWND b = openView(url, 255, false, kViewX, kViewY + 200);
   report["view_a"] = std::to_string(reinterpret_cast<uintptr_t>(a));
   report["view_b"] = std::to_string(reinterpret_cast<uintptr_t>(b));
   int phase = 0;
