@@ -66,7 +66,8 @@ HWND WebViewFactory::create(const int& x, const int& y, const int& width, const 
   item->provider = new BrowserProvider(item->handler);
   item->window = OSRWindow::create(item->provider.get());
   const RECT rect = {x, y, x + width, y + height};
-  item->window->createWindow(rect, hostInstance, kWebViewWindowClass, transparent);
+  // Without a window there is nothing to paint into and no handle to close it by.
+  if (!item->window->createWindow(rect, hostInstance, kWebViewWindowClass, transparent)) return nullptr;
   const HWND view = item->window->windowHandle();
 
   CefWindowInfo info;
@@ -74,7 +75,7 @@ HWND WebViewFactory::create(const int& x, const int& y, const int& width, const 
   info.windowless_rendering_enabled = 1;
   info.transparent_painting_enabled = transparent ? 1 : 0;
   item->handler->setOffscreenRenderer(item->window.get());
-  if (!showInTaskbar && view) hideFromTaskbar(view);
+  if (!showInTaskbar) hideFromTaskbar(view);
   item->window->setAlpha(alpha & 0xff);
 
   CefBrowserSettings settings;

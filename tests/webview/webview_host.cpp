@@ -6,7 +6,8 @@
 //   webview_host <report> two               two views: created/closed notices, ClearBrowserData
 //   webview_host <report> nonview           every view export given a window that is no view
 //   webview_host <report> popup             the page of a view opens a popup
-//   webview_host <report> early             a view closed right after CreateWebView
+//   webview_host <report> early             a view kept out of the taskbar, closed right after
+//                                           CreateWebView
 //
 // Every mode ends its loop by closing its last view; a bound quits it otherwise and says so.
 #include <windows.h>
@@ -162,9 +163,9 @@ void runLoop() {
   DestroyWindow(w);
 }
 
-HWND openView(const std::string& url, int alpha, bool transparent, int x = kViewX, int y = kViewY) {
+HWND openView(const std::string& url, int alpha, bool transparent, int x = kViewX, int y = kViewY,
+             bool inTaskbar = true) {
   const std::wstring wurl = CefString(url).ToWString();
-  const bool inTaskbar = true;
   HWND view = CreateWebView(x, y, kViewW, kViewH, wurl.c_str(), alpha, inTaskbar, transparent);
   ShowWindow(view, SW_SHOWNOACTIVATE);
   return view;
@@ -320,7 +321,9 @@ void modePopup() {
 // still ends by itself.
 void modeEarlyClose() {
   const std::string url = fileUrl("tessark_early.html", "<html><body></body></html>");
-  HWND view = openView(url, 255, true);
+  HWND view = openView(url, 255, true, kViewX, kViewY, false);
+  const LONG ex = GetWindowLongW(view, GWL_EXSTYLE);
+  report["hidden_from_taskbar"] = (ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW) ? "1" : "0";
   CloseWebview(view);
   report["browser_before_close"] = created.empty() ? "0" : "1";
   step = [=] {
