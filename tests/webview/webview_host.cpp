@@ -9,6 +9,7 @@
 //   webview_host <report> early             a view kept out of the taskbar, closed right after
 //                                           CreateWebView
 //
+// Engine switches may follow the mode (the engine reads the host's command line).
 // Every mode ends its loop by closing its last view; a bound quits it otherwise and says so.
 #include <windows.h>
 
@@ -362,6 +363,10 @@ int wmain(int argc, wchar_t** argv) {
   for (const YrqCall& c : YrqTestCallsNamed("CefBrowserHost::ClearBrowserData"))
     clears += (clears.empty() ? "" : ";") + c.args + "@" + std::to_string(c.thread);
   report["clear_calls"] = clears;
+  std::string cursorCalls;
+  for (const YrqCall& c : YrqTestCallsNamed("CefBrowserHost::SetMouseCursorChangeDisabled"))
+    cursorCalls += (cursorCalls.empty() ? "" : ";") + c.args;
+  report["cursor_change_disabled"] = cursorCalls;
   report["popup_count"] = std::to_string(popups.size());
   writeReport();
   InitVorn(nullptr);

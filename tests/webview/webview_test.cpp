@@ -94,6 +94,7 @@ TEST(WebView, TransparentViewShowsPremultipliedPageScaledByItsAlpha) {
 TEST(WebView, OpaqueViewShowsThePageTopRowFirst) {
   const Report r = runHost(L"opaque");
   expectFields(r, {{"layered", "0"},
+                   {"cursor_change_disabled", ""},
                    {"size", "160x90"},
                    {"top_row", "0000ff"},
                    {"second_row", "00ff00"},
@@ -135,8 +136,10 @@ TEST(WebView, ExportsIgnoreWindowsThatAreNoView) {
 }
 
 TEST(WebView, PopupOfAViewReachesTheHostAndNoBrowserIsMade) {
-  const Report r = runHost(L"popup");
-  expectFields(r, {{"popup_count", "1"},
+  // With the switch, every browser gets cursor changes disabled as it is created.
+  const Report r = runHost(L"popup --mouse-cursor-change-disabled");
+  expectFields(r, {{"cursor_change_disabled", "1,1"},
+                   {"popup_count", "1"},
                    {"popup_window", field(r, "view")},
                    {"popup_frame", ""},
                    {"popup_on_ui", "1"},
