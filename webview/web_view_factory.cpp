@@ -50,8 +50,9 @@ HWND viewWindowOf(int browserId) {
 
 struct LookupInstaller {
   LookupInstaller() {
-    static ViewLookup lookup;
-    zolv::setViewLookup(&lookup);
+    // Never destroyed: channel threads may still ask while the process ends.
+    static ViewLookup* lookup = new ViewLookup;
+    zolv::setViewLookup(lookup);
     ClientHandler::setViewWindowFinder(viewWindowOf);
   }
 } lookupInstaller;
