@@ -112,6 +112,28 @@ void __cdecl InitEchoFn(EchoCallbacks* callbacks);
 // Always 0 (no sandbox); exported on behalf of the sandbox.
 int __cdecl IsSandboxedProcess(void);
 
+// Web views: frameless top-level windows showing a windowless browser. Host's UI thread
+// (ClearBrowserData: any thread). A window that is not a view is ignored.
+// Gives the view window at once (not shown; the host shows, moves and sizes it); its
+// browser follows asynchronously (EchoCallbacks::onBrowserCreated). url null: empty.
+// alpha: whole-window alpha of a transparent view (low 8 bits). transparent: a layered
+// window painted with the page's per-pixel alpha; otherwise an opaque window.
+HWND __cdecl CreateWebView(const int& x, const int& y, const int& width, const int& height, const wchar_t* url,
+                           const int& alpha, const bool& showInTaskbar, const bool& transparent);
+// Closes the view's browser; the window goes when the engine reports the close. The last
+// browser to close ends RunLoop.
+void __cdecl CloseWebview(const HWND& view);
+void __cdecl CloseAllWebView(void);
+// Sends a focus (true) or blur (false) event to the view's browser.
+void __cdecl SetFouceWebView(const HWND& view, const bool& focus);
+// Clears browsing data through the first view (lowest window handle); `what` goes to the
+// engine unchanged.
+void __cdecl ClearBrowserData(int what);
+// Registers a plug-in path with the view's browser; always true.
+bool __cdecl RegPlugin(const HWND& view, const wchar_t* path, bool flag);
+// GlobalFree; true when the block was released.
+bool __cdecl freeMem(void* block);
+
 #ifdef __cplusplus
 }
 #endif

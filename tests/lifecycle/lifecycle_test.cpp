@@ -163,7 +163,9 @@ TEST(ExportTable, HoldsExactlyThePlainNamesOfTheHostInterface) {
   for (DWORD i = 0; i < exp->NumberOfNames; ++i) found.insert(reinterpret_cast<const char*>(base + names[i]));
   EXPECT_EQ(exp->NumberOfFunctions, exp->NumberOfNames) << "exports without a name";
   const std::set<std::string> expected = {"FreeLibrary", "InitBrowser", "InitEchoFn",         "InitLibrary", "InitVorn",
-                                          "QuitLoop",    "RunLoop",     "IsSandboxedProcess", "UnInitBrowser"};
+                                          "QuitLoop",    "RunLoop",     "IsSandboxedProcess", "UnInitBrowser",
+                                          "CreateWebView", "CloseWebview", "CloseAllWebView", "SetFouceWebView",
+                                          "ClearBrowserData", "RegPlugin", "freeMem"};
   EXPECT_EQ(found, expected);
   FreeLibrary(dll);
 }

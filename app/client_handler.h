@@ -1,0 +1,124 @@
+#pragma once
+// The engine client of every browser the host creates (views, web controls, the shell).
+// The engine calls OnBeforePopup on its IO thread and everything else here on the UI
+// thread. One client serves one browser: popups are always cancelled.
+#include <windows.h>
+
+#include <list>
+#include <mutex>
+#include <string>
+
+#include "yrq_client.h"
+#include "yrq_message_router.h"
+
+class ClientHandler : public CefClient,
+                      public CefContextMenuHandler,
+                      public CefDialogHandler,
+                      public CefDisplayHandler,
+                      public CefDownloadHandler,
+                      public CefDragHandler,
+                      public CefGeolocationHandler,
+                      public CefJSDialogHandler,
+                      public CefKeyboardHandler,
+                      public CefLifeSpanHandler,
+                      public CefLoadHandler,
+                      public CefRenderHandler,
+                      public CefRequestHandler {
+ public:
+  // What a windowless browser's view window implements: the render calls, then the
+  // notice that the client's browser is closing.
+  class RenderHandler : public CefRenderHandler {
+   public:
+    virtual void OnBeforeClose(CefRefPtr<CefBrowser> browser) = 0;
+  };
+
+  // Finds the view window of a browser for a windowless popup notice (UI thread);
+  // null when no view holds the browser. Installed by the view registry.
+  using ViewWindowFinder = HWND (*)(int browserId);
+  static void setViewWindowFinder(ViewWindowFinder finder);
+
+  // Browsers of this process between OnAfterCreated and OnBeforeClose (UI thread).
+  static int browserCount();
+
+  ClientHandler();
+
+  CefRefPtr<CefBrowser> currentBrowser();
+  bool isClosing();
+  std::string startupUrl() const { return initialUrl; }
+  int currentBrowserId();
+
+  // UI thread; posted there from any other thread.
+  void setHostWindow(HWND window);
+  void setOffscreenRenderer(CefRefPtr<RenderHandler> renderer);
+
+  // Closes the browser (forced); a browser that does not exist yet is closed as soon as
+  // the engine reports it. UI thread.
+  void closeBrowserWhenReady();
+
+  // CefClient
+  CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
+  CefRefPtr<CefDialogHandler> GetDialogHandler() override { return this; }
+  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
+  CefRefPtr<CefDownloadHandler> GetDownloadHandler() override { return this; }
+  CefRefPtr<CefDragHandler> GetDragHandler() override { return this; }
+  CefRefPtr<CefGeolocationHandler> GetGeolocationHandler() override { return this; }
+  CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override { return this; }
+  CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return this; }
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+
+  // CefDownloadHandler
+  void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
+                        const CefString& suggested_name, CefRefPtr<CefBeforeDownloadCallback> callback) override;
+  // The documents folder (made when missing), a backslash and the name, UTF-8; empty
+  // when the folder cannot be found.
+  static std::string downloadPathFor(const CefString& suggestedName);
+
+  // CefLifeSpanHandler
+  bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& target_url,
+                     const CefString& target_frame_name, const CefPopupFeatures& popupFeatures,
+                     CefWindowInfo& windowInfo, CefRefPtr<CefClient>& client, CefBrowserSettings& settings,
+                     bool* no_javascript_access) override;
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
+  bool DoClose(CefRefPtr<CefBrowser> browser) override;
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
+
+  // CefRenderHandler: forwarded to offscreenRenderer.
+  bool GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
+  bool GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
+  bool GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY, int& screenX, int& screenY) override;
+  bool GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& screen_info) override;
+  void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) override;
+  void OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) override;
+  void OnPaint(CefRefPtr<CefBrowser> browser, CefRenderHandler::PaintElementType type, const CefRenderHandler::RectList& dirtyRects,
+               const void* buffer, int width, int height) override;
+  void OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor, CefRenderHandler::CursorType type,
+                      const CefCursorInfo& custom_cursor_info) override;
+  bool StartDragging(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> drag_data,
+                     CefRenderHandler::DragOperationsMask allowed_ops, int x, int y) override;
+  void UpdateDragCursor(CefRefPtr<CefBrowser> browser, CefRenderHandler::DragOperation operation) override;
+
+ private:
+  // UI thread.
+  static void notifyWindowlessPopup(int browserId, const std::wstring& frameName, const std::wstring& url);
+  static void notifyWindowedPopup(int browserId, const std::wstring& url);
+
+  std::string initialUrl;
+  bool cursorChangeDisabled = false;
+
+  std::mutex browserLock;  // firstBrowser, browserId, closing
+  CefRefPtr<CefBrowser> firstBrowser;
+  int browserId = 0;
+  bool closing = false;
+
+  // UI thread only.
+  std::list<CefRefPtr<CefBrowser>> popupBrowsers;
+  HWND hostWindow = nullptr;
+  CefRefPtr<RenderHandler> offscreenRenderer;
+  CefRefPtr<CefMessageRouterBrowserSide> messageRouter;
+  bool closeOnArrival = false;
+
+  IMPLEMENT_REFCOUNTING(ClientHandler);
+};

@@ -1,0 +1,114 @@
+// The view window's painting and popup placement, in process, on a real window.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "webview/osr_window.h"
+
+namespace {
+
+const wchar_t kClass[] = L"OsrWindowTestClass";
+
+struct Frame {
+  int width, height;
+  std::vector<unsigned> pixels;
+  Frame(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0x80000080u) {}
+};
+
+class OsrWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = OSRWindow::create(&provider);
+    const RECT r = {0, 0, 10, 10};
+    ASSERT_TRUE(window->createWindow(r, GetModuleHandleW(nullptr), kClass, true));
+  }
+  void TearDown() override {
+    if (IsWindow(window->windowHandle())) DestroyWindow(window->windowHandle());
+  }
+  void paint(const Frame& f, std::vector<CefRect> dirty) {
+    window->OnPaint(nullptr, PET_VIEW, dirty, f.pixels.empty() ? nullptr : f.pixels.data(), f.width, f.height);
+  }
+  SIZE size() {
+    RECT r = {};
+    GetWindowRect(window->windowHandle(), &r);
+    return {r.right - r.left, r.bottom - r.top};
+  }
+
+  BrowserProvider provider{nullptr};
+  CefRefPtr<OSRWindow> window;
+};
+
+// The layered window always takes the whole frame, whatever the dirty rectangles.
+TEST_F(OsrWindowTest, EveryPaintCopiesTheWholeFrame) {
+  Frame f(80, 40);
+  paint(f, {CefRect(10, 10, 20, 20)});  // first paint of this size, a small dirty rectangle
+  EXPECT_EQ(size().cx, 80);
+  EXPECT_EQ(size().cy, 40);
+  paint(f, {CefRect(10, 10, 20, 20)});
+  EXPECT_EQ(size().cx, 80);
+  EXPECT_EQ(size().cy, 40);
+}
+
+TEST_F(OsrWindowTest, FramesOfImpossibleSizeAndPopupPaintsAreDropped) {
+  Frame good(30, 20);
+  paint(good, {CefRect(0, 0, 30, 20)});
+  struct Case {
+    int width, height;
+  } cases[] = {{0, 20}, {30, 0}, {-4, 20}, {30, -1}, {20000, 1}, {1, 20000}};
+  for (const Case& c : cases) {
+    Frame bad(1, 1);
+    window->OnPaint(nullptr, PET_VIEW, {CefRect(0, 0, 1, 1)}, bad.pixels.data(), c.width, c.height);
+    EXPECT_EQ(size().cx, 30) << c.width << "x" << c.height;
+    EXPECT_EQ(size().cy, 20) << c.width << "x" << c.height;
+  }
+  Frame popup(50, 50);
+  window->OnPaint(nullptr, PET_POPUP, {CefRect(0, 0, 50, 50)}, popup.pixels.data(), 50, 50);
+  EXPECT_EQ(size().cx, 30);
+  paint(Frame(0, 0), {});  // no buffer
+  EXPECT_EQ(size().cx, 30);
+}
+
+// A window that lost its layered style gets it back on the next full paint.
+TEST_F(OsrWindowTest, FullPaintRestoresALostLayeredStyle) {
+  HWND w = window->windowHandle();
+  SetWindowLongW(w, GWL_EXSTYLE, GetWindowLongW(w, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+  SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  paint(Frame(60, 30), {CefRect(0, 0, 60, 30)});
+  EXPECT_TRUE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_EQ(size().cx, 60);
+  EXPECT_EQ(size().cy, 30);
+}
+
+TEST_F(OsrWindowTest, PopupRectanglesArePlacedInsideTheLastView) {
+  paint(Frame(800, 600), {CefRect(0, 0, 800, 600)});
+  struct Case {
+    CefRect reported, placed;
+  } cases[] = {{{10, 20, 100, 50}, {10, 20, 100, 50}},
+               {{750, 580, 100, 50}, {700, 550, 100, 50}},
+               {{-5, -5, 100, 50}, {0, 0, 100, 50}},
+               {{0, 0, 900, 50}, {0, 0, 900, 50}}};
+  for (const Case& c : cases) {
+    window->OnPopupSize(nullptr, c.reported);
+    EXPECT_EQ(window->popupRects().reportedPopupRect, c.reported);
+    EXPECT_EQ(window->popupRects().popupRect, c.placed) << c.reported.x << "," << c.reported.y;
+  }
+  const CefRect kept = window->popupRects().popupRect;
+  window->OnPopupSize(nullptr, CefRect(1, 1, 0, 10));
+  EXPECT_EQ(window->popupRects().popupRect, kept);
+  window->OnPopupShow(nullptr, false);
+  EXPECT_EQ(window->popupRects().popupRect, CefRect());
+  EXPECT_EQ(window->popupRects().reportedPopupRect, CefRect());
+}
+
+TEST_F(OsrWindowTest, BrowserCloseDestroysTheWindowOnce) {
+  HWND w = window->windowHandle();
+  window->OnBeforeClose(nullptr);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(window->windowHandle(), nullptr);
+  window->OnBeforeClose(nullptr);
+  window->OnCursorChange(nullptr, LoadCursorW(nullptr, IDC_HAND), CT_HAND, CefCursorInfo());
+  paint(Frame(10, 10), {CefRect(0, 0, 10, 10)});
+}
+
+}  // namespace

@@ -1,0 +1,376 @@
+// A host built against tessark.h only that opens web views and writes what it saw as
+// key=value lines to <report>. It also follows the start-up contract as a page process.
+//
+//   webview_host <report> alpha <shot.bmp>  transparent view, alpha 200, half-transparent box
+//   webview_host <report> opaque            opaque view whose page has a red top row
+//   webview_host <report> two               two views: created/closed notices, ClearBrowserData
+//   webview_host <report> nonview           every view export given a window that is no view
+//   webview_host <report> popup             the page of a view opens a popup
+//   webview_host <report> early             a view kept out of the taskbar, closed right after
+//                                           CreateWebView
+//
+// Engine switches may follow the mode (the engine reads the host's command line).
+// Every mode ends its loop by closing its last view; a bound quits it otherwise and says so.
+#include <windows.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tessark.h"
+#include "yrq_engine.h"
+#include "yrq_test.h"
+
+namespace {
+
+const DWORD kBoundMs = 20000;
+const UINT kTimerMs = 30;
+// Far from the top-left corner, where other test programs on the same screen put their windows.
+const int kViewX = 1500, kViewY = 700, kViewW = 160, kViewH = 90;
+
+std::map<std::string, std::string> report;
+std::wstring reportPath;
+
+void writeReport() {
+  std::ofstream out(reportPath.c_str(), std::ios::binary);
+  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
+}
+
+std::string hex(unsigned long v) {
+  char b[16];
+  wsprintfA(b, "%06lx", v);
+  return b;
+}
+
+std::string fileUrl(const std::string& name, const std::string& html) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  std::wstring path = std::wstring(tmp) + CefString(name).ToWString();
+  std::ofstream(path.c_str(), std::ios::binary) << html;
+  std::string url = "file:///" + CefString(path).ToString();
+  for (auto& c : url)
+    if (c == '\\') c = '/';
+  return url;
+}
+
+COLORREF screenPixel(int x, int y) {
+  HDC screen = GetDC(nullptr);
+  COLORREF c = GetPixel(screen, x, y);
+  ReleaseDC(nullptr, screen);
+  return c & 0xffffff;
+}
+
+// The screen as read back (a 24-bit bottom-up BMP), for a person to look at.
+void saveScreen(const std::wstring& path) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  const DWORD stride = ((w * 3) + 3) & ~3;
+  BITMAPFILEHEADER fh = {};
+  fh.bfType = 0x4d42;
+  fh.bfOffBits = sizeof(fh) + sizeof(BITMAPINFOHEADER);
+  fh.bfSize = fh.bfOffBits + stride * h;
+  std::ofstream out(path.c_str(), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&fh), sizeof(fh));
+  out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(BITMAPINFOHEADER));
+  out.write(static_cast<const char*>(bits), stride * h);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
+// Host tables: the created and closed notices, in order.
+struct Created {
+  HWND parent, window;
+  int hostValue, id;
+};
+std::vector<Created> created;
+std::vector<int> closed;
+std::vector<int> uiThreadOk;
+
+void __stdcall onBrowserCreated(HWND* parent, HWND* window, int* hostValue, int* id) {
+  created.push_back({*parent, *window, *hostValue, *id});
+  uiThreadOk.push_back(YrqTestCurrentThread() == TID_UI);
+}
+void __stdcall onBrowserClosed(int* id) {
+  closed.push_back(*id);
+  uiThreadOk.push_back(YrqTestCurrentThread() == TID_UI);
+}
+
+EchoCallbacks echo = {};
+
+// View table: popups are recorded; the load notices a view also receives do nothing.
+struct Popup {
+  HWND window;
+  std::string url, frameName;
+  bool onUi;
+};
+std::vector<Popup> popups;
+void __stdcall onPopup(HWND* window, const wchar_t* url, const wchar_t* frameName) {
+  popups.push_back({*window, CefString(url).ToString(), CefString(frameName).ToString(),
+                    YrqTestCurrentThread() == TID_UI});
+}
+void __stdcall onMainFrameLoaded(HWND*) {}
+void __stdcall onFrameLoaded(HWND*, const wchar_t*, const wchar_t*) {}
+const wchar_t* __stdcall getInjectJS(HWND*, const wchar_t*, const wchar_t*) { return nullptr; }
+WindowCallbacks windows = {};
+
+// A timer of a host window drives every mode; step() answers true when it is done.
+std::function<bool()> step;
+DWORD deadline = 0;
+LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER) {
+    if (GetTickCount() > deadline) {
+      KillTimer(w, 1);
+      report["quit_by_bound"] = "1";
+      QuitLoop();
+    } else if (step && step()) {
+      step = nullptr;
+    }
+    return 0;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+HWND hostWindow() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = hostWindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"WebViewTestHost";
+  RegisterClassW(&wc);
+  return CreateWindowW(wc.lpszClassName, L"host", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
+void runLoop() {
+  deadline = GetTickCount() + kBoundMs;
+  HWND w = hostWindow();
+  SetTimer(w, 1, kTimerMs, nullptr);
+  RunLoop();
+  report["loop_returned"] = "1";
+  DestroyWindow(w);
+}
+
+HWND openView(const std::string& url, int alpha, bool transparent, int x = kViewX, int y = kViewY,
+             bool inTaskbar = true) {
+  const std::wstring wurl = CefString(url).ToWString();
+  HWND view = CreateWebView(x, y, kViewW, kViewH, wurl.c_str(), alpha, inTaskbar, transparent);
+  ShowWindow(view, SW_SHOWNOACTIVATE);
+  return view;
+}
+
+void recordWindow(HWND view) {
+  RECT r = {};
+  GetWindowRect(view, &r);
+  wchar_t cls[64] = {};
+  GetClassNameW(view, cls, 64);
+  report["class"] = CefString(cls).ToString();
+  report["size"] = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+  report["layered"] = (GetWindowLongW(view, GWL_EXSTYLE) & WS_EX_LAYERED) ? "1" : "0";
+}
+
+// Waits until the screen shows `expect` at a point (or the bound), records what it shows
+// at each probe, then closes the view.
+void probeThenClose(HWND view, POINT waitAt, COLORREF expect, std::vector<std::pair<std::string, POINT>> probes,
+                    const std::wstring& shot) {
+  step = [=] {
+    if (created.empty() || screenPixel(waitAt.x, waitAt.y) != expect) return false;
+    recordWindow(view);
+    for (auto& p : probes) report[p.first] = hex(screenPixel(p.second.x, p.second.y));
+    if (!shot.empty()) saveScreen(shot);
+    CloseWebview(view);
+    return true;
+  };
+}
+
+// The box: 40x20 at (20,10), blue at half opacity, on a page without a background.
+void modeAlpha(const std::wstring& shot) {
+  const std::string url = fileUrl(
+      "tessark_alpha.html",
+      "<html><body style='margin:0'><div style='position:absolute;left:20px;top:10px;width:40px;height:20px;"
+      "background:rgba(0,0,255,0.5)'></div></body></html>");
+  HWND view = openView(url, 200, true);
+  // Premultiplied blue 128 (or 127) scaled by 200/255 over black.
+  const POINT box = {kViewX + 30, kViewY + 15};
+  step = [=] {
+    if (created.empty()) return false;
+    const COLORREF c = screenPixel(box.x, box.y);
+    if (GetBValue(c) < 90) return false;
+    probeThenClose(view, box, c, {{"box", box}, {"outside", {kViewX + 100, kViewY + 60}}}, shot);
+    return false;
+  };
+}
+
+// Top row red, the rest green: the frame's first row must be the window's top row.
+void modeOpaque() {
+  const std::string url =
+      fileUrl("tessark_opaque.html",
+              "<html><body style='margin:0;background:#00ff00'><div style='height:1px;background:#ff0000'>"
+              "</div></body></html>");
+  HWND view = openView(url, 10, false);
+  probeThenClose(view, {kViewX + 5, kViewY + kViewH - 1}, RGB(0, 255, 0),
+                 {{"top_row", {kViewX + 5, kViewY}},
+                  {"second_row", {kViewX + 5, kViewY + 1}},
+                  {"bottom_row", {kViewX + 5, kViewY + kViewH - 1}}},
+                 std::wstring());
+}
+
+void modeTwo() {
+  const std::string url = fileUrl("tessark_two.html", "<html><body style='background:#ffffff'></body></html>");
+  HWND a = openView(url, 255, true, kViewX, kViewY - 200);
+  HWND b = openView(url, 255, false, kViewX, kViewY + 200);
+  report["view_a"] = std::to_string(reinterpret_cast<uintptr_t>(a));
+  report["view_b"] = std::to_string(reinterpret_cast<uintptr_t>(b));
+  int phase = 0;
+  step = [=]() mutable {
+    if (phase == 0) {
+      if (created.size() < 2) return false;
+      for (size_t i = 0; i < created.size(); ++i) {
+        const Created& c = created[i];
+        const std::string k = "created" + std::to_string(i);
+        report[k + "_window"] = std::to_string(reinterpret_cast<uintptr_t>(c.window));
+        report[k + "_parent"] = std::to_string(reinterpret_cast<uintptr_t>(c.parent));
+        report[k + "_host_value"] = std::to_string(c.hostValue);
+        report[k + "_id"] = std::to_string(c.id);
+      }
+      // From another thread: it must reach the engine on the UI thread, once.
+      std::thread([] { ClearBrowserData(7); }).join();
+      phase = 1;
+      return false;
+    }
+    if (phase == 1) {
+      if (YrqTestCallsNamed("CefBrowserHost::ClearBrowserData").empty()) return false;
+      CloseWebview(a);
+      phase = 2;
+      return false;
+    }
+    if (closed.empty()) return false;
+    report["a_window_gone"] = IsWindow(a) ? "0" : "1";
+    CloseAllWebView();
+    return true;
+  };
+}
+
+void modeNonView() {
+  const std::string url = fileUrl("tessark_nonview.html", "<html><body></body></html>");
+  HWND other = hostWindow();
+  HWND none = nullptr;
+  ClearBrowserData(3);  // no view yet
+  HWND view = openView(url, 255, true);
+  step = [=] {
+    if (created.empty()) return false;
+    report["clear_before_view"] = std::to_string(YrqTestCallsNamed("CefBrowserHost::ClearBrowserData").size());
+    YrqTestClearCalls();
+    for (HWND w : {other, none}) {
+      CloseWebview(w);
+      SetFouceWebView(w, true);
+      report["regplugin_" + std::string(w ? "other" : "null")] = RegPlugin(w, L"plugin.dll", true) ? "1" : "0";
+    }
+    report["engine_calls_for_nonview"] = std::to_string(YrqTestCallsNamed("CefBrowserHost::CloseBrowser").size() +
+                                                        YrqTestCallsNamed("CefBrowserHost::SendFocusEvent").size() +
+                                                        YrqTestCallsNamed("CefBrowser::RegisterPlugin").size());
+    // The same calls for the view reach the engine.
+    SetFouceWebView(view, true);
+    RegPlugin(view, L"plugin.dll", true);
+    report["engine_calls_for_view"] = std::to_string(YrqTestCallsNamed("CefBrowserHost::SendFocusEvent").size() +
+                                                     YrqTestCallsNamed("CefBrowser::RegisterPlugin").size());
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 16);
+    report["freemem_block"] = freeMem(block) ? "1" : "0";
+    CloseWebview(view);
+    return true;
+  };
+}
+
+// The page asks for a popup as it loads: the host hears it, no browser is made.
+void modePopup() {
+  windows.onPopup = onPopup;
+  windows.onMainFrameLoaded = onMainFrameLoaded;
+  windows.onFrameLoaded = onFrameLoaded;
+  windows.getInjectJS = getInjectJS;
+  InitVorn(&windows);
+  const std::string url = fileUrl("tessark_popup.html",
+                                  "<html><body><script>window.open('popup_target.html', 'side');</script>"
+                                  "</body></html>");
+  HWND view = openView(url, 255, true);
+  report["view"] = std::to_string(reinterpret_cast<uintptr_t>(view));
+  step = [=] {
+    if (popups.empty()) return false;
+    const Popup& p = popups.front();
+    report["popup_window"] = std::to_string(reinterpret_cast<uintptr_t>(p.window));
+    report["popup_url"] = p.url;
+    report["popup_frame"] = p.frameName;
+    report["popup_on_ui"] = p.onUi ? "1" : "0";
+    CloseWebview(view);
+    return true;
+  };
+}
+
+// Closed before its browser exists: the browser is closed when it arrives, so the loop
+// still ends by itself.
+void modeEarlyClose() {
+  const std::string url = fileUrl("tessark_early.html", "<html><body></body></html>");
+  HWND view = openView(url, 255, true, kViewX, kViewY, false);
+  const LONG ex = GetWindowLongW(view, GWL_EXSTYLE);
+  report["hidden_from_taskbar"] = (ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW) ? "1" : "0";
+  CloseWebview(view);
+  report["browser_before_close"] = created.empty() ? "0" : "1";
+  step = [=] {
+    report["window_gone"] = IsWindow(view) ? "0" : "1";
+    return false;
+  };
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const int code = InitLibrary(GetModuleHandleW(nullptr), nullptr);
+  if (code >= 0) return code;
+  if (argc < 3) return 2;
+  reportPath = argv[1];
+  const std::wstring mode = argv[2];
+  report["start"] = std::to_string(code);
+  echo.onBrowserCreated = onBrowserCreated;
+  echo.onBrowserClosed = onBrowserClosed;
+  InitEchoFn(&echo);
+  if (mode == L"alpha") modeAlpha(argc > 3 ? argv[3] : L"");
+  else if (mode == L"opaque") modeOpaque();
+  else if (mode == L"two") modeTwo();
+  else if (mode == L"nonview") modeNonView();
+  else if (mode == L"popup") modePopup();
+  else if (mode == L"early") modeEarlyClose();
+  runLoop();
+  std::string ids;
+  for (int id : closed) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+  report["closed_ids"] = ids;
+  report["created_count"] = std::to_string(created.size());
+  bool allUi = true;
+  for (int ok : uiThreadOk) allUi = allUi && ok;
+  report["callbacks_on_ui"] = allUi ? "1" : "0";
+  std::string clears;
+  for (const YrqCall& c : YrqTestCallsNamed("CefBrowserHost::ClearBrowserData"))
+    clears += (clears.empty() ? "" : ";") + c.args + "@" + std::to_string(c.thread);
+  report["clear_calls"] = clears;
+  std::string cursorCalls;
+  for (const YrqCall& c : YrqTestCallsNamed("CefBrowserHost::SetMouseCursorChangeDisabled"))
+    cursorCalls += (cursorCalls.empty() ? "" : ";") + c.args;
+  report["cursor_change_disabled"] = cursorCalls;
+  report["popup_count"] = std::to_string(popups.size());
+  writeReport();
+  InitVorn(nullptr);
+  InitEchoFn(nullptr);
+  TessarkFreeLibrary();
+  return 0;
+}

@@ -1,0 +1,161 @@
+// Web views as a host uses them: each case runs webview_host.exe as a process of its own
+// (real page processes, the Xvfb screen) and reads what it reports.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+typedef std::map<std::string, std::string> Report;
+
+const DWORD kHostBoundMs = 60000;
+
+std::wstring binFolder() {
+  wchar_t p[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, p, MAX_PATH);
+  std::wstring s(p);
+  return s.substr(0, s.rfind(L'\\'));
+}
+
+Report runHost(const std::wstring& args) {
+  wchar_t tmp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring reportPath = std::wstring(tmp) + L"webview_report" + std::to_wstring(GetCurrentProcessId());
+  DeleteFileW(reportPath.c_str());
+  std::wstring line = L"\"" + binFolder() + L"\\webview_host.exe\" \"" + reportPath + L"\" " + args;
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  Report r;
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    ADD_FAILURE() << "cannot start webview_host: " << GetLastError();
+    return r;
+  }
+  if (WaitForSingleObject(pi.hProcess, kHostBoundMs) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "webview_host did not end within " << kHostBoundMs << " ms";
+    TerminateProcess(pi.hProcess, 99);
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(pi.hProcess, &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  std::ifstream in(reportPath.c_str(), std::ios::binary);
+  std::string l;
+  while (std::getline(in, l)) {
+    const size_t eq = l.find('=');
+    if (eq != std::string::npos) r[l.substr(0, eq)] = l.substr(eq + 1);
+  }
+  DeleteFileW(reportPath.c_str());
+  return r;
+}
+
+std::string field(const Report& r, const char* key) {
+  auto it = r.find(key);
+  return it == r.end() ? "<missing>" : it->second;
+}
+
+void expectFields(const Report& r, std::initializer_list<std::pair<const char*, std::string>> fields) {
+  for (const auto& f : fields) EXPECT_EQ(field(r, f.first), f.second) << f.first;
+}
+
+// Every mode ends because its last view closed: RunLoop returned by itself, with no
+// onBrowserClosed for that last browser.
+void expectLoopEndedByLastView(const Report& r) {
+  expectFields(r, {{"loop_returned", "1"}, {"callbacks_on_ui", "1"}});
+  EXPECT_EQ(r.count("quit_by_bound"), 0u) << "the loop had to be quit by the host's bound";
+}
+
+// 0xRRGGBB from the report (GetPixel's COLORREF is 0xBBGGRR).
+int channel(const std::string& colorref, int shift) {
+  return static_cast<int>((std::strtoul(colorref.c_str(), nullptr, 16) >> shift) & 0xff);
+}
+
+TEST(WebView, TransparentViewShowsPremultipliedPageScaledByItsAlpha) {
+  const std::wstring shot = binFolder() + L"\\webview_alpha_shot.bmp";
+  DeleteFileW(shot.c_str());
+  const Report r = runHost(L"alpha \"" + shot + L"\"");
+  expectFields(r, {{"class", "WebViewWindowClass"}, {"layered", "1"}, {"size", "160x90"}});
+  // Blue at half opacity is premultiplied to 127 or 128; 200/255 of it shows over black.
+  const std::string box = field(r, "box");
+  EXPECT_NEAR(channel(box, 16), 100, 3) << box;  // blue
+  EXPECT_EQ(channel(box, 8), 0) << box;
+  EXPECT_EQ(channel(box, 0), 0) << box;
+  EXPECT_EQ(field(r, "outside"), "000000");
+  EXPECT_EQ(GetFileAttributesW(shot.c_str()) != INVALID_FILE_ATTRIBUTES, true) << "no screenshot";
+  expectLoopEndedByLastView(r);
+  expectFields(r, {{"closed_ids", ""}, {"created_count", "1"}});
+}
+
+TEST(WebView, OpaqueViewShowsThePageTopRowFirst) {
+  const Report r = runHost(L"opaque");
+  expectFields(r, {{"layered", "0"},
+                   {"cursor_change_disabled", ""},
+                   {"size", "160x90"},
+                   {"top_row", "0000ff"},
+                   {"second_row", "00ff00"},
+                   {"bottom_row", "00ff00"}});
+  expectLoopEndedByLastView(r);
+}
+
+TEST(WebView, CreatedAndClosedNoticesAndClearBrowserDataFromAnotherThread) {
+  const Report r = runHost(L"two");
+  // The notices carry the view window, its parent (none: views are top-level), the
+  // host value and the browser id.
+  expectFields(r, {{"created_count", "2"},
+                   {"created0_window", field(r, "view_a")},
+                   {"created1_window", field(r, "view_b")},
+                   {"created0_parent", "0"},
+                   {"created1_parent", "0"},
+                   {"created0_id", "1"},
+                   {"created1_id", "2"},
+                   // Closing one of two reports it; closing the last (CloseAllWebView) ends the loop.
+                   {"closed_ids", "1"},
+                   {"a_window_gone", "1"}});
+  // One engine call, on the UI thread (0), with the value unchanged, through the view
+  // with the lower window handle.
+  const bool aFirst = std::stoul(field(r, "view_a")) < std::stoul(field(r, "view_b"));
+  EXPECT_EQ(field(r, "clear_calls"), std::string(aFirst ? "1" : "2") + ",7@0");
+  EXPECT_NE(field(r, "created0_host_value"), "<missing>");
+  expectLoopEndedByLastView(r);
+}
+
+TEST(WebView, ExportsIgnoreWindowsThatAreNoView) {
+  const Report r = runHost(L"nonview");
+  expectFields(r, {{"clear_before_view", "0"},
+                   {"regplugin_other", "1"},
+                   {"regplugin_null", "1"},
+                   {"engine_calls_for_nonview", "0"},
+                   {"engine_calls_for_view", "2"},
+                   {"freemem_block", "1"}});
+  expectLoopEndedByLastView(r);
+}
+
+TEST(WebView, PopupOfAViewReachesTheHostAndNoBrowserIsMade) {
+  // With the switch, every browser gets cursor changes disabled as it is created.
+  const Report r = runHost(L"popup --mouse-cursor-change-disabled");
+  expectFields(r, {{"cursor_change_disabled", "1,1"},
+                   {"popup_count", "1"},
+                   {"popup_window", field(r, "view")},
+                   {"popup_frame", ""},
+                   {"popup_on_ui", "1"},
+                   {"created_count", "1"}});
+  const std::string url = field(r, "popup_url");
+  EXPECT_NE(url.find("popup_target.html"), std::string::npos) << url;
+  expectLoopEndedByLastView(r);
+}
+
+TEST(WebView, ViewClosedBeforeItsBrowserExistsStillEndsTheLoop) {
+  const Report r = runHost(L"early");
+  expectFields(r, {{"browser_before_close", "0"},
+                   {"created_count", "1"},
+                   {"closed_ids", ""},
+                   {"hidden_from_taskbar", "1"}});
+  expectLoopEndedByLastView(r);
+}
+
+}  // namespace

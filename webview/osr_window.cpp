@@ -1,0 +1,182 @@
+#include "webview/osr_window.h"
+
+namespace {
+
+const UINT kClassStyle = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+const DWORD kWindowStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+const DWORD kLayeredExStyle = WS_EX_LAYERED | WS_EX_APPWINDOW;
+const DWORD kPlainExStyle = WS_EX_APPWINDOW;
+const UINT kApplyFrameFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED;
+const int kSmallIconId = 32512;
+// Larger frames are refused before a bitmap is made (keeps 4 * width * height in range).
+const int kMaxFrameSide = 16384;
+const int kBytesPerPixel = 4;
+
+void applyExStyle(HWND window, LONG exStyle) {
+  SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, kApplyFrameFlags);
+}
+
+bool frameSizeValid(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide;
+}
+
+}  // namespace
+
+CefRect ClientOSRenderer::popupRectInView(const CefRect& rect, int viewWidth, int viewHeight) {
+  CefRect r = rect;
+  if (r.x < 0) r.x = 0;
+  if (r.y < 0) r.y = 0;
+  if (r.x + r.width > viewWidth) r.x = viewWidth - r.width;
+  if (r.y + r.height > viewHeight) r.y = viewHeight - r.height;
+  if (r.x < 0) r.x = 0;
+  if (r.y < 0) r.y = 0;
+  return r;
+}
+
+void ClientOSRenderer::updatePopupRect(const CefRect& rect, int viewWidth, int viewHeight) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  reportedPopupRect = rect;
+  popupRect = popupRectInView(rect, viewWidth, viewHeight);
+}
+
+void ClientOSRenderer::clearPopupRects() {
+  reportedPopupRect = CefRect();
+  popupRect = CefRect();
+}
+
+void registerOsrWindowClass(HINSTANCE instance, const wchar_t* className) {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.style = kClassStyle;
+  wc.lpfnWndProc = osrWindowProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = className;
+  wc.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(kSmallIconId));
+  RegisterClassExW(&wc);
+}
+
+CefRefPtr<OSRWindow> OSRWindow::create(OSRBrowserProvider* provider) {
+  if (!provider) return nullptr;
+  return new OSRWindow(provider);
+}
+
+OSRWindow::~OSRWindow() {
+  if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+}
+
+bool OSRWindow::createWindow(const RECT& rect, HINSTANCE instance, const wchar_t* className,
+                             const bool& transparentWindow) {
+  WNDCLASSEXW existing = {};
+  existing.cbSize = sizeof(existing);
+  if (!GetClassInfoExW(instance, className, &existing)) registerOsrWindowClass(instance, className);
+  transparent = transparentWindow;
+  hwnd = CreateWindowExW(transparent ? kLayeredExStyle : kPlainExStyle, className, nullptr, kWindowStyle, rect.left,
+                         rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance,
+                         nullptr);
+  if (!hwnd) return false;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  AddRef();  // held by the window until WM_DESTROY
+  return true;
+}
+
+void OSRWindow::windowDestroyed() {
+  if (hwnd) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  hwnd = nullptr;
+  Release();
+}
+
+bool OSRWindow::GetRootScreenRect(CefRefPtr<CefBrowser>, CefRect& rect) {
+  RECT r;
+  if (!hwnd || !GetWindowRect(GetAncestor(hwnd, GA_ROOT), &r)) return false;
+  rect = CefRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return true;
+}
+
+bool OSRWindow::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
+  RECT r;
+  if (!hwnd || !GetClientRect(hwnd, &r)) return false;
+  rect = CefRect(0, 0, r.right, r.bottom);
+  return true;
+}
+
+bool OSRWindow::GetScreenPoint(CefRefPtr<CefBrowser>, int viewX, int viewY, int& screenX, int& screenY) {
+  if (!IsWindow(hwnd)) return false;
+  POINT p = {viewX, viewY};
+  ClientToScreen(hwnd, &p);
+  screenX = p.x;
+  screenY = p.y;
+  return true;
+}
+
+void OSRWindow::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
+  if (show) return;
+  renderer.clearPopupRects();
+  if (browser && browser->GetHost()) browser->GetHost()->Invalidate(PET_VIEW);
+}
+
+void OSRWindow::OnPopupSize(CefRefPtr<CefBrowser>, const CefRect& rect) {
+  renderer.updatePopupRect(rect, lastWidth, lastHeight);
+}
+
+void OSRWindow::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const RectList& dirtyRects,
+                        const void* buffer, int width, int height) {
+  if (type != PET_VIEW || !hwnd || !buffer || !frameSizeValid(width, height)) return;
+  HDC windowDc = GetDC(hwnd);
+  if (!windowDc) return;
+  HDC memoryDc = CreateCompatibleDC(windowDc);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = memoryDc ? CreateDIBSection(memoryDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  const LONG bytes = kBytesPerPixel * width * height;
+  // SetBitmapBits copies rows top first, so the buffer's first row is the top row.
+  if (bitmap && SetBitmapBits(bitmap, bytes, buffer) != 0) {
+    HGDIOBJ previous = SelectObject(memoryDc, bitmap);
+    const bool sizeChanged = width != lastWidth || height != lastHeight;
+    lastWidth = width;
+    lastHeight = height;
+    const bool fullPaint = sizeChanged || (dirtyRects.size() == 1 && dirtyRects[0] == CefRect(0, 0, width, height));
+    present(windowDc, memoryDc, width, height, fullPaint);
+    SelectObject(memoryDc, previous);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  if (memoryDc) DeleteDC(memoryDc);
+  ReleaseDC(hwnd, windowDc);
+}
+
+// Every paint copies the whole frame from its top-left corner: a dirty rectangle smaller
+// than the frame must not shrink the layered window.
+void OSRWindow::present(HDC windowDc, HDC memoryDc, int width, int height, bool fullPaint) {
+  if (!transparent) {
+    BitBlt(windowDc, 0, 0, width, height, memoryDc, 0, 0, SRCCOPY);
+    return;
+  }
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha & 0xff), AC_SRC_ALPHA};
+  POINT source = {0, 0};
+  SIZE size = {width, height};
+  if (UpdateLayeredWindow(hwnd, windowDc, nullptr, &size, memoryDc, &source, 0, &blend, ULW_ALPHA)) return;
+  if (!fullPaint || GetLastError() != ERROR_INVALID_PARAMETER) return;
+  // The window lost its layered state: set it up afresh and try once more.
+  const LONG exStyle = GetWindowLongW(hwnd, GWL_EXSTYLE);
+  applyExStyle(hwnd, exStyle & ~WS_EX_LAYERED);
+  applyExStyle(hwnd, exStyle | WS_EX_LAYERED);
+  UpdateLayeredWindow(hwnd, windowDc, nullptr, &size, memoryDc, &source, 0, &blend, ULW_ALPHA);
+}
+
+void OSRWindow::OnCursorChange(CefRefPtr<CefBrowser>, CefCursorHandle cursor, CursorType, const CefCursorInfo&) {
+  if (!IsWindow(hwnd)) return;
+  // The class cursor is shared by every view.
+  SetClassLongPtrW(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+  SetCursor(cursor);
+}
+
+void OSRWindow::OnBeforeClose(CefRefPtr<CefBrowser>) {
+  if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The window of one web view and the render handler of its windowless browser. Every
+// operation runs on the UI thread (the engine calls the render handler there, and the
+// window was made there). References: the view's WebItem, the view's ClientHandler until
+// its browser closes, and the window itself while it exists.
+#include <windows.h>
+
+#include "app/client_handler.h"
+#include "webview/browser_provider.h"
+
+// Popup widget rectangles in view coordinates.
+class ClientOSRenderer {
+ public:
+  virtual ~ClientOSRenderer() {}
+  void updatePopupRect(const CefRect& rect, int viewWidth, int viewHeight);
+  void clearPopupRects();
+  static CefRect popupRectInView(const CefRect& rect, int viewWidth, int viewHeight);
+
+  CefRect reportedPopupRect;
+  CefRect popupRect;
+};
+
+class OSRWindow : public ClientHandler::RenderHandler {
+ public:
+  static CefRefPtr<OSRWindow> create(OSRBrowserProvider* provider);
+
+  bool createWindow(const RECT& rect, HINSTANCE instance, const wchar_t* className, const bool& transparent);
+  HWND windowHandle() const { return hwnd; }
+  OSRBrowserProvider* browserProvider() const { return provider; }
+  void setAlpha(int value) { alpha = value; }
+  int viewAlpha() const { return alpha; }
+  ClientOSRenderer& popupRects() { return renderer; }
+
+  // The window procedure's WM_DESTROY: the window is gone, drop its reference.
+  void windowDestroyed();
+
+  bool GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
+  bool GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
+  bool GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY, int& screenX, int& screenY) override;
+  void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) override;
+  void OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) override;
+  void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type, const RectList& dirtyRects,
+               const void* buffer, int width, int height) override;
+  void OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor, CursorType type,
+                      const CefCursorInfo& custom_cursor_info) override;
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
+
+ private:
+  explicit OSRWindow(OSRBrowserProvider* provider) : provider(provider) {}
+  ~OSRWindow();
+  void present(HDC windowDc, HDC memoryDc, int width, int height, bool fullPaint);
+
+  ClientOSRenderer renderer;
+  OSRBrowserProvider* provider;  // not counted: the WebItem holds it
+  HWND hwnd = nullptr;
+  int lastWidth = 0;
+  int lastHeight = 0;
+  int alpha = 255;  // low 8 bits used
+  bool transparent = true;
+
+  IMPLEMENT_REFCOUNTING(OSRWindow);
+};
+
+void registerOsrWindowClass(HINSTANCE instance, const wchar_t* className);
+LRESULT CALLBACK osrWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,124 @@
+#include "webview/web_view_factory.h"
+
+#include <vector>
+
+#include "ipc/browser_lookup.h"
+#include "lifecycle/process_values.h"
+#include "yrq_task.h"
+
+const wchar_t kWebViewWindowClass[] = L"WebViewWindowClass";
+
+WebViewFactory webViewFactory;
+
+namespace {
+
+const UINT kApplyFrameFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED;
+
+void hideFromTaskbar(HWND window) {
+  LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+  exStyle = (exStyle & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW;
+  SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, kApplyFrameFlags);
+}
+
+// The call engines reach views through this.
+class ViewLookup : public zolv::BrowserLookup {
+ public:
+  bool findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser, int* unitId) override {
+    CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+    if (!item) return false;
+    if (browser) *browser = item->provider->getBrowser();
+    if (unitId) *unitId = item->unitId;
+    return true;
+  }
+  bool bindUnit(int32_t browserId, int unitId) override {
+    CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+    if (!item) return false;
+    item->unitId = unitId;
+    return true;
+  }
+  bool hasLiveWindow(int32_t browserId) override {
+    CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+    return item && IsWindow(item->window->windowHandle());
+  }
+};
+
+HWND viewWindowOf(int browserId) {
+  CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+  return item ? item->window->windowHandle() : nullptr;
+}
+
+struct LookupInstaller {
+  LookupInstaller() {
+    // Never destroyed: channel threads may still ask while the process ends.
+    static ViewLookup* lookup = new ViewLookup;
+    zolv::setViewLookup(lookup);
+    ClientHandler::setViewWindowFinder(viewWindowOf);
+  }
+} lookupInstaller;
+
+}  // namespace
+
+HWND WebViewFactory::create(const int& x, const int& y, const int& width, const int& height, const CefString& url,
+                            const int& alpha, const bool& showInTaskbar, const bool& transparent) {
+  CefRefPtr<WebItem> item(new WebItem);
+  item->handler = new ClientHandler;
+  item->handler->setHostWindow(nullptr);
+  item->provider = new BrowserProvider(item->handler);
+  item->window = OSRWindow::create(item->provider.get());
+  const RECT rect = {x, y, x + width, y + height};
+  // Without a window there is nothing to paint into and no handle to close it by.
+  if (!item->window->createWindow(rect, hostInstance, kWebViewWindowClass, transparent)) return nullptr;
+  const HWND view = item->window->windowHandle();
+
+  CefWindowInfo info;
+  info.parent_window = view;
+  info.windowless_rendering_enabled = 1;
+  info.transparent_painting_enabled = transparent ? 1 : 0;
+  item->handler->setOffscreenRenderer(item->window.get());
+  if (!showInTaskbar) hideFromTaskbar(view);
+  item->window->setAlpha(alpha & 0xff);
+
+  CefBrowserSettings settings;
+  settings.universal_access_from_file_urls = STATE_ENABLED;
+  CefBrowserHost::CreateBrowser(info, item->handler.get(), url, settings, nullptr);
+  views.insert(std::make_pair(view, item));
+  return view;
+}
+
+void WebViewFactory::remove(HWND view) { views.erase(view); }
+
+CefRefPtr<WebItem> WebViewFactory::findByWindow(HWND view) {
+  auto it = views.find(view);
+  return it == views.end() ? nullptr : it->second;
+}
+
+CefRefPtr<WebItem> WebViewFactory::findById(int browserId) {
+  for (auto& entry : views) {
+    CefRefPtr<CefBrowser> browser = entry.second->provider->getBrowser();
+    if (browser && browser->GetIdentifier() == browserId) return entry.second;
+  }
+  return nullptr;
+}
+
+CefRefPtr<CefBrowser> WebViewFactory::findBrowserById(int browserId) {
+  CefRefPtr<WebItem> item = findById(browserId);
+  return item ? item->provider->getBrowser() : nullptr;
+}
+
+void WebViewFactory::closeAll() {
+  // Views leave the map while they close.
+  std::vector<CefRefPtr<WebItem>> items;
+  for (auto& entry : views) items.push_back(entry.second);
+  for (auto& item : items) item->handler->closeBrowserWhenReady();
+}
+
+void WebViewFactory::clearBrowserData(int what) {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefPostTask(TID_UI, CefCreateClosureTask([what] { webViewFactory.clearBrowserData(what); }));
+    return;
+  }
+  if (views.empty()) return;
+  CefRefPtr<CefBrowser> browser = views.begin()->second->provider->getBrowser();
+  if (browser) browser->GetHost()->ClearBrowserData(what);
+}

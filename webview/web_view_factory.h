@@ -1,0 +1,43 @@
+#pragma once
+// The registry of web views of the host process, keyed by view window. UI thread only,
+// no lock.
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+
+#include "webview/web_item.h"
+
+extern const wchar_t kWebViewWindowClass[];
+
+class WebViewFactory : public CefBase {
+ public:
+  HWND create(const int& x, const int& y, const int& width, const int& height, const CefString& url,
+              const int& alpha, const bool& showInTaskbar, const bool& transparent);
+  void remove(HWND view);
+  CefRefPtr<WebItem> findByWindow(HWND view);
+  // First view, in ascending window order, whose browser exists and has the id.
+  CefRefPtr<WebItem> findById(int browserId);
+  CefRefPtr<CefBrowser> findBrowserById(int browserId);
+  void closeAll();
+  // Any thread: posted to the UI thread from elsewhere.
+  void clearBrowserData(int what);
+
+ private:
+  // Window handles compared as unsigned 32-bit numbers.
+  struct HandleOrder {
+    bool operator()(HWND a, HWND b) const {
+      return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a)) <
+             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b));
+    }
+  };
+  std::map<HWND, CefRefPtr<WebItem>, HandleOrder> views;
+
+  // The object is static: the count is never used.
+ public:
+  void AddRef() const override {}
+  bool Release() const override { return false; }
+  bool HasOneRef() const override { return false; }
+};
+
+extern WebViewFactory webViewFactory;
