@@ -217,11 +217,11 @@ TEST(Channel, BadPacketsFromThePeerAreDroppedAndTheChannelGoesOn) {
   auto hugePacket = std::make_shared<zolv::_SENDPACKET>(*packets[0]);
   zolv::writePacketHeader(huge, hugePacket->bytes.data());
 
+  inbox->startAt('a', 1);  // before any write: the unit's read thread takes it at once
   ASSERT_TRUE(write("not a packet", 12));
   ASSERT_TRUE(write(hugePacket->bytes.data(), zolv::kPacketSize));
   for (int i : {0, 0, 1, 2, 3, 4})  // chunk 0 twice drops message 5 before it completes
     ASSERT_TRUE(write(packets[i]->bytes.data(), zolv::kPacketSize));
-  inbox->startAt('a', 1);
   ASSERT_TRUE(inbox->waitFor(1));
   {
     std::lock_guard<std::mutex> guard(inbox->lock);
@@ -295,9 +295,9 @@ TEST(Channel, MessageSentBeforeThePeerExistsArrivesWhenItConnects) {
   EXPECT_FALSE(unit->peerClosed());  // its reader keeps looking for the peer's pipe
   EXPECT_EQ(ipcManager.findUnit(unit->id()), unit);
 
+  inbox->startAt('a', 1);
   Peer peer(names.second, names.first);
   ASSERT_TRUE(peer.started());
-  inbox->startAt('a', 1);
   ASSERT_TRUE(inbox->waitFor(1));
   EXPECT_EQ(inbox->faults, std::vector<std::string>{});
   dropUnit(unit);

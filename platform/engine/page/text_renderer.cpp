@@ -36,9 +36,15 @@ class ThreadGdi {
   std::map<std::pair<int, bool>, HFONT> fonts_;
 };
 
-ThreadGdi& Gdi() {
-  thread_local ThreadGdi gdi;
+// Only the pointer is thread_local (see v8_context.cpp); ReleaseTextThreadState frees it.
+ThreadGdi*& GdiSlot() {
+  thread_local ThreadGdi* gdi = nullptr;
   return gdi;
+}
+ThreadGdi& Gdi() {
+  ThreadGdi*& slot = GdiSlot();
+  if (!slot) slot = new ThreadGdi;
+  return *slot;
 }
 
 inline uint32_t Blend(uint32_t dst, uint32_t sb, uint32_t sg, uint32_t sr, uint32_t sa) {
@@ -126,6 +132,12 @@ void PaintText(Surface& s, int x, int y, const std::wstring& text, int font_size
   SelectObject(g.dc(), old_font);
   SelectObject(g.dc(), old_bitmap);
   DeleteObject(dib);
+}
+
+void ReleaseTextThreadState() {
+  ThreadGdi* gdi = GdiSlot();
+  GdiSlot() = nullptr;
+  delete gdi;
 }
 
 }  // namespace page

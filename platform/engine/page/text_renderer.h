@@ -25,5 +25,8 @@ void PaintText(Surface& s, int x, int y, const std::wstring& text, int font_size
 // Source-over of a straight colour on a rectangle of the surface.
 void FillBox(Surface& s, const Rect& r, Color color);
 
+// Frees this thread's device context and fonts; the thread's last text call.
+void ReleaseTextThreadState();
+
 }  // namespace page
 }  // namespace yrq

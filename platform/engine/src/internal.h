@@ -43,6 +43,7 @@ class TaskThread {
 
  private:
   void run();
+  void runTasks();
   CefThreadId id_;
   std::string name_;
   std::thread thread_;

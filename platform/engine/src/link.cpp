@@ -18,10 +18,12 @@ const uint32_t kMaxMessage = 256u << 20;
 std::wstring downName(const std::wstring& base) { return L"\\\\.\\pipe\\" + base + L"_down"; }
 std::wstring upName(const std::wstring& base) { return L"\\\\.\\pipe\\" + base + L"_up"; }
 
-// One overlapped transfer, waited for in full.
-bool transfer(HANDLE h, void* buf, DWORD n, bool write, HANDLE event) {
+// One overlapped transfer, waited for in full or until `stop` is set. The stop event
+// stays set, so a close that comes between two transfers still ends the next one.
+bool transfer(HANDLE h, void* buf, DWORD n, bool write, HANDLE event, HANDLE stop) {
   uint8_t* p = static_cast<uint8_t*>(buf);
   while (n > 0) {
+    if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return false;
     OVERLAPPED ov = {};
     ov.hEvent = event;
     ResetEvent(event);
@@ -29,6 +31,12 @@ bool transfer(HANDLE h, void* buf, DWORD n, bool write, HANDLE event) {
     BOOL ok = write ? WriteFile(h, p, n, &done, &ov) : ReadFile(h, p, n, &done, &ov);
     if (!ok) {
       if (GetLastError() != ERROR_IO_PENDING) return false;
+      HANDLE waits[2] = {event, stop};
+      if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        CancelIoEx(h, &ov);
+        GetOverlappedResult(h, &ov, &done, TRUE);  // the buffer is in use until then
+        return false;
+      }
       if (!GetOverlappedResult(h, &ov, &done, TRUE)) return false;
     } else if (!GetOverlappedResult(h, &ov, &done, TRUE)) {
       return false;
@@ -49,6 +57,7 @@ class PipeLink : public Link {
         on_broken_(std::move(onBroken)) {
     read_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     write_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     reader_ = std::thread([this] { readLoop(); });
     writer_ = std::thread([this] { writeLoop(); });
   }
@@ -56,6 +65,7 @@ class PipeLink : public Link {
     close();
     CloseHandle(read_event_);
     CloseHandle(write_event_);
+    CloseHandle(stop_);
   }
 
   bool send(const Bytes& m) override {
@@ -75,8 +85,7 @@ class PipeLink : public Link {
         std::lock_guard<std::mutex> g(queue_lock_);
         queue_wake_.notify_all();
       }
-      CancelIoEx(read_, nullptr);
-      CancelIoEx(write_, nullptr);
+      SetEvent(stop_);  // ends a transfer under way and any the threads start later
     }
     joinOrDetach(reader_);
     joinOrDetach(writer_);
@@ -99,9 +108,9 @@ class PipeLink : public Link {
   void readLoop() {
     for (;;) {
       uint32_t len = 0;
-      if (!transfer(read_, &len, 4, false, read_event_) || len > kMaxMessage) break;
+      if (!transfer(read_, &len, 4, false, read_event_, stop_) || len > kMaxMessage) break;
       Bytes m(len);
-      if (len && !transfer(read_, m.data(), len, false, read_event_)) break;
+      if (len && !transfer(read_, m.data(), len, false, read_event_, stop_)) break;
       if (closed_) return;
       on_message_(std::move(m));
     }
@@ -119,8 +128,8 @@ class PipeLink : public Link {
         queue_.pop_front();
       }
       uint32_t len = static_cast<uint32_t>(m.size());
-      if (!transfer(write_, &len, 4, true, write_event_) ||
-          (len && !transfer(write_, m.data(), len, true, write_event_))) {
+      if (!transfer(write_, &len, 4, true, write_event_, stop_) ||
+          (len && !transfer(write_, m.data(), len, true, write_event_, stop_))) {
         // The peer is gone; the reader reports the break.
         std::lock_guard<std::mutex> g(queue_lock_);
         write_failed_ = true;
@@ -132,6 +141,7 @@ class PipeLink : public Link {
 
   HANDLE read_, write_;
   HANDLE read_event_, write_event_;
+  HANDLE stop_;  // set once by close()
   OnMessage on_message_;
   OnBroken on_broken_;
   std::mutex queue_lock_;

@@ -48,4 +48,7 @@ std::unique_ptr<PageDocument> createPageDocument(PageFrame* frame, const CefStri
                                                  const std::string& mime,
                                                  const std::vector<uint8_t>& body);
 
+// Frees what the page model keeps per thread; the renderer thread's last call.
+void releasePageThreadState();
+
 }  // namespace yrq

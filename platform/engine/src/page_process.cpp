@@ -69,13 +69,18 @@ void PageProcess::removeBrowser(int id) {
 }
 
 void PageProcess::send(const Bytes& m) {
-  std::lock_guard<std::mutex> g(lock_);
-  if (ended_ || failed_ || exiting_) return;
-  if (!ready_) {
-    pending_.push_back(m);
-    return;
+  std::lock_guard<std::mutex> order(send_lock_);
+  Link* link;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    if (ended_ || failed_ || exiting_) return;
+    if (!ready_) {
+      pending_.push_back(m);
+      return;
+    }
+    link = link_.get();
   }
-  link_->send(m);
+  link->send(m);
 }
 
 void PageProcess::start() {
@@ -180,15 +185,21 @@ void PageProcess::launch(CefRefPtr<CefListValue> extra, CefRefPtr<CefCommandLine
 }
 
 void PageProcess::linkUp(std::unique_ptr<Link> link, CefRefPtr<CefListValue> extra) {
-  std::lock_guard<std::mutex> g(lock_);
-  link_ = std::move(link);
+  std::lock_guard<std::mutex> order(send_lock_);
+  std::vector<Bytes> pending;
+  Link* up;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    link_ = std::move(link);
+    up = link_.get();
+    pending.swap(pending_);
+    ready_ = true;
+  }
   Writer w;
   w.u8(kMsgInit);
   w.list(extra);
-  link_->send(w.data());
-  for (auto& m : pending_) link_->send(m);
-  pending_.clear();
-  ready_ = true;
+  up->send(w.data());
+  for (auto& m : pending) up->send(m);
 }
 
 void PageProcess::onBroken() {
@@ -239,14 +250,19 @@ void PageProcess::terminated() {
 
 void PageProcess::end() {
   {
-    std::lock_guard<std::mutex> g(lock_);
-    if (ended_ || exiting_) return;
-    if (ready_ && link_) {
+    std::lock_guard<std::mutex> order(send_lock_);
+    Link* link = nullptr;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      if (ended_ || exiting_) return;
+      if (ready_) link = link_.get();
+      exiting_ = true;
+    }
+    if (link) {
       Writer w;
       w.u8(kMsgExit);
-      link_->send(w.data());
+      link->send(w.data());
     }
-    exiting_ = true;
   }
   DWORD code = 0;
   if (process_) {

@@ -46,6 +46,10 @@ class PageProcess : public std::enable_shared_from_this<PageProcess> {
 
   bool in_host_;
   int number_ = 0;
+  // Taken before lock_, keeps messages in order; the link is called under it only.
+  // lock_ is held for state alone: an in-host link delivers at once, and the page
+  // side takes the engine lock, which callers of ended() hold.
+  std::mutex send_lock_;
   std::mutex lock_;
   std::unique_ptr<Link> link_;
   bool ready_ = false;

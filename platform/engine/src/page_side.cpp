@@ -583,7 +583,10 @@ PageSide::~PageSide() {
 
 void PageSide::setLink(std::unique_ptr<Link> link) {
   std::lock_guard<std::mutex> g(link_lock_);
+  if (link_closed_) return;
   link_ = std::move(link);
+  for (const Bytes& m : early_) link_->send(m);
+  early_.clear();
 }
 
 void PageSide::closeLink() {
@@ -591,13 +594,18 @@ void PageSide::closeLink() {
   {
     std::lock_guard<std::mutex> g(link_lock_);
     l.swap(link_);
+    link_closed_ = true;
+    early_.clear();
   }
   if (l) l->close();
 }
 
 bool PageSide::send(const Bytes& m) {
   std::lock_guard<std::mutex> g(link_lock_);
-  return link_ && link_->send(m);
+  if (link_) return link_->send(m);
+  if (link_closed_) return false;
+  early_.push_back(m);
+  return true;
 }
 
 void PageSide::receive(Bytes m) {

@@ -159,11 +159,14 @@ class PageSide : public std::enable_shared_from_this<PageSide> {
  public:
   explicit PageSide(bool inHost);
   ~PageSide();
+  // Sends what was sent before it first. The link delivers from the host as soon as
+  // it exists, so the renderer may answer before the link is set here.
   void setLink(std::unique_ptr<Link> link);
   // Any thread: a message from the host, handled on the renderer thread.
   void receive(Bytes message);
   // Link thread: the host is gone.
   void onBroken();
+  // Any thread. Kept until the link is set; false once it is closed.
   bool send(const Bytes& message);
   // Renderer thread: forgets every browser (the process is ending).
   void dropAll();
@@ -179,6 +182,8 @@ class PageSide : public std::enable_shared_from_this<PageSide> {
   bool in_host_;
   std::mutex link_lock_;
   std::unique_ptr<Link> link_;
+  std::vector<Bytes> early_;  // sent before the link was set
+  bool link_closed_ = false;
   std::map<int, CefRefPtr<PageBrowser>> browsers_;
   HANDLE done_;
   int exit_code_ = 0;

@@ -2,6 +2,7 @@
 // queue, and CefPostTask / CefPostDelayedTask / CefCurrentlyOn.
 #include "engine.h"
 #include "internal.h"
+#include "page_document.h"
 
 namespace yrq {
 
@@ -66,6 +67,12 @@ void TaskThread::stop() {
 }
 
 void TaskThread::run() {
+  runTasks();
+  // The page model's per-thread state goes while its thread still runs (renderer).
+  if (id_ == TID_RENDERER) releasePageThreadState();
+}
+
+void TaskThread::runTasks() {
   setCurrentThreadId(id_);
   native_id_ = GetCurrentThreadId();
   for (;;) {

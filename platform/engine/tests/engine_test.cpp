@@ -206,8 +206,11 @@ TEST_P(BrowserLifecycle, CreatePaintMessageCloseShutdown) {
     GetClientRect(child, &cr);
     EXPECT_EQ(120, cr.right);
     EXPECT_EQ(80, cr.bottom);
-    // ... painted from its page (red), as the screen shows it.
+    // ... painted from its page (red), as the screen shows it. Windows of the tests
+    // running beside this one may cover it: put it on top and repaint before a look.
     EXPECT_TRUE(pumpUntil([&] {
+      SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
       HDC dc = GetDC(child);
       COLORREF px = GetPixel(dc, 60, 40);
       ReleaseDC(child, dc);

@@ -7,8 +7,10 @@
 #include "page_apis.h"
 #include "page_requests.h"
 #include "html_parser.h"
+#include "text_renderer.h"
 #include "url_util.h"
 #include "v8_bridge.h"
+#include "v8_internal.h"
 #include "yrq_request.h"
 #include "yrq_task.h"
 
@@ -368,6 +370,11 @@ std::unique_ptr<PageDocument> createPageDocument(PageFrame* frame, const CefStri
   // The frame holds the document from here on; scripts may already look for it.
   raw->Start(mime, body);
   return doc;
+}
+
+void releasePageThreadState() {
+  v8::releaseThreadState();
+  page::ReleaseTextThreadState();
 }
 
 }  // namespace yrq

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -409,17 +410,22 @@ TEST(PageEngine, InputHitTestsTooltipsAndCursor) {
 }
 
 TEST(PageEngine, TimersFollowThePageClock) {
+  // Measured by the page itself: the console messages reach the host late under load.
   std::string url = WriteFile(L"timer.html",
-                              "<script>console.log('armed'); setTimeout(function () { console.log('fired'); }, 1000);"
+                              "<script>var armed = Date.now();"
+                              "setTimeout(function () { console.log('fired ' + (Date.now() - armed)); }, 1000);"
                               "</script>");
   Events().Clear();
   CefRefPtr<Client> client = Open(url, true);
-  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console armed"); }));
-  DWORD armed = timeGetTime();
-  ASSERT_TRUE(WaitFor([] { return Events().Has("host:console fired"); }, 3000));
-  DWORD took = timeGetTime() - armed;
-  EXPECT_GE(took, 900u);
-  EXPECT_LE(took, 1400u);
+  std::string fired;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& l : Events().Lines())
+      if (l.rfind("host:console fired ", 0) == 0) fired = l.substr(strlen("host:console fired "));
+    return !fired.empty();
+  }, 5000)) << AllEvents();
+  const int took = atoi(fired.c_str());
+  EXPECT_GE(took, 950);
+  EXPECT_LE(took, 1400);
   Close(client);
 }
 

@@ -286,7 +286,10 @@ TEST(PageTimers, TimersRunOnThePageClock) {
     Sleep(static_cast<DWORD>(wait));
     d.RunTimers();
   }
-  EXPECT_EQ(L"i1,i2,t1,i3", Eval(d, L"fired.join()"));
+  // An interval runs again its interval after it ran: a late wake-up (a loaded
+  // machine) puts its second run behind the timeout. The third run is always behind.
+  const std::wstring fired = Eval(d, L"fired.join()");
+  EXPECT_TRUE(fired == L"i1,i2,t1,i3" || fired == L"i1,t1,i2,i3") << fired;
   EXPECT_EQ(-1, d.NextTimerDelay());
   // Date follows the page clock, which starts from the wall clock.
   double now = _wtof(Eval(d, L"Date.now() - new Date().getTime()").c_str());

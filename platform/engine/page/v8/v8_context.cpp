@@ -17,9 +17,16 @@ struct ThreadState {
   std::map<page::ScriptEnv*, std::shared_ptr<EnvState>> envs;
   std::vector<CefRefPtr<CefV8Context>> stack;
 };
-ThreadState& Thread() {
-  thread_local ThreadState state;
+// Only the pointer is thread_local: in a DLL the runtime frees thread_local objects
+// before it runs their destructors, so the state goes in releaseThreadState().
+ThreadState*& ThreadSlot() {
+  thread_local ThreadState* state = nullptr;
   return state;
+}
+ThreadState& Thread() {
+  ThreadState*& slot = ThreadSlot();
+  if (!slot) slot = new ThreadState;
+  return *slot;
 }
 
 struct Extension {
@@ -172,6 +179,12 @@ class V8StackTraceImpl : public CefV8StackTrace {
 };
 
 }  // namespace
+
+void releaseThreadState() {
+  ThreadState* state = ThreadSlot();
+  ThreadSlot() = nullptr;  // what the destructors below still ask for is made anew
+  delete state;
+}
 
 std::shared_ptr<EnvState> StateOf(page::ScriptEnv* env) {
   auto& envs = Thread().envs;

@@ -35,6 +35,8 @@ void Push(const std::shared_ptr<EnvState>& state, CefRefPtr<CefV8Value> value);
 // The context stack of this thread: Enter/Exit, evaluations and handler calls.
 void PushContext(CefRefPtr<CefV8Context> context);
 void PopContext();
+// Frees this thread's script state; the thread's last call into scripts.
+void releaseThreadState();
 
 }  // namespace v8
 }  // namespace yrq
