@@ -58,7 +58,7 @@ void IPC_Manager::closeAll() {
     std::lock_guard<CriticalSection> guard(lock_);
     gone.swap(units_);
   }
-  for (auto& entry : gone) entry.second->close();
+  for (auto& entry : gone) entry.second->closeAndNotify();
 }
 
 size_t IPC_Manager::size() {

@@ -32,6 +32,17 @@ void IPCUnit::close() {
   writer_->close();
 }
 
+void IPCUnit::closeAndNotify() {
+  std::shared_ptr<const OnClosed> callback;
+  {
+    std::lock_guard<std::mutex> guard(onClosedLock_);
+    callback = std::move(onClosed_);
+  }
+  reader_->close();
+  writer_->close();
+  if (callback) (*callback)(id_);
+}
+
 void IPCUnit::onClientClosed() {
   peerClosed_ = true;
   // The peer has gone: packets still queued for it can never arrive, and later sends

@@ -41,6 +41,10 @@ class IPCUnit {
   // Stops the four threads and closes both pipes; afterwards no callback runs and every
   // send answers false. Any thread (also a callback of this unit); idempotent.
   void close();
+  // Closes the unit as close() does, then tells its owner through the on-closed callback,
+  // as a broken pipe would, so that calls waiting on it end. Not from this unit's own
+  // callbacks.
+  void closeAndNotify();
   // Whether the peer's pipe has broken; from then on every send answers false.
   bool peerClosed() const { return peerClosed_; }
 

@@ -176,6 +176,27 @@ TEST(ChannelRegistry, IdsNamesAndRemoval) {
   EXPECT_EQ(ipcManager.size(), before);
 }
 
+// Shutting down closes every channel; owners hear it as they would a broken pipe, so a
+// call still waiting on one of them ends instead of waiting for ever.
+TEST(ChannelRegistry, CloseAllTellsEveryOwner) {
+  const auto a = pipeNames(), b = pipeNames();
+  UnitPtr first = ipcManager.createUnit(a.first, a.second);
+  UnitPtr second = ipcManager.createUnit(b.first, b.second);
+  std::mutex lock;
+  std::vector<int32_t> told;
+  for (const UnitPtr& unit : {first, second})
+    unit->setOnClosed([&](int32_t id) {
+      std::lock_guard<std::mutex> guard(lock);
+      told.push_back(id);
+    });
+  ipcManager.closeAll();
+  EXPECT_EQ(told, (std::vector<int32_t>{first->id(), second->id()}));
+  EXPECT_EQ(ipcManager.findUnit(first->id()), nullptr);
+  EXPECT_FALSE(first->send("x", 1));
+  first->close();  // already closed: nothing more is told
+  EXPECT_EQ(told.size(), 2u);
+}
+
 TEST(ChannelRegistry, SecondPipeOfTheSameNameIsRefused) {
   const auto names = pipeNames();
   UnitPtr first = ipcManager.createUnit(names.first, names.second);
