@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "../support/process_image.h"
+#include "../support/message_window.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
@@ -108,14 +109,7 @@ LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, msg, wp, lp);
 }
 
-HWND hostWindow() {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = hostWindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"LifecycleHost";
-  RegisterClassW(&wc);
-  return CreateWindowW(wc.lpszClassName, L"host", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-}
+HWND hostWindow() { return tessark_test::makeMessageWindow(hostWindowProc, L"LifecycleHost"); }
 
 void runUntilQuitByTimer(bool page) {
   quitPage = page;

@@ -13,18 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "../support/host_report.h"
+
 namespace {
 
-typedef std::map<std::string, std::string> Report;
+using tessark_test::binFolder;
+using tessark_test::expectFields;
+using tessark_test::readReport;
+using tessark_test::Report;
 
 const DWORD kHostBoundMs = 60000;
-
-std::wstring binFolder() {
-  wchar_t p[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, p, MAX_PATH);
-  std::wstring s(p);
-  return s.substr(0, s.rfind(L'\\'));
-}
 
 std::string narrow(const std::wstring& w) {
   std::string s;
@@ -36,17 +34,6 @@ std::wstring tempFile(const wchar_t* name) {
   wchar_t tmp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, tmp);
   return std::wstring(tmp) + name + std::to_wstring(GetCurrentProcessId()) + L".txt";
-}
-
-Report readReport(const std::wstring& path) {
-  Report r;
-  std::ifstream in(path.c_str(), std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) r[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return r;
 }
 
 // Processes started by `parent` that still run.
@@ -127,14 +114,6 @@ std::string localAppData() {
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
   return s;
-}
-
-// Fields of a report as a table: key and expected text.
-void expectFields(const Report& r, std::initializer_list<std::pair<const char*, std::string>> fields) {
-  for (const auto& f : fields) {
-    const auto it = r.find(f.first);
-    EXPECT_EQ(it == r.end() ? "<missing>" : it->second, f.second) << f.first;
-  }
 }
 
 // The shut-down that every host run ends with: one engine shut-down for two FreeLibrary

@@ -8,18 +8,16 @@
 #include <map>
 #include <string>
 
+#include "../support/host_report.h"
+
 namespace {
 
-typedef std::map<std::string, std::string> Report;
+using tessark_test::binFolder;
+using tessark_test::expectFields;
+using tessark_test::field;
+using tessark_test::Report;
 
 const DWORD kHostBoundMs = 60000;
-
-std::wstring binFolder() {
-  wchar_t p[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, p, MAX_PATH);
-  std::wstring s(p);
-  return s.substr(0, s.rfind(L'\\'));
-}
 
 Report runHost(const std::wstring& args) {
   wchar_t tmp[MAX_PATH] = {};
@@ -44,23 +42,9 @@ Report runHost(const std::wstring& args) {
   EXPECT_EQ(exitCode, 0u);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  std::ifstream in(reportPath.c_str(), std::ios::binary);
-  std::string l;
-  while (std::getline(in, l)) {
-    const size_t eq = l.find('=');
-    if (eq != std::string::npos) r[l.substr(0, eq)] = l.substr(eq + 1);
-  }
+  r = tessark_test::readReport(reportPath);
   DeleteFileW(reportPath.c_str());
   return r;
-}
-
-std::string field(const Report& r, const char* key) {
-  auto it = r.find(key);
-  return it == r.end() ? "<missing>" : it->second;
-}
-
-void expectFields(const Report& r, std::initializer_list<std::pair<const char*, std::string>> fields) {
-  for (const auto& f : fields) EXPECT_EQ(field(r, f.first), f.second) << f.first;
 }
 
 // Every mode ends because its last view closed: RunLoop returned by itself, with no
