@@ -19,6 +19,7 @@
 #include "app/render_delegate.h"
 #include "ipc/instruct.h"
 #include "ipc/render_thread_combin.h"
+#include "tests/hosthandlers/request_value.h"
 #include "yrq_task.h"
 
 namespace {
@@ -30,18 +31,7 @@ const int kUnknownBrowser = 9999;
 std::string utf8(const std::wstring& w) { return CefString(w).ToString(); }
 std::wstring wide(const std::string& s) { return CefString(s).ToWString(); }
 
-// One request value.
-struct V {
-  enum Kind { kWide, kBytes, kInt, kBool } kind;
-  std::wstring wide;
-  std::string bytes;
-  int number = 0;
-  V(const wchar_t* t) : kind(kWide), wide(t) {}
-  V(const std::wstring& t) : kind(kWide), wide(t) {}
-  V(const char* t) : kind(kBytes), bytes(t) {}
-  V(int n) : kind(kInt), number(n) {}
-  V(bool b) : kind(kBool), number(b) {}
-};
+using V = tessark_test::RequestValue;
 
 class Scenario : public CefBase {
  public:
@@ -51,13 +41,7 @@ class Scenario : public CefBase {
   // joined by ",".
   std::string call(const char* name, const std::vector<V>& values, int browserId = 0, bool oneWay = false) {
     zolv::Instruct request;
-    request.setName(name);
-    for (const V& v : values) {
-      if (v.kind == V::kWide) request.values.appendWString(v.wide);
-      else if (v.kind == V::kBytes) request.values.appendString(v.bytes);
-      else if (v.kind == V::kInt) request.values.appendInt(v.number);
-      else request.values.appendBool(v.number != 0);
-    }
+    tessark_test::makeRequest(&request, name, values);
     CefRefPtr<zolv::RenderThreadCombin> engine = clientApp->getRenderThreadCombin();
     if (oneWay) {
       engine->invokeAsync(browserId ? browserId : browser_->GetIdentifier(), &request);
