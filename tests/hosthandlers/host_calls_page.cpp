@@ -162,6 +162,27 @@ void buildScenario(CefRefPtr<Scenario> s, CefRefPtr<CefBrowser> browser) {
     p->report("appdatapath", p->call("appDataPath", {}));
     return true;
   });
+  // Profile files in a folder chain that does not exist yet, and the host's store.
+  p->add("profiles", [p] {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"tessark_hc_" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring file = folder + L"\\new\\deeper\\p.ini";
+    p->report("profile_folder", utf8(folder));
+    p->report("profile_write", p->call("writePrivateProfileString", {L"sec", L"key", L"value \u00fc", file}));
+    p->report("profile_read", p->call("getPrivateProfileString", {L"sec", L"key", L"dflt", file}));
+    p->report("profile_default", p->call("getPrivateProfileString", {L"sec", L"nokey", L"dflt", file}));
+    p->report("profile_no_file",
+              p->call("getPrivateProfileString", {L"sec", L"key", L"dflt", folder + L"\\none.ini"}));
+    p->call("writePrivateProfileString", {L"sec", L"n", L"42", file});
+    p->report("profile_int", p->call("getPrivateProfileInt", {L"sec", L"n", 7, file}));
+    p->report("profile_int_no_file", p->call("getPrivateProfileInt", {L"sec", L"n", 7, folder + L"\\none.ini"}));
+    p->call("setProfile", {L"k", L"red"});
+    p->call("setProfile", {L"k", L"blue"});
+    p->report("store_replaced", p->call("getProfile", {L"k"}));
+    p->report("store_absent", p->call("getProfile", {L"never set"}));
+    return true;
+  });
   p->add("host_calls", [p] {
     p->report("attribute_7", p->call("getSoftwareAttribute", {7}));
     p->report("attribute_null", p->call("getSoftwareAttribute", {0}));

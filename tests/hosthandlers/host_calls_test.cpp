@@ -3,6 +3,7 @@
 // what the page got back and what the host's table and the view window saw.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>
@@ -115,6 +116,26 @@ TEST_F(HostCalls, HostTables) {
                      {"echo_calls", "0"},
                      {"inject", "script view tessark:inject side"},
                      {"inject_none", "fail"}});
+}
+
+TEST_F(HostCalls, ProfilesAndStore) {
+  expectFields(r(), {{"profile_write", "ok"},
+                     {"profile_read", "value \xc3\xbc"},
+                     {"profile_default", "dflt"},
+                     {"profile_no_file", "fail"},
+                     {"profile_int", "42"},
+                     {"profile_int_no_file", "7"},
+                     {"store_replaced", "blue"},
+                     {"store_absent", "true"}});
+  const std::string folder = field(r(), "profile_folder");
+  ASSERT_NE(folder, "<missing>");
+  std::wstring from(folder.size() + 2, L'\0');  // double-zero-terminated list of one path
+  MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, &from[0], static_cast<int>(folder.size() + 1));
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NO_UI;
+  SHFileOperationW(&op);
 }
 
 TEST_F(HostCalls, WindowCreation) {
