@@ -114,9 +114,44 @@ class Scenario : public CefBase {
   IMPLEMENT_REFCOUNTING(Scenario);
 };
 
+// A web control's page: every view handler refuses it, the attribute text and the echo
+// table serve it.
+void buildControlScenario(Scenario* p, CefRefPtr<CefBrowser> browser) {
+  p->add("control", [p, browser] {
+    p->report("register_answer", std::to_string(browserIdentifier.getRegisterAnswer(browser->GetIdentifier())));
+    const std::vector<std::pair<const char*, std::vector<V>>> viewRequests = {
+        {"window_x", {}}, {"window_w", {}}, {"is_zoomed", {}}, {"is_iconic", {}}, {"appname", {}},
+        {"appDir", {}}, {"appDataPath", {}}, {"minWindow", {}}, {"maxWindow", {}}, {"restoreWindow", {}},
+        {"closeWindow", {}}, {"setWindowText", {L"t"}}, {"setWindowSize", {1, 2, 3, 4}},
+        {"setWindowPos", {1, 2, 3, 4, 5, 6}}, {"setAlpha", {9}}, {"winProty", {}}, {"fullScreen", {true}},
+        {"createWindow", {"{}"}}, {"createModalWindow", {"{}"}}, {"createModalWindow2", {"{}"}},
+        {"crossInvokeWebMethod", {1, L"a", L"b", L"c", true}},
+        {"crossInvokeWebMethod2", {1, L"a", L"b", L"c", L"d", true}}, {"getInjectJS", {L"tessark:inject", L""}}};
+    std::string answered;
+    for (const auto& r : viewRequests) {
+      const std::string answer = p->call(r.first, r.second);
+      if (answer != "fail") answered += std::string(r.first) + "=" + answer + " ";
+    }
+    p->report("control_view_answers", answered.empty() ? "none" : answered);
+    p->report("control_attribute", p->call("getSoftwareAttribute", {7}));
+    p->report("control_invoke", p->call("invokeMethod", {L"echo", L"f", L"p \u4e2d", 4}));
+    p->report("control_async", p->call("asyncCallMethod", {L"m", L"f \u00fc", L"p", 2}, 0, true));
+    return true;
+  });
+  p->add("control_done", [p] {
+    p->report("done", "1");
+    p->call("invokeMethod", {L"done", L"", L"", 0});
+    return true;
+  });
+}
+
 // The steps, in order; the host's view starts at (kViewX, kViewY) as the host made it.
 void buildScenario(CefRefPtr<Scenario> s, CefRefPtr<CefBrowser> browser) {
   Scenario* p = s.get();
+  if (browserIdentifier.getRegisterAnswer(browser->GetIdentifier()) == 2) {
+    buildControlScenario(p, browser);
+    return;
+  }
   p->add("register", [p, browser] {
     p->report("register_answer", std::to_string(browserIdentifier.getRegisterAnswer(browser->GetIdentifier())));
     p->report("rect_initial", p->rect());

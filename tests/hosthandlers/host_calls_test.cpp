@@ -167,4 +167,20 @@ TEST_F(HostCalls, RefusedRequests) {
                      {"rect_after_errors", kSizedRect}});
 }
 
+// The page of a web control: the view handlers refuse it (with the window table set),
+// the attribute text and the echo table's entries serve it with its browser id.
+TEST(HostCallsControl, EchoTableServesControlPages) {
+  const Report r = tessark_test::runTestHost(L"host_calls_host", L"control", kHostBoundMs);
+  expectFields(r, {{"register_answer", "2"},
+                   {"control_view_answers", "none"},
+                   {"control_attribute", "attribute 7"},
+                   {"control_invoke", "control|echo|f|p \xe4\xb8\xad|4"},
+                   {"control_async", "sent"},
+                   {"echo_async", "control|m|f \xc3\xbc|p|2"},
+                   {"done", "1"},
+                   {"control_closed", "1"},
+                   {"loop_returned", "1"}});
+  EXPECT_EQ(r.count("quit_by_bound"), 0u) << "the loop had to be quit by the host's bound";
+}
+
 }  // namespace
