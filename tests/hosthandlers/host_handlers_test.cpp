@@ -310,6 +310,10 @@ TEST_F(HostHandlers, WindowParameters) {
       // The JSON text is UTF-8.
       {"createWindow", "{\"skin\":\"\xc3\xa9\xe4\xb8\xad.xml\"}", true,
        L"create view 0,0,0,0,0,0,0,0,\u00e9\u4e2d.xml,0,0,T,0"},
+      // Present but null: the type's null value; numbers and flags convert as JSON readers do.
+      {"createWindow", R"({"x":null,"skin":null,"trans":null})", true, L"create view 0,0,0,0,0,0,0,0,,0,0,F,0"},
+      {"createWindow", R"({"x":2.7,"alpha":true,"skin":5,"trans":1})", true,
+       L"create view 2,0,0,0,0,0,0,0,5,1,0,T,0"},
       {"createWindow", "not json", false, L""},
       {"createWindow", "[1,2]", false, L""},
       {"createWindow", "7", false, L""},
