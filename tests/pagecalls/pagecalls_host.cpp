@@ -6,7 +6,8 @@
 //   pagecalls_host <report> closing <how>     the page asks the host to close its window
 //                                             while the host waits in callJSMethod; the
 //                                             host's closeWindow does <how>: destroy,
-//                                             wmclose or closewebview
+//                                             wmclose or closewebview (destroy: the
+//                                             browser stays, the host quits the loop)
 //
 // Every mode ends its loop by closing its last view; a bound quits it otherwise and says so.
 #include <windows.h>
@@ -184,7 +185,7 @@ void modeCalls() {
       int x, y, chars;
     };
     const Query queries[] = {{"q_caption", 5, 5, 64},  {"q_input", 5, 40, 64}, {"q_cut", 5, 40, 4},
-                             {"q_nothing", 5, 100, 64}, {"q_no_room", 5, 5, 0}};
+                             {"q_nothing", 5, 100, 64}, {"q_no_room", 5, 40, 0}};
     for (const Query& q : queries) {
       wchar_t out[64];
       wcscpy(out, L"untouched");
@@ -236,7 +237,9 @@ void modeClosing(const std::wstring& how) {
     // Whatever is left of the view answers no more calls.
     atl::CStringW again(L"before");
     report["call_after_close"] = outcome(callJSMethod(view, "echo", "x", nullptr, &again), again);
-    if (IsWindow(view)) CloseWebview(view);
+    // A view window the host destroyed itself leaves its browser open: the host ends
+    // the loop.
+    if (how == L"destroy") QuitLoop();
     return true;
   };
 }
