@@ -18,6 +18,7 @@
 #include <string>
 
 #include "../support/message_window.h"
+#include "../support/report_file.h"
 #include "platform/atl/cstringw.h"
 #include "tessark.h"
 #include "yrq_engine.h"
@@ -30,11 +31,6 @@ const int kViewX = 1400, kViewY = 400, kViewW = 200, kViewH = 120;
 
 std::map<std::string, std::string> report;
 std::wstring reportPath;
-
-void writeReport() {
-  std::ofstream out(reportPath.c_str(), std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
-}
 
 // UTF-8, with line breaks written as \n so that a value stays on its line.
 std::string text(const std::wstring& w) {
@@ -264,7 +260,7 @@ int wmain(int argc, wchar_t** argv) {
   else return 2;
   runLoop();
   report["created_count"] = std::to_string(createdCount);
-  writeReport();
+  tessark_test::writeReportFile(reportPath, report);
   InitVorn(nullptr);
   InitEchoFn(nullptr);
   TessarkFreeLibrary();

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../support/host_report.h"
+#include "../support/run_host.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using tessark_test::Report;
 
 const DWORD kHostBoundMs = 60000;
 
-Report runHost(const std::wstring& args) { return tessark_test::runTestHost(L"pagecalls_host.exe", args, kHostBoundMs); }
+Report runHost(const std::wstring& args) { return tessark_test::runTestHost(L"pagecalls_host", args, kHostBoundMs); }
 
 void expectLoopEndedByLastView(const Report& r) {
   EXPECT_EQ(field(r, "loop_returned"), "1");
