@@ -17,8 +17,8 @@
 #include <map>
 #include <string>
 
-#include "../support/message_window.h"
 #include "../support/report_file.h"
+#include "../support/step_loop.h"
 #include "platform/atl/cstringw.h"
 #include "tessark.h"
 #include "yrq_engine.h"
@@ -73,30 +73,9 @@ void __stdcall closeWindow(HWND window) {
 WindowCallbacks windows = {};
 
 // A timer of a host window drives every mode; step() answers true when it is done.
-std::function<bool()> step;
-DWORD deadline = 0;
-LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_TIMER) {
-    if (GetTickCount() > deadline) {
-      KillTimer(w, 1);
-      report["quit_by_bound"] = "1";
-      QuitLoop();
-    } else if (step && step()) {
-      step = nullptr;
-    }
-    return 0;
-  }
-  return DefWindowProcW(w, msg, wp, lp);
-}
+std::function<bool()>& step = tessark_test::stepLoop().step;
 
-void runLoop() {
-  deadline = GetTickCount() + kBoundMs;
-  HWND w = tessark_test::makeMessageWindow(hostWindowProc, L"PageCallsTestHost");
-  SetTimer(w, 1, kTimerMs, nullptr);
-  RunLoop();
-  report["loop_returned"] = "1";
-  DestroyWindow(w);
-}
+void runLoop() { tessark_test::runStepLoop(report, kBoundMs, kTimerMs, L"PageCallsTestHost"); }
 
 HWND openView(const std::string& url) {
   const std::wstring wurl = CefString(url).ToWString();
