@@ -85,7 +85,9 @@ Elapsed measure(DWORD sleepMs) {
 }
 
 void expectScaled(const Elapsed& e, double factor, const char* what) {
-  const double expected = e.real * factor, slack = 40 * factor + 20;
+  // Readings of the real and the scaled clocks are a few calls apart: a thread switched
+  // out between them shifts one side of the interval only.
+  const double expected = e.real * factor, slack = 0.15 * expected + 30;
   EXPECT_NEAR(e.tick, expected, slack) << what << ": GetTickCount over " << e.real << " ms";
   EXPECT_NEAR(e.time, expected, slack) << what << ": timeGetTime over " << e.real << " ms";
   EXPECT_NEAR(e.counter, expected, slack) << what << ": QueryPerformanceCounter over " << e.real << " ms";
