@@ -261,6 +261,14 @@ HWND makeHost(int x, int y) {
                        x, y, r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+// A subclass of the host's own, above the library's.
+WNDPROC outerSaved = nullptr;
+int outerMessages = 0;
+LRESULT CALLBACK outerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_APP) ++outerMessages;
+  return CallWindowProcW(outerSaved, w, msg, wp, lp);
+}
+
 int browserIn(HWND host) {
   auto it = browserOfHost.find(host);
   return it == browserOfHost.end() ? 0 : it->second;
@@ -392,6 +400,10 @@ void modeControl() {
   CreateWebControl(b, wide(two).c_str(), L"");
   HWND c = makeHost(kHostX + 340, kHostY);
   CreateWebControl(c, wide(one).c_str(), nullptr);
+  HWND d = makeHost(kHostX + 340, kHostY + 320);
+  CreateWebControl(d, wide(one).c_str(), nullptr);
+  // The host subclasses d once more, above the library's procedure.
+  outerSaved = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(d, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(outerProc)));
   report["subclassed"] = GetWindowLongPtrW(a, GWLP_WNDPROC) != ownProc ? "1" : "0";
   // Before the engine reports the browser: true, and nothing reaches the engine.
   const std::vector<std::string> early = {std::to_string(LoadUrl(a, wide(two).c_str())), std::to_string(GoBack(a)),
@@ -400,14 +412,20 @@ void modeControl() {
   report["engine_calls_before_browser"] = std::to_string(navigationCallCount());
 
   then("first_loads", [=] {
-    const int ida = browserIn(a), idb = browserIn(b), idc = browserIn(c);
-    return ida && idb && idc && mainLoads[ida] > 0 && mainLoads[idb] > 0 && mainLoads[idc] > 0 &&
-           titleOf[ida] == "One";
+    const int ida = browserIn(a), idb = browserIn(b), idc = browserIn(c), idd = browserIn(d);
+    return ida && idb && idc && idd && mainLoads[ida] > 0 && mainLoads[idb] > 0 && mainLoads[idc] > 0 &&
+           mainLoads[idd] > 0 && titleOf[ida] == "One";
   });
   thenDo("destroy_host", [=] {
     // The window goes with its control: its entry leaves the registry.
     DestroyWindow(c);
     report["exports_after_host_destroyed"] = exportsOn(c);
+    // Closing d's control cannot take its procedure out from under the host's: the
+    // messages still go through both to the window's own procedure.
+    report["close_under_subclass"] = std::to_string(CloseWebControl(d));
+    const int appBefore = appMessages[d];
+    report["under_subclass_answer"] = std::to_string(SendMessageW(d, WM_APP, 0, 0));
+    report["under_subclass_reached"] = std::to_string(appMessages[d] - appBefore) + std::to_string(outerMessages);
   });
   thenDo("fill", [=] {
     const int id = browserIn(a);

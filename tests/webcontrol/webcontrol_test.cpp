@@ -105,6 +105,9 @@ TEST(WebControl, WindowsWithoutAControlAndClosing) {
   expectFields(r, {{"before_browser", "1100"}, {"engine_calls_before_browser", "0"}});
   // A host window destroyed with its control takes the entry with it.
   expectFields(r, {{"exports_after_host_destroyed", "00000000"}});
+  // A control closed while the host has subclassed its window once more: the messages
+  // still pass through the host's subclass to the window's own procedure, once each.
+  expectFields(r, {{"close_under_subclass", "1"}, {"under_subclass_answer", "7"}, {"under_subclass_reached", "11"}});
   // CloseAllWebView keeps the entries; CloseWebControl then removes one (true), a second
   // time finds none (false). The host window's own procedure is back and answers.
   expectFields(r, {{"after_close_all", "1"},
