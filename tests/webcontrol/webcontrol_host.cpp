@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/report_file.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
@@ -748,7 +749,7 @@ int wmain(int argc, wchar_t** argv) {
   runLoop();
   report["callbacks_on_ui"] = allOnUi ? "1" : "0";
   report["closed"] = eventTexts("closed");
-  writeReport();
+  tessark_test::writeReportFile(reportPath, report);
   InitVorn(nullptr);
   InitEchoFn(nullptr);
   TessarkFreeLibrary();

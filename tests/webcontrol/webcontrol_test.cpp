@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../support/host_report.h"
+#include "../support/host_process.h"
 
 namespace {
 
@@ -33,27 +33,7 @@ std::string tempUrl(const std::string& name) {
 }
 
 Report runHost(const std::wstring& args) {
-  const std::wstring reportPath = tempFolder() + L"webcontrol_report" + std::to_wstring(GetCurrentProcessId());
-  DeleteFileW(reportPath.c_str());
-  std::wstring line = L"\"" + binFolder() + L"\\webcontrol_host.exe\" \"" + reportPath + L"\" " + args;
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    ADD_FAILURE() << "cannot start webcontrol_host: " << GetLastError();
-    return Report();
-  }
-  if (WaitForSingleObject(pi.hProcess, kHostBoundMs) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "webcontrol_host did not end within " << kHostBoundMs << " ms";
-    TerminateProcess(pi.hProcess, 99);
-  }
-  DWORD exitCode = 0;
-  GetExitCodeProcess(pi.hProcess, &exitCode);
-  EXPECT_EQ(exitCode, 0u);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  Report r = tessark_test::readReport(reportPath);
-  DeleteFileW(reportPath.c_str());
+  Report r = tessark_test::runHostProcess(L"webcontrol_host", args, kHostBoundMs);
   // Every mode ends because its last browser closed, with every notice on the UI thread.
   expectFields(r, {{"loop_returned", "1"}, {"callbacks_on_ui", "1"}});
   EXPECT_EQ(r.count("stuck_at"), 0u) << "the host gave up waiting in step " << field(r, "stuck_at");
