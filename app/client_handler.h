@@ -102,10 +102,6 @@ class ClientHandler : public CefClient,
 
   // The view window of a browser id, or null (UI thread).
   static HWND viewWindowOf(int browserId);
-  // Gives a view's tooltip its text (an empty text removes it); installed by the view
-  // window's tooltip. UI thread.
-  using ViewTooltipSink = void (*)(int browserId, const std::wstring& text);
-  static void setViewTooltipSink(ViewTooltipSink sink);
   // Where page console messages go: the per-user local application-data folder, a
   // backslash, the host executable's base name and a backslash (the folders are made
   // when missing); empty when none can be found or made. ANSI code page.
@@ -117,7 +113,6 @@ class ClientHandler : public CefClient,
   // CefDisplayHandler
   void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& url) override;
   void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) override;
-  bool OnTooltip(CefRefPtr<CefBrowser> browser, CefString& text) override;
   bool OnConsoleMessage(CefRefPtr<CefBrowser> browser, const CefString& message, const CefString& source,
                         int line) override;
 
