@@ -50,3 +50,17 @@ bool __cdecl IsAudioMuted(const HWND& host) {
 void __cdecl SetAudioMuted(const HWND& host, const bool& mute) {
   if (CefRefPtr<ChromeiumBrowserControl> c = controlOf(host)) c->setAudioMuted(mute);
 }
+
+bool __cdecl asyncInvokedJSMethod(const HWND& host, const char* module, const char* method, const char* params,
+                                  const char* frameName, bool flag) {
+  CefRefPtr<ChromeiumBrowserControl> c = controlOf(host);
+  return c && c->asyncInvokedJSMethod(module, method, params, frameName, flag);
+}
+
+void __cdecl AdjustRenderSpeed(const HWND& host, const double& factor) {
+  if (CefRefPtr<ChromeiumBrowserControl> c = controlOf(host)) c->adjustRenderSpeed(factor);
+}
+
+void __cdecl SendMouseClickEvent(const HWND& host, const UINT& message, const DWORD& a, const DWORD& b) {
+  if (CefRefPtr<ChromeiumBrowserControl> c = controlOf(host)) c->sendMouseClickEvent(message, a, b);
+}
