@@ -716,12 +716,15 @@ void modeCrash(const std::wstring& pageName) {
     report["killed"] = std::to_string(YrqTestKillPageProcess(browserIn(host)));
   });
   then("ended", [=] { return YrqTestPageProcessExitCode(browserIn(host)) != -1; });
-  // The engine reports the end a moment later; a reload is asked right then. Without a
-  // reload nothing shows that the report came, so that case waits out the bound.
+  // The engine reports the end a moment later and a reload is asked right then; the
+  // host hears the new address once it loads. Without a reload nothing shows that the
+  // report came, so that case waits out the bound.
   auto until = std::make_shared<DWORD>(0);
   then("reported", [until] {
     if (*until == 0) *until = GetTickCount() + 1500;
-    return !YrqTestCallsNamed("CefFrame::LoadURL").empty() || GetTickCount() >= *until;
+    size_t addresses = 0;
+    for (auto& e : events) addresses += e.name == "address";
+    return addresses > 1 || GetTickCount() >= *until;
   });
   thenDo("end", [=] {
     report["reloads"] = engineCalls("CefFrame::LoadURL");
