@@ -15,6 +15,7 @@
 
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -733,6 +734,95 @@ void modeCrash(const std::wstring& pageName) {
   });
 }
 
+
+// Two controls whose pages call the host through nativeapp and are called by it.
+std::string callsPage(const std::string& me) {
+  return writePage(
+      "wc_calls_" + me + ".html",
+      "<html><head><title>calls</title></head><body style='margin:0'>"
+      "<div style='position:absolute;left:0;top:0;width:300px;height:200px'></div><script>"
+      "var me = '" + me + "';"
+      "var seen = [];"
+      "function show(t) { seen.push(t); document.title = me + ':' + seen.join(';'); }"
+      "window.invokeMethod = function (module, method, params, flag) {"
+      "  if (method == 'now') { show('now=' + Date.now()); return ''; }"
+      "  show('called=' + module + ',' + method + ',' + params + ',' + flag); return 'r';"
+      "};"
+      "document.addEventListener('mousedown', function (e) { show('down=' + e.clientX + ',' + e.clientY + ',' + e.button); });"
+      "document.addEventListener('mouseup', function (e) { show('up=' + e.clientX + ',' + e.clientY + ',' + e.button); });"
+      "show('invoke=' + nativeapp.invokeMethod('mod', 'meth', 'p1', 3) + ',product=' + nativeapp.queryProduct());"
+      "nativeapp.asyncCallMethod('mod', 'ameth', 'p2', 4);"
+      "</script></body></html>");
+}
+
+// The page's clock in milliseconds, as the page shows it in its title after "now=".
+long long pageNow(const std::string& title) {
+  const size_t at = title.rfind("now=");
+  return at == std::string::npos ? -1 : std::atoll(title.c_str() + at + 4);
+}
+
+void modeCalls() {
+  HWND a = makeHost(kHostX, kHostY);
+  HWND b = makeHost(kHostX, kHostY + 320);
+  CreateWebControl(a, wide(callsPage("a")).c_str(), nullptr);
+  CreateWebControl(b, wide(callsPage("b")).c_str(), nullptr);
+  report["before_browser"] = std::to_string(asyncInvokedJSMethod(a, "m", "f", "", nullptr, false));
+  then("pages_called_host", [=] {
+    const int ida = browserIn(a), idb = browserIn(b);
+    return ida && idb && titleOf[ida].find("invoke=") != std::string::npos &&
+           titleOf[idb].find("invoke=") != std::string::npos && eventTexts("async").find("ameth") != std::string::npos;
+  });
+  thenDo("call_second", [=] {
+    report["a_title"] = titleOf[browserIn(a)];
+    report["invokes"] = eventTexts("invoke");
+    report["asyncs"] = eventTexts("async");
+    report["ids"] = std::to_string(browserIn(a)) + "," + std::to_string(browserIn(b));
+    report["async_sent"] = std::to_string(asyncInvokedJSMethod(b, "mod2", "fn2", "", nullptr, true));
+    report["async_no_control"] = std::to_string(asyncInvokedJSMethod(nullptr, "m", "f", "", nullptr, true));
+  });
+  then("second_called", [=] { return titleOf[browserIn(b)].find("called=") != std::string::npos; });
+  thenDo("click", [=] {
+    report["b_title"] = titleOf[browserIn(b)];
+    report["a_after_b_call"] = titleOf[browserIn(a)];
+    // x from the low half of the last argument, y from the high half of the one before.
+    const UINT down = WM_RBUTTONDOWN, up = WM_RBUTTONUP;
+    const DWORD first = MAKELONG(999, 40), second = MAKELONG(30, 999);
+    SendMouseClickEvent(a, down, first, second);
+    SendMouseClickEvent(a, up, first, second);
+  });
+  then("clicked", [=] { return titleOf[browserIn(a)].find("up=") != std::string::npos; });
+  // Render speed: the page's clock against the host's over the same wall time.
+  auto host0 = std::make_shared<DWORD>(0);
+  auto page0 = std::make_shared<long long>(0);
+  thenDo("speed", [=] {
+    report["click_title"] = titleOf[browserIn(a)];
+    const double factor = 4.0;
+    AdjustRenderSpeed(a, factor);
+    asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
+    *host0 = GetTickCount();
+  });
+  then("first_sample", [=] { return pageNow(titleOf[browserIn(a)]) > 0; });
+  thenSettle("time_passes", 600);
+  thenDo("second_sample", [=] {
+    *page0 = pageNow(titleOf[browserIn(a)]);
+    *host0 = GetTickCount();
+    asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
+  });
+  thenSettle("more_time", 600);
+  thenDo("third_sample", [=] {
+    *host0 = GetTickCount() - *host0;  // host time between the second and third samples, roughly
+    asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
+  });
+  then("sampled", [=] { return pageNow(titleOf[browserIn(a)]) != *page0; });
+  thenDo("end", [=] {
+    const long long pageDelta = pageNow(titleOf[browserIn(a)]) - *page0;
+    report["speed_ratio_x10"] = std::to_string(pageDelta * 10 / (*host0 ? *host0 : 1));
+    const double normal = 1.0;
+    AdjustRenderSpeed(a, normal);
+    for (HWND h : {a, b}) CloseWebControl(h);
+  });
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -749,6 +839,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (mode == L"download") modeDownload();
   else if (mode == L"cookies" && argc > 5) modeCookies(argv[3], argv[4], argv[5]);
   else if (mode == L"crash" && argc > 3) modeCrash(argv[3]);
+  else if (mode == L"calls") modeCalls();
   runLoop();
   report["callbacks_on_ui"] = allOnUi ? "1" : "0";
   report["closed"] = eventTexts("closed");

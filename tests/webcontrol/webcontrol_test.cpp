@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "../support/host_process.h"
@@ -208,6 +209,33 @@ TEST(WebControl, PageProcessEndLoadsTheStartAddress) {
     const Report r = runHost(L"crash wc_Crash.html" + c.switches);
     expectFields(r, {{"page_url", page}, {"killed", "1"}, {"reloads", c.reloads}, {"addresses", c.addresses}});
   }
+}
+
+// Two controls whose pages use nativeapp and are called by the host.
+TEST(WebControl, PagesOfControlsCallTheHostAndTheHostCallsThem) {
+  const Report r = runHost(L"calls");
+  expectFields(r, {
+      {"ids", "1,2"},
+      // nativeapp.invokeMethod answers with the echo table's text; queryProduct answers
+      // locally; asyncCallMethod reaches the echo table without an answer. Each with the
+      // browser id of the page's control.
+      {"a_title", "a:invoke=host-answer,product=zolv"},
+      {"invokes", "1:mod,meth,p1,3|2:mod,meth,p1,3"},
+      {"asyncs", "1:mod,ameth,p2,4|2:mod,ameth,p2,4"},
+      // asyncInvokedJSMethod: false before the browser exists and for a window without a
+      // control; otherwise handed on, and it reaches the second control's page only.
+      {"before_browser", "0"},
+      {"async_no_control", "0"},
+      {"async_sent", "1"},
+      {"b_title", "b:invoke=host-answer,product=zolv;called=mod2,fn2,,true"},
+      {"a_after_b_call", "a:invoke=host-answer,product=zolv"},
+      // A right click at x = low half of the last argument, y = high half of the one before.
+      {"click_title", "a:invoke=host-answer,product=zolv;down=30,40,2;up=30,40,2"},
+  });
+  // AdjustRenderSpeed(4): the page's clock runs about four times the host's.
+  const int ratio = std::atoi(field(r, "speed_ratio_x10").c_str());
+  EXPECT_GE(ratio, 30) << field(r, "speed_ratio_x10");
+  EXPECT_LE(ratio, 55) << field(r, "speed_ratio_x10");
 }
 
 }  // namespace
