@@ -4,6 +4,7 @@
 
 #include "ipc/browser_lookup.h"
 #include "lifecycle/process_values.h"
+#include "webcontrol/web_control_registry.h"
 #include "yrq_task.h"
 
 const wchar_t kWebViewWindowClass[] = L"WebViewWindowClass";
@@ -41,11 +42,28 @@ class ViewLookup : public zolv::BrowserLookup {
     CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
     return item && IsWindow(item->window->windowHandle());
   }
+  CefWindowHandle viewWindow(int32_t browserId) override {
+    CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+    return item ? item->window->windowHandle() : nullptr;
+  }
+  bool setViewAlpha(int32_t browserId, int alpha) override {
+    CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+    if (!item) return false;
+    item->window->setAlpha(alpha & 0xff);
+    return true;
+  }
 };
 
 HWND viewWindowOf(int browserId) {
   CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
   return item ? item->window->windowHandle() : nullptr;
+}
+
+bool setViewTooltip(int browserId, const std::wstring& text) {
+  CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+  if (!item) return false;
+  item->window->tip().setText(text);
+  return true;
 }
 
 struct LookupInstaller {
@@ -54,6 +72,7 @@ struct LookupInstaller {
     static ViewLookup* lookup = new ViewLookup;
     zolv::setViewLookup(lookup);
     ClientHandler::setViewWindowFinder(viewWindowOf);
+    ClientHandler::setViewTooltipSetter(setViewTooltip);
   }
 } lookupInstaller;
 
@@ -107,6 +126,7 @@ CefRefPtr<CefBrowser> WebViewFactory::findBrowserById(int browserId) {
 }
 
 void WebViewFactory::closeAll() {
+  webControls.closeAllWebControls();
   // Views leave the map while they close.
   std::vector<CefRefPtr<WebItem>> items;
   for (auto& entry : views) items.push_back(entry.second);

@@ -146,7 +146,12 @@ TEST(ExportTable, HoldsExactlyThePlainNamesOfTheHostInterface) {
                                           "CreateWebView", "CloseWebview", "CloseAllWebView", "SetFouceWebView",
                                           "ClearBrowserData", "RegPlugin", "freeMem",
                                           "callJSMethod", "invokedJSMethod", "QueryNodeAttrib"};
-  EXPECT_EQ(found, expected);
+  std::set<std::string> all = expected;
+  // The web-control exports.
+  all.insert({"CreateWebControl", "CloseWebControl", "LoadUrl", "GoBack", "GoForward", "Reload", "ReloadIgnoreCache",
+              "Stop", "IsAudioMuted", "SetAudioMuted", "asyncInvokedJSMethod", "AdjustRenderSpeed",
+              "SendMouseClickEvent"});
+  EXPECT_EQ(found, all);
   FreeLibrary(dll);
 }
 
