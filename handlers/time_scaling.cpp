@@ -139,6 +139,27 @@ bool enableTimeScaling(bool on) {
   return error == NO_ERROR;
 }
 
+namespace {
+
+// Whether the process is ending (the loader is unloading every module at exit).
+bool processEnding() {
+  using Query = BOOLEAN(WINAPI*)();
+  const auto query =
+      reinterpret_cast<Query>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlDllShutdownInProgress"));
+  return query && query();
+}
+
+// The hooks lead into this module. When it is unloaded while the process goes on (a host
+// that frees the library after a speed change in single-process mode), the clocks get
+// their own code back; at process exit nothing is left to call them.
+struct DetachAtUnload {
+  ~DetachAtUnload() {
+    if (timeHooksInstalled && !processEnding()) enableTimeScaling(false);
+  }
+} detachAtUnload;
+
+}  // namespace
+
 void applyRenderSpeed(double factor) {
   if (!std::isfinite(factor) || factor < 0.0) return;
   if (std::fabs(factor - 1.0) >= kNearOne) {
