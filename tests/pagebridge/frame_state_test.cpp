@@ -89,6 +89,11 @@ TEST(FrameState, WatchedChildFramesReportTheirLoadsToTheirParent) {
   // A failed load: two events, equal but for resloaded, with the frame's own address.
   page->browser->GetFrame("bad")->LoadURL(pageUrl("fs_leaf.html", kLeafPage) + ".missing");
   ASSERT_TRUE(pumpUntil([&] { return count(page->failedFrames, "bad") == 1; }));
+  // The page hears of the failed load on its own channel: its events may come later.
+  ASSERT_TRUE(pumpUntil([&] {
+    const std::vector<std::string> parts = split(callPage(id, "report").text, '|');
+    return parts.size() == 3 && eventsOf(parts[2], "bad").size() >= 5;
+  })) << callPage(id, "report").text;
 
   std::vector<std::string> parts = split(callPage(id, "report").text, '|');
   ASSERT_EQ(3u, parts.size());
