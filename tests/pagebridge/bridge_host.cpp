@@ -8,6 +8,7 @@
 #include "ipc/ipc_manager.h"
 #include "ipc/ipc_unit.h"
 #include "ipc/owner_thread.h"
+#include "tests/support/page_fixture.h"
 #include "yrq_test.h"
 
 namespace bridge_test {
@@ -185,19 +186,7 @@ std::string pageUrl(const std::string& name, const std::string& html) {
   return url;
 }
 
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
+bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs) { return tessark_test::pumpUntil(done, timeoutMs); }
 
 CefRefPtr<PageClient> openPage(Kind kind, bool tracked, const std::string& url) {
   CefRefPtr<PageClient> c(new PageClient(kind, tracked));
