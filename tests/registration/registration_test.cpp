@@ -18,6 +18,7 @@
 #include "ipc/browser_lookup.h"
 #include "ipc/ipc_manager.h"
 #include "ipc/ipc_unit.h"
+#include "tests/support/page_fixture.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
 
@@ -32,19 +33,10 @@ std::wstring exeFolder() {
   return s.substr(0, s.rfind(L'\\') + 1);
 }
 
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
-  const DWORD end = GetTickCount() + timeoutMs;
-  while (!done()) {
-    if (GetTickCount() > end) return false;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
+using tessark_test::FakeBrowsers;
+using tessark_test::fileUrl;
+using tessark_test::pumpUntil;
+using tessark_test::writePage;
 
 // The pair's kind ("srv"/"cli") and number; false when the name has another form.
 bool parseName(const std::wstring& name, std::wstring* kind, int* number) {
@@ -54,28 +46,6 @@ bool parseName(const std::wstring& name, std::wstring* kind, int* number) {
   *number = std::stoi(m[3]);
   return true;
 }
-
-// The host's view registry as the handlers see it: the ids it tracks and the unit each
-// was bound to by "rsp_RegisterBrowser".
-class FakeViews : public zolv::BrowserLookup {
- public:
-  bool findBrowser(int32_t id, CefRefPtr<CefBrowser>*, int* unitId) override {
-    std::lock_guard<std::mutex> g(lock);
-    auto it = units.find(id);
-    if (it == units.end()) return false;
-    if (unitId) *unitId = it->second;
-    return true;
-  }
-  bool bindUnit(int32_t id, int unitId) override {
-    std::lock_guard<std::mutex> g(lock);
-    auto it = units.find(id);
-    if (it == units.end()) return false;
-    it->second = unitId;
-    return true;
-  }
-  std::mutex lock;
-  std::map<int32_t, int> units;
-};
 
 class ProbeClient : public CefClient, public CefLifeSpanHandler {
  public:
@@ -120,21 +90,6 @@ const char kChildPage[] =
     "function echo(a) { return 'side:' + a; }"
     "</script></body></html>";
 
-std::wstring writePage(const std::wstring& folder, const wchar_t* name, const char* text) {
-  const std::wstring path = folder + name;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(f, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
-  CloseHandle(f);
-  return path;
-}
-
-std::string fileUrl(std::wstring path) {
-  for (wchar_t& c : path)
-    if (c == L'\\') c = L'/';
-  return "file:///" + CefString(path).ToString();
-}
-
 struct CallResult {
   bool success;
   std::string text;  // the first answer value as UTF-8, "<none>" without one
@@ -166,19 +121,22 @@ CallResult queryAttribute(CefRefPtr<ClientApp> app, int browserId, int x, int y)
   return send(app, browserId, &request);
 }
 
-// The "data-nc" hit test: nothing before the document is complete; a region name (any
-// case) runs the page's NCMouseDown once, another value runs nothing.
+// The "data-nc" hit test: the page's own load handler marks the main frame's document
+// complete; with the flag cleared it answers nothing. A region name (any case) runs the
+// page's NCMouseDown once, another value runs nothing.
 void hitTest(CefRefPtr<ClientApp> app, CefRefPtr<CefBrowser> browser) {
   const int id = browser->GetIdentifier();
   callPage(app, id, "callJSMethod", {"(function(){ calls = []; })", "", ""});
-  CallResult r = queryAttribute(app, id, 5, 5);
-  EXPECT_TRUE(r.success);
-  EXPECT_EQ("", r.text);
-  browser->SendProcessMessage(PID_RENDERER, CefProcessMessage::Create("probe.complete"));
-  ASSERT_TRUE(pumpUntil([&] { return queryAttribute(app, id, 5, 5).text == "Caption"; }, 5000));
-  r = queryAttribute(app, id, 5, 50);
+  CallResult r = queryAttribute(app, id, 5, 50);
   EXPECT_TRUE(r.success);
   EXPECT_EQ("inputUrl", r.text);
+  EXPECT_EQ("Caption", queryAttribute(app, id, 5, 5).text);
+  EXPECT_EQ("UI.NCMouseDown", callPage(app, id, "callJSMethod", {"lastCalls", "", ""}).text);
+  browser->SendProcessMessage(PID_RENDERER, CefProcessMessage::Create("probe.incomplete"));
+  ASSERT_TRUE(pumpUntil([&] { return queryAttribute(app, id, 5, 50).text == ""; }, 5000));
+  r = queryAttribute(app, id, 5, 5);
+  EXPECT_TRUE(r.success);
+  EXPECT_EQ("", r.text);
   EXPECT_EQ("UI.NCMouseDown", callPage(app, id, "callJSMethod", {"lastCalls", "", ""}).text);
 }
 
@@ -343,7 +301,7 @@ TEST(BrowserRegistry, KeepsOneRecordPerIdAndAnswersZeroForUnknownIds) {
 // a failure flag, by the host's call engine) and keeps 2. The view's page is then called
 // into over its channel: page functions in the main frame and a named child frame.
 TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
-  FakeViews views;
+  FakeBrowsers views;
   zolv::setViewLookup(&views);
   {
     CefRefPtr<ClientApp> app(new ClientApp);
@@ -353,10 +311,7 @@ TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
     ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), s, app.get(), nullptr));
 
     // Browser ids are given in creation order from 1.
-    {
-      std::lock_guard<std::mutex> g(views.lock);
-      views.units[1] = -1;
-    }
+    views.track(1);
     CefRefPtr<ProbeClient> view = openBrowser();
     ASSERT_TRUE(pumpUntil([&] { return view->probe != nullptr; })) << "no report from the view's page";
     CefRefPtr<ProbeClient> other = openBrowser();
@@ -382,9 +337,8 @@ TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
       EXPECT_EQ(client, p->GetString(5).ToWString()) << e.what;
       EXPECT_EQ(server, p->GetString(6).ToWString()) << e.what;
       if (e.answer == 1) {
-        std::lock_guard<std::mutex> g(views.lock);
-        EXPECT_EQ(ipcManager.findUnitByNames(server, client), views.units[1]);
-        EXPECT_NE(0, views.units[1]);
+        EXPECT_EQ(ipcManager.findUnitByNames(server, client), views.unitOf(1));
+        EXPECT_NE(0, views.unitOf(1));
       }
     }
     callsIntoThePage(app, view->browser);
