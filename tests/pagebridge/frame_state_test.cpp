@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "bridge_host.h"
 #include "pagebridge/frame_load_watches.h"
@@ -48,11 +47,16 @@ const char kChildPage[] =
     "</script><iframe name='deep' src='fs_leaf.html'></iframe></body></html>";
 const char kLeafPage[] = "<html><body>leaf</body></html>";
 
+// Empty parts kept, the last one too.
 std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, separator)) out.push_back(part);
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == separator) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
   return out;
 }
 
@@ -60,7 +64,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 std::vector<std::string> eventsOf(const std::string& events, const std::string& name) {
   std::vector<std::string> out;
   for (const std::string& e : split(events, ';'))
-    if (e.rfind(name + ",", 0) == 0) out.push_back(e);
+    if (!e.empty() && e.rfind(name + ",", 0) == 0) out.push_back(e);
   return out;
 }
 
@@ -89,8 +93,12 @@ TEST(FrameState, WatchedChildFramesReportTheirLoadsToTheirParent) {
   // A failed load: two events, equal but for resloaded, with the frame's own address.
   page->browser->GetFrame("bad")->LoadURL(pageUrl("fs_leaf.html", kLeafPage) + ".missing");
   ASSERT_TRUE(pumpUntil([&] { return count(page->failedFrames, "bad") == 1; }));
-
-  std::vector<std::string> parts = split(callPage(id, "report").text, '|');
+  // The page side hears the failure on the engine's link, apart from the host's calls.
+  std::vector<std::string> parts;
+  EXPECT_TRUE(pumpUntil([&] {
+    parts = split(callPage(id, "report").text, '|');
+    return parts.size() == 3 && eventsOf(parts[2], "bad").size() >= 5;
+  }, 5000));
   ASSERT_EQ(3u, parts.size());
   EXPECT_EQ("1,0,1,1", parts[0]);
   EXPECT_EQ("", parts[1]) << "the hit test answers nothing before the document is complete";
@@ -111,7 +119,10 @@ TEST(FrameState, WatchedChildFramesReportTheirLoadsToTheirParent) {
   EXPECT_EQ("fs_leaf.html", second[3]);
   EXPECT_TRUE(eventsOf(parts[2], "other").empty());
   EXPECT_TRUE(eventsOf(parts[2], "deep").empty()) << "a grandchild reached the main page's watch";
-  EXPECT_EQ("1|deep,-10086,false;deep,1,false;deep,200,true", callPage(id, "report", "", "inner").text);
+  // The grandchild reaches its own parent's watch (it may still be loading here).
+  const std::string deep = "1|deep,-10086,false;deep,1,false;deep,200,true";
+  EXPECT_TRUE(pumpUntil([&] { return callPage(id, "report", "", "inner").text == deep; }, 5000))
+      << callPage(id, "report", "", "inner").text;
 
   // The document is complete now: the hit test answers, and a caption runs NCMouseDown.
   EXPECT_EQ("Caption", queryAttribute(id, 5, 5).text);
