@@ -7,6 +7,7 @@
 
 #include "bridge_host.h"
 #include "pagebridge/frame_load_watches.h"
+#include "pagebridge/frame_path.h"
 #include "pagebridge/frame_records.h"
 #include "pagebridge/frame_state_event.h"
 
@@ -194,4 +195,57 @@ TEST(FrameRegistries, WatchesAreUniqueByAllThreeFields) {
   EXPECT_EQ("", findFrameRecord(901, 5));
   EXPECT_EQ("", findFrameRecord(900, 6));
   EXPECT_EQ(before + 2, frameRecords.size());
+}
+
+namespace {
+
+// A frame of a chain, for the frame path alone.
+class ChainFrame : public CefFrame {
+ public:
+  ChainFrame(int64 id, CefRefPtr<CefFrame> parent, bool main) : id_(id), parent_(parent), main_(main) {}
+  bool IsValid() override { return true; }
+  void Undo() override {}
+  void Redo() override {}
+  void Cut() override {}
+  void Copy() override {}
+  void Paste() override {}
+  void Delete() override {}
+  void SelectAll() override {}
+  void ViewSource() override {}
+  void GetSource(CefRefPtr<CefStringVisitor>) override {}
+  void GetText(CefRefPtr<CefStringVisitor>) override {}
+  void LoadRequest(CefRefPtr<CefRequest>) override {}
+  void LoadURL(const CefString&) override {}
+  void LoadString(const CefString&, const CefString&) override {}
+  void ExecuteJavaScript(const CefString&, const CefString&, int) override {}
+  bool IsMain() override { return main_; }
+  bool IsFocused() override { return false; }
+  CefString GetName() override { return CefString(); }
+  int64 GetIdentifier() override { return id_; }
+  CefRefPtr<CefFrame> GetParent() override { return parent_; }
+  CefString GetURL() override { return CefString(); }
+  CefRefPtr<CefBrowser> GetBrowser() override { return nullptr; }
+  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
+  void VisitDOM(CefRefPtr<CefDOMVisitor>) override {}
+
+ private:
+  int64 id_;
+  CefRefPtr<CefFrame> parent_;
+  bool main_;
+  IMPLEMENT_REFCOUNTING(ChainFrame);
+};
+
+}  // namespace
+
+TEST(FrameRegistries, FramePathNamesTheChainOfAncestors) {
+  CefRefPtr<CefFrame> main(new ChainFrame(7, nullptr, true));
+  CefRefPtr<CefFrame> child(new ChainFrame(12, main, false));
+  CefRefPtr<CefFrame> grandchild(new ChainFrame(15, child, false));
+  CefRefPtr<CefFrame> high(new ChainFrame((int64(3) << 32) | 0x80000001u, main, false));
+  CefRefPtr<CefFrame> orphan(new ChainFrame(4, nullptr, false));
+  EXPECT_EQ("7", framePath(main));
+  EXPECT_EQ("12,7", framePath(child));
+  EXPECT_EQ("15,12,7", framePath(grandchild));
+  EXPECT_EQ("-2147483647,7", framePath(high));  // the signed low 32 bits
+  EXPECT_EQ("4,", framePath(orphan));           // no main frame: the last comma stays
 }
