@@ -11,6 +11,10 @@
 #include "yrq_client.h"
 #include "yrq_message_router.h"
 
+namespace atl {
+class CStringW;
+}
+
 class ClientHandler : public CefClient,
                       public CefContextMenuHandler,
                       public CefDialogHandler,
@@ -37,6 +41,11 @@ class ClientHandler : public CefClient,
   using ViewWindowFinder = HWND (*)(int browserId);
   static void setViewWindowFinder(ViewWindowFinder finder);
 
+  // Gives the tooltip of the view that holds a browser its text; false when no view
+  // holds it (UI thread). Installed by the view registry.
+  using ViewTooltipSetter = bool (*)(int browserId, const std::wstring& text);
+  static void setViewTooltipSetter(ViewTooltipSetter setter);
+
   // Browsers of this process between OnAfterCreated and OnBeforeClose (UI thread).
   static int browserCount();
 
@@ -54,6 +63,25 @@ class ClientHandler : public CefClient,
   // Closes the browser (forced); a browser that does not exist yet is closed as soon as
   // the engine reports it. UI thread.
   void closeBrowserWhenReady();
+
+  // Calls into the page of this client's browser (UI thread). Texts are UTF-8 and must not
+  // be null (null: false, nothing sent); a null frame name means the main frame. The
+  // two-way calls reach views only and block until the page answers, serving the pages'
+  // own two-way requests meanwhile; each answers the reply's success flag, false without
+  // a reply, and copies the reply's first value into result/value when it has one.
+  bool invokedJSMethod(const char* module, const char* method, const char* params, atl::CStringW* result,
+                       const char* frameName, bool flag);
+  bool callJSMethod(const char* function, const char* argument, const char* frameName, atl::CStringW* result);
+  // The "data-nc" attribute of the element under a client point (and its screen point).
+  bool queryElementAttrib(int x, int y, int screenX, int screenY, std::wstring* value);
+  // One-way calls and the click reach web controls only. True when handed to the call
+  // engine.
+  bool asyncInvokedJSMethod(const char* module, const char* method, const char* params, const char* frameName,
+                            bool flag);
+  void AdjustRenderSpeed(const double& factor);
+  // A button message at the point x = low 16 bits of `second`, y = high 16 bits of
+  // `first` (a mouse message's packed point passed as both gives that point).
+  void SendMouseClickEvent(const UINT& message, const DWORD& first, const DWORD& second);
 
   // CefClient
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
@@ -75,6 +103,10 @@ class ClientHandler : public CefClient,
   // The documents folder (made when missing), a backslash and the name, UTF-8; empty
   // when the folder cannot be found.
   static std::string downloadPathFor(const CefString& suggestedName);
+
+  // CefDisplayHandler: a view's tooltip text (empty: none); always true, so the engine
+  // shows no tooltip of its own for a web control either. UI thread.
+  bool OnTooltip(CefRefPtr<CefBrowser> browser, CefString& text) override;
 
   // CefLifeSpanHandler
   bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& target_url,
@@ -102,10 +134,6 @@ class ClientHandler : public CefClient,
 
   // The view window of a browser id, or null (UI thread).
   static HWND viewWindowOf(int browserId);
-  // Gives a view's tooltip its text (an empty text removes it); installed by the view
-  // window's tooltip. UI thread.
-  using ViewTooltipSink = void (*)(int browserId, const std::wstring& text);
-  static void setViewTooltipSink(ViewTooltipSink sink);
   // Where page console messages go: the per-user local application-data folder, a
   // backslash, the host executable's base name and a backslash (the folders are made
   // when missing); empty when none can be found or made. ANSI code page.
@@ -117,7 +145,6 @@ class ClientHandler : public CefClient,
   // CefDisplayHandler
   void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& url) override;
   void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) override;
-  bool OnTooltip(CefRefPtr<CefBrowser> browser, CefString& text) override;
   bool OnConsoleMessage(CefRefPtr<CefBrowser> browser, const CefString& message, const CefString& source,
                         int line) override;
 
@@ -173,6 +200,8 @@ class ClientHandler : public CefClient,
   // UI thread.
   static void notifyWindowlessPopup(int browserId, const std::wstring& frameName, const std::wstring& url);
   static void notifyWindowedPopup(int browserId, const std::wstring& url);
+  // The browser when a web control holds it; empty otherwise.
+  CefRefPtr<CefBrowser> controlBrowser();
 
   std::string initialUrl;
   bool cursorChangeDisabled = false;

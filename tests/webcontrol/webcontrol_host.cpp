@@ -15,6 +15,7 @@
 
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/report_file.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
@@ -261,6 +263,14 @@ HWND makeHost(int x, int y) {
                        x, y, r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+// A subclass of the host's own, above the library's.
+WNDPROC outerSaved = nullptr;
+int outerMessages = 0;
+LRESULT CALLBACK outerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_APP) ++outerMessages;
+  return CallWindowProcW(outerSaved, w, msg, wp, lp);
+}
+
 int browserIn(HWND host) {
   auto it = browserOfHost.find(host);
   return it == browserOfHost.end() ? 0 : it->second;
@@ -392,6 +402,10 @@ void modeControl() {
   CreateWebControl(b, wide(two).c_str(), L"");
   HWND c = makeHost(kHostX + 340, kHostY);
   CreateWebControl(c, wide(one).c_str(), nullptr);
+  HWND d = makeHost(kHostX + 340, kHostY + 320);
+  CreateWebControl(d, wide(one).c_str(), nullptr);
+  // The host subclasses d once more, above the library's procedure.
+  outerSaved = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(d, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(outerProc)));
   report["subclassed"] = GetWindowLongPtrW(a, GWLP_WNDPROC) != ownProc ? "1" : "0";
   // Before the engine reports the browser: true, and nothing reaches the engine.
   const std::vector<std::string> early = {std::to_string(LoadUrl(a, wide(two).c_str())), std::to_string(GoBack(a)),
@@ -400,14 +414,20 @@ void modeControl() {
   report["engine_calls_before_browser"] = std::to_string(navigationCallCount());
 
   then("first_loads", [=] {
-    const int ida = browserIn(a), idb = browserIn(b), idc = browserIn(c);
-    return ida && idb && idc && mainLoads[ida] > 0 && mainLoads[idb] > 0 && mainLoads[idc] > 0 &&
-           titleOf[ida] == "One";
+    const int ida = browserIn(a), idb = browserIn(b), idc = browserIn(c), idd = browserIn(d);
+    return ida && idb && idc && idd && mainLoads[ida] > 0 && mainLoads[idb] > 0 && mainLoads[idc] > 0 &&
+           mainLoads[idd] > 0 && titleOf[ida] == "One";
   });
   thenDo("destroy_host", [=] {
     // The window goes with its control: its entry leaves the registry.
     DestroyWindow(c);
     report["exports_after_host_destroyed"] = exportsOn(c);
+    // Closing d's control cannot take its procedure out from under the host's: the
+    // messages still go through both to the window's own procedure.
+    report["close_under_subclass"] = std::to_string(CloseWebControl(d));
+    const int appBefore = appMessages[d];
+    report["under_subclass_answer"] = std::to_string(SendMessageW(d, WM_APP, 0, 0));
+    report["under_subclass_reached"] = std::to_string(appMessages[d] - appBefore) + std::to_string(outerMessages);
   });
   thenDo("fill", [=] {
     const int id = browserIn(a);
@@ -697,17 +717,109 @@ void modeCrash(const std::wstring& pageName) {
     report["killed"] = std::to_string(YrqTestKillPageProcess(browserIn(host)));
   });
   then("ended", [=] { return YrqTestPageProcessExitCode(browserIn(host)) != -1; });
-  // The engine reports the end a moment later; a reload is asked right then. Without a
-  // reload nothing shows that the report came, so that case waits out the bound.
+  // The engine reports the end a moment later and a reload is asked right then; the
+  // host hears the new address once it loads. Without a reload nothing shows that the
+  // report came, so that case waits out the bound.
   auto until = std::make_shared<DWORD>(0);
   then("reported", [until] {
     if (*until == 0) *until = GetTickCount() + 1500;
-    return !YrqTestCallsNamed("CefFrame::LoadURL").empty() || GetTickCount() >= *until;
+    size_t addresses = 0;
+    for (auto& e : events) addresses += e.name == "address";
+    return addresses > 1 || GetTickCount() >= *until;
   });
   thenDo("end", [=] {
     report["reloads"] = engineCalls("CefFrame::LoadURL");
     report["addresses"] = eventTexts("address");
     CloseWebControl(host);
+  });
+}
+
+
+// Two controls whose pages call the host through nativeapp and are called by it.
+std::string callsPage(const std::string& me) {
+  return writePage(
+      "wc_calls_" + me + ".html",
+      "<html><head><title>calls</title></head><body style='margin:0'>"
+      "<div style='position:absolute;left:0;top:0;width:300px;height:200px'></div><script>"
+      "var me = '" + me + "';"
+      "var seen = [];"
+      "function show(t) { seen.push(t); document.title = me + ':' + seen.join(';'); }"
+      "window.invokeMethod = function (module, method, params, flag) {"
+      "  if (method == 'now') { show('now=' + Date.now()); return ''; }"
+      "  show('called=' + module + ',' + method + ',' + params + ',' + flag); return 'r';"
+      "};"
+      "document.addEventListener('mousedown', function (e) { show('down=' + e.clientX + ',' + e.clientY + ',' + e.button); });"
+      "document.addEventListener('mouseup', function (e) { show('up=' + e.clientX + ',' + e.clientY + ',' + e.button); });"
+      "show('invoke=' + nativeapp.invokeMethod('mod', 'meth', 'p1', 3) + ',product=' + nativeapp.queryProduct());"
+      "nativeapp.asyncCallMethod('mod', 'ameth', 'p2', 4);"
+      "</script></body></html>");
+}
+
+// The page's clock in milliseconds, as the page shows it in its title after "now=".
+long long pageNow(const std::string& title) {
+  const size_t at = title.rfind("now=");
+  return at == std::string::npos ? -1 : std::atoll(title.c_str() + at + 4);
+}
+
+void modeCalls() {
+  HWND a = makeHost(kHostX, kHostY);
+  HWND b = makeHost(kHostX, kHostY + 320);
+  CreateWebControl(a, wide(callsPage("a")).c_str(), nullptr);
+  CreateWebControl(b, wide(callsPage("b")).c_str(), nullptr);
+  report["before_browser"] = std::to_string(asyncInvokedJSMethod(a, "m", "f", "", nullptr, false));
+  then("pages_called_host", [=] {
+    const int ida = browserIn(a), idb = browserIn(b);
+    return ida && idb && titleOf[ida].find("invoke=") != std::string::npos &&
+           titleOf[idb].find("invoke=") != std::string::npos && eventTexts("async").find("ameth") != std::string::npos;
+  });
+  thenDo("call_second", [=] {
+    report["a_title"] = titleOf[browserIn(a)];
+    report["invokes"] = eventTexts("invoke");
+    report["asyncs"] = eventTexts("async");
+    report["ids"] = std::to_string(browserIn(a)) + "," + std::to_string(browserIn(b));
+    report["async_sent"] = std::to_string(asyncInvokedJSMethod(b, "mod2", "fn2", "", nullptr, true));
+    report["async_no_control"] = std::to_string(asyncInvokedJSMethod(nullptr, "m", "f", "", nullptr, true));
+  });
+  then("second_called", [=] { return titleOf[browserIn(b)].find("called=") != std::string::npos; });
+  thenDo("click", [=] {
+    report["b_title"] = titleOf[browserIn(b)];
+    report["a_after_b_call"] = titleOf[browserIn(a)];
+    // x from the low half of the last argument, y from the high half of the one before.
+    const UINT down = WM_RBUTTONDOWN, up = WM_RBUTTONUP;
+    const DWORD first = MAKELONG(999, 40), second = MAKELONG(30, 999);
+    SendMouseClickEvent(a, down, first, second);
+    SendMouseClickEvent(a, up, first, second);
+  });
+  then("clicked", [=] { return titleOf[browserIn(a)].find("up=") != std::string::npos; });
+  // Render speed: the page's clock against the host's over the same wall time.
+  auto host0 = std::make_shared<DWORD>(0);
+  auto page0 = std::make_shared<long long>(0);
+  thenDo("speed", [=] {
+    report["click_title"] = titleOf[browserIn(a)];
+    const double factor = 4.0;
+    AdjustRenderSpeed(a, factor);
+    asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
+    *host0 = GetTickCount();
+  });
+  then("first_sample", [=] { return pageNow(titleOf[browserIn(a)]) > 0; });
+  thenSettle("time_passes", 600);
+  thenDo("second_sample", [=] {
+    *page0 = pageNow(titleOf[browserIn(a)]);
+    *host0 = GetTickCount();
+    asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
+  });
+  thenSettle("more_time", 600);
+  thenDo("third_sample", [=] {
+    *host0 = GetTickCount() - *host0;  // host time between the second and third samples, roughly
+    asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
+  });
+  then("sampled", [=] { return pageNow(titleOf[browserIn(a)]) != *page0; });
+  thenDo("end", [=] {
+    const long long pageDelta = pageNow(titleOf[browserIn(a)]) - *page0;
+    report["speed_ratio_x10"] = std::to_string(pageDelta * 10 / (*host0 ? *host0 : 1));
+    const double normal = 1.0;
+    AdjustRenderSpeed(a, normal);
+    for (HWND h : {a, b}) CloseWebControl(h);
   });
 }
 
@@ -727,10 +839,11 @@ int wmain(int argc, wchar_t** argv) {
   else if (mode == L"download") modeDownload();
   else if (mode == L"cookies" && argc > 5) modeCookies(argv[3], argv[4], argv[5]);
   else if (mode == L"crash" && argc > 3) modeCrash(argv[3]);
+  else if (mode == L"calls") modeCalls();
   runLoop();
   report["callbacks_on_ui"] = allOnUi ? "1" : "0";
   report["closed"] = eventTexts("closed");
-  writeReport();
+  tessark_test::writeReportFile(reportPath, report);
   InitVorn(nullptr);
   InitEchoFn(nullptr);
   TessarkFreeLibrary();

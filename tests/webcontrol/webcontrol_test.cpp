@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
-#include "../support/host_report.h"
+#include "../support/host_process.h"
 
 namespace {
 
@@ -33,27 +34,7 @@ std::string tempUrl(const std::string& name) {
 }
 
 Report runHost(const std::wstring& args) {
-  const std::wstring reportPath = tempFolder() + L"webcontrol_report" + std::to_wstring(GetCurrentProcessId());
-  DeleteFileW(reportPath.c_str());
-  std::wstring line = L"\"" + binFolder() + L"\\webcontrol_host.exe\" \"" + reportPath + L"\" " + args;
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    ADD_FAILURE() << "cannot start webcontrol_host: " << GetLastError();
-    return Report();
-  }
-  if (WaitForSingleObject(pi.hProcess, kHostBoundMs) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "webcontrol_host did not end within " << kHostBoundMs << " ms";
-    TerminateProcess(pi.hProcess, 99);
-  }
-  DWORD exitCode = 0;
-  GetExitCodeProcess(pi.hProcess, &exitCode);
-  EXPECT_EQ(exitCode, 0u);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  Report r = tessark_test::readReport(reportPath);
-  DeleteFileW(reportPath.c_str());
+  Report r = tessark_test::runHostProcess(L"webcontrol_host", args, kHostBoundMs);
   // Every mode ends because its last browser closed, with every notice on the UI thread.
   expectFields(r, {{"loop_returned", "1"}, {"callbacks_on_ui", "1"}});
   EXPECT_EQ(r.count("stuck_at"), 0u) << "the host gave up waiting in step " << field(r, "stuck_at");
@@ -105,6 +86,9 @@ TEST(WebControl, WindowsWithoutAControlAndClosing) {
   expectFields(r, {{"before_browser", "1100"}, {"engine_calls_before_browser", "0"}});
   // A host window destroyed with its control takes the entry with it.
   expectFields(r, {{"exports_after_host_destroyed", "00000000"}});
+  // A control closed while the host has subclassed its window once more: the messages
+  // still pass through the host's subclass to the window's own procedure, once each.
+  expectFields(r, {{"close_under_subclass", "1"}, {"under_subclass_answer", "7"}, {"under_subclass_reached", "11"}});
   // CloseAllWebView keeps the entries; CloseWebControl then removes one (true), a second
   // time finds none (false). The host window's own procedure is back and answers.
   expectFields(r, {{"after_close_all", "1"},
@@ -225,6 +209,33 @@ TEST(WebControl, PageProcessEndLoadsTheStartAddress) {
     const Report r = runHost(L"crash wc_Crash.html" + c.switches);
     expectFields(r, {{"page_url", page}, {"killed", "1"}, {"reloads", c.reloads}, {"addresses", c.addresses}});
   }
+}
+
+// Two controls whose pages use nativeapp and are called by the host.
+TEST(WebControl, PagesOfControlsCallTheHostAndTheHostCallsThem) {
+  const Report r = runHost(L"calls");
+  expectFields(r, {
+      {"ids", "1,2"},
+      // nativeapp.invokeMethod answers with the echo table's text; queryProduct answers
+      // locally; asyncCallMethod reaches the echo table without an answer. Each with the
+      // browser id of the page's control.
+      {"a_title", "a:invoke=host-answer,product=zolv"},
+      {"invokes", "1:mod,meth,p1,3|2:mod,meth,p1,3"},
+      {"asyncs", "1:mod,ameth,p2,4|2:mod,ameth,p2,4"},
+      // asyncInvokedJSMethod: false before the browser exists and for a window without a
+      // control; otherwise handed on, and it reaches the second control's page only.
+      {"before_browser", "0"},
+      {"async_no_control", "0"},
+      {"async_sent", "1"},
+      {"b_title", "b:invoke=host-answer,product=zolv;called=mod2,fn2,,true"},
+      {"a_after_b_call", "a:invoke=host-answer,product=zolv"},
+      // A right click at x = low half of the last argument, y = high half of the one before.
+      {"click_title", "a:invoke=host-answer,product=zolv;down=30,40,2;up=30,40,2"},
+  });
+  // AdjustRenderSpeed(4): the page's clock runs about four times the host's.
+  const int ratio = std::atoi(field(r, "speed_ratio_x10").c_str());
+  EXPECT_GE(ratio, 30) << field(r, "speed_ratio_x10");
+  EXPECT_LE(ratio, 55) << field(r, "speed_ratio_x10");
 }
 
 }  // namespace
