@@ -8,7 +8,6 @@
 #include "ipc/ipc_manager.h"
 #include "ipc/ipc_unit.h"
 #include "ipc/owner_thread.h"
-#include "tests/support/page_fixture.h"
 #include "yrq_test.h"
 
 namespace bridge_test {
@@ -185,8 +184,6 @@ std::string pageUrl(const std::string& name, const std::string& html) {
     if (c == '\\') c = '/';
   return url;
 }
-
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs) { return tessark_test::pumpUntil(done, timeoutMs); }
 
 CefRefPtr<PageClient> openPage(Kind kind, bool tracked, const std::string& url) {
   CefRefPtr<PageClient> c(new PageClient(kind, tracked));

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "bridge_host.h"
 #include "pagebridge/frame_load_watches.h"
+#include "pagebridge/frame_path.h"
 #include "pagebridge/frame_records.h"
 #include "pagebridge/frame_state_event.h"
 
@@ -16,7 +16,8 @@ using namespace bridge_test;
 namespace {
 
 // The main page watches 'inner' (twice), 'bad' and 'deep'; 'deep' is a grandchild, so
-// only the child's own watch for it matches. 'other' is not watched. 'bad' fails later,
+// only the child's own watch for it matches. 'other' is not watched; the unnamed frame
+// is watched under the empty name. 'bad' fails later,
 // once it is known by its name. While it loads, the
 // page asks the host to hit-test it ("during").
 const char kMainPage[] =
@@ -28,7 +29,8 @@ const char kMainPage[] =
     "function _onFrameStateChanged(e) {"
     "  events.push([e.frameid, e.state, e.resloaded, e.src.split('/').pop()].join(',')); }"
     "var added = [nativeapp.addFrameStateChanged('inner'), nativeapp.addFrameStateChanged('inner'),"
-    "  nativeapp.addFrameStateChanged('bad'), nativeapp.addFrameStateChanged('deep')].join();"
+    "  nativeapp.addFrameStateChanged('bad'), nativeapp.addFrameStateChanged('deep'),"
+    "  nativeapp.addFrameStateChanged('')].join();"
     "function invokeMethod(m, f, p, flag) { calls.push([m, f, p, flag].join('.')); return ''; }"
     "function report() { return added + '|' + during + '|' + events.join(';'); }"
     "function unwatch() { return [nativeapp.removeFrameStateChanged('inner'),"
@@ -38,6 +40,7 @@ const char kMainPage[] =
     "<iframe name='inner' src='fs_child.html'></iframe>"
     "<iframe name='bad' src='fs_leaf.html'></iframe>"
     "<iframe name='other' src='fs_leaf.html'></iframe>"
+    "<iframe src='fs_leaf.html'></iframe>"
     "</body></html>";
 const char kChildPage[] =
     "<html><body><script>"
@@ -48,11 +51,16 @@ const char kChildPage[] =
     "</script><iframe name='deep' src='fs_leaf.html'></iframe></body></html>";
 const char kLeafPage[] = "<html><body>leaf</body></html>";
 
+// Empty parts kept, the last one too.
 std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, separator)) out.push_back(part);
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == separator) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
   return out;
 }
 
@@ -60,7 +68,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 std::vector<std::string> eventsOf(const std::string& events, const std::string& name) {
   std::vector<std::string> out;
   for (const std::string& e : split(events, ';'))
-    if (e.rfind(name + ",", 0) == 0) out.push_back(e);
+    if (!e.empty() && e.rfind(name + ",", 0) == 0) out.push_back(e);
   return out;
 }
 
@@ -84,21 +92,24 @@ TEST(FrameState, WatchedChildFramesReportTheirLoadsToTheirParent) {
   // Every frame has loaded once both watched children are done.
   ASSERT_TRUE(pumpUntil([&] {
     const std::vector<std::string> parts = split(callPage(id, "report").text, '|');
-    return parts.size() == 3 && eventsOf(parts[2], "inner").size() == 3 && eventsOf(parts[2], "bad").size() == 3;
+    return parts.size() == 3 && eventsOf(parts[2], "inner").size() == 3 && eventsOf(parts[2], "bad").size() == 3 &&
+           eventsOf(parts[2], "").size() == 3;
   })) << callPage(id, "report").text;
   // A failed load: two events, equal but for resloaded, with the frame's own address.
   page->browser->GetFrame("bad")->LoadURL(pageUrl("fs_leaf.html", kLeafPage) + ".missing");
   ASSERT_TRUE(pumpUntil([&] { return count(page->failedFrames, "bad") == 1; }));
-  // The page hears of the failed load on its own channel: its events may come later.
-  ASSERT_TRUE(pumpUntil([&] {
-    const std::vector<std::string> parts = split(callPage(id, "report").text, '|');
+  // The page side hears the failure on the engine's link, apart from the host's calls.
+  std::vector<std::string> parts;
+  EXPECT_TRUE(pumpUntil([&] {
+    parts = split(callPage(id, "report").text, '|');
     return parts.size() == 3 && eventsOf(parts[2], "bad").size() >= 5;
-  })) << callPage(id, "report").text;
-
-  std::vector<std::string> parts = split(callPage(id, "report").text, '|');
+  }, 5000));
   ASSERT_EQ(3u, parts.size());
-  EXPECT_EQ("1,0,1,1", parts[0]);
+  EXPECT_EQ("1,0,1,1,1", parts[0]);
   EXPECT_EQ("", parts[1]) << "the hit test answers nothing before the document is complete";
+  const std::vector<std::string> unnamed = {",-10086,false,fs_leaf.html", ",1,false,fs_leaf.html",
+                                            ",200,true,fs_leaf.html"};
+  EXPECT_EQ(unnamed, eventsOf(parts[2], ""));
   const std::vector<std::string> inner = {"inner,-10086,false,fs_child.html", "inner,1,false,fs_child.html",
                                           "inner,200,true,fs_child.html"};
   EXPECT_EQ(inner, eventsOf(parts[2], "inner"));
@@ -116,7 +127,10 @@ TEST(FrameState, WatchedChildFramesReportTheirLoadsToTheirParent) {
   EXPECT_EQ("fs_leaf.html", second[3]);
   EXPECT_TRUE(eventsOf(parts[2], "other").empty());
   EXPECT_TRUE(eventsOf(parts[2], "deep").empty()) << "a grandchild reached the main page's watch";
-  EXPECT_EQ("1|deep,-10086,false;deep,1,false;deep,200,true", callPage(id, "report", "", "inner").text);
+  // The grandchild reaches its own parent's watch (it may still be loading here).
+  const std::string deep = "1|deep,-10086,false;deep,1,false;deep,200,true";
+  EXPECT_TRUE(pumpUntil([&] { return callPage(id, "report", "", "inner").text == deep; }, 5000))
+      << callPage(id, "report", "", "inner").text;
 
   // The document is complete now: the hit test answers, and a caption runs NCMouseDown.
   EXPECT_EQ("Caption", queryAttribute(id, 5, 5).text);
@@ -188,4 +202,57 @@ TEST(FrameRegistries, WatchesAreUniqueByAllThreeFields) {
   EXPECT_EQ("", findFrameRecord(901, 5));
   EXPECT_EQ("", findFrameRecord(900, 6));
   EXPECT_EQ(before + 2, frameRecords.size());
+}
+
+namespace {
+
+// A frame of a chain, for the frame path alone.
+class ChainFrame : public CefFrame {
+ public:
+  ChainFrame(int64 id, CefRefPtr<CefFrame> parent, bool main) : id_(id), parent_(parent), main_(main) {}
+  bool IsValid() override { return true; }
+  void Undo() override {}
+  void Redo() override {}
+  void Cut() override {}
+  void Copy() override {}
+  void Paste() override {}
+  void Delete() override {}
+  void SelectAll() override {}
+  void ViewSource() override {}
+  void GetSource(CefRefPtr<CefStringVisitor>) override {}
+  void GetText(CefRefPtr<CefStringVisitor>) override {}
+  void LoadRequest(CefRefPtr<CefRequest>) override {}
+  void LoadURL(const CefString&) override {}
+  void LoadString(const CefString&, const CefString&) override {}
+  void ExecuteJavaScript(const CefString&, const CefString&, int) override {}
+  bool IsMain() override { return main_; }
+  bool IsFocused() override { return false; }
+  CefString GetName() override { return CefString(); }
+  int64 GetIdentifier() override { return id_; }
+  CefRefPtr<CefFrame> GetParent() override { return parent_; }
+  CefString GetURL() override { return CefString(); }
+  CefRefPtr<CefBrowser> GetBrowser() override { return nullptr; }
+  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
+  void VisitDOM(CefRefPtr<CefDOMVisitor>) override {}
+
+ private:
+  int64 id_;
+  CefRefPtr<CefFrame> parent_;
+  bool main_;
+  IMPLEMENT_REFCOUNTING(ChainFrame);
+};
+
+}  // namespace
+
+TEST(FrameRegistries, FramePathNamesTheChainOfAncestors) {
+  CefRefPtr<CefFrame> main(new ChainFrame(7, nullptr, true));
+  CefRefPtr<CefFrame> child(new ChainFrame(12, main, false));
+  CefRefPtr<CefFrame> grandchild(new ChainFrame(15, child, false));
+  CefRefPtr<CefFrame> high(new ChainFrame((int64(3) << 32) | 0x80000001u, main, false));
+  CefRefPtr<CefFrame> orphan(new ChainFrame(4, nullptr, false));
+  EXPECT_EQ("7", framePath(main));
+  EXPECT_EQ("12,7", framePath(child));
+  EXPECT_EQ("15,12,7", framePath(grandchild));
+  EXPECT_EQ("-2147483647,7", framePath(high));  // the signed low 32 bits
+  EXPECT_EQ("4,", framePath(orphan));           // no main frame: the last comma stays
 }
