@@ -296,4 +296,11 @@ TEST(ViewInputPageProcess, CloseAsksThePageProcessFirst) {
   EXPECT_EQ(field(r, "close"), "ready=1 alive=1 in_registry=1 during=0,1 page_process=1 Close alive=0 in_registry=0");
 }
 
+// Closed from its window before the engine has reported its browser: the window goes at
+// once without an engine call, and the browser is closed as soon as it arrives.
+TEST(ViewInputEarly, CloseBeforeTheBrowserExists) {
+  const Report r = runHost("case early\n" + send(WM_CLOSE, 0, 0, 0) + "state\nwait 1500\n", L"single");
+  EXPECT_EQ(field(r, "early"), "alive=0 in_registry=0 Close");
+}
+
 }  // namespace
