@@ -303,6 +303,14 @@ std::string writePage() {
          "background:#ffffff'></div>"
          "<div title='Other tip' style='position:absolute;left:100px;top:20px;width:60px;height:40px;"
          "background:#eeeeee'></div>"
+         // What the page hears of presses, shown as this box's title.
+         "<div id='presses' title='presses' style='position:absolute;left:150px;top:65px;width:40px;"
+         "height:25px;background:#cccccc'></div>"
+         "<script>var box = document.getElementById('presses'); var seen = [];"
+         "box.addEventListener('mousedown', function (e) {"
+         "  seen.push(e.button + ':' + e.detail + (e.ctrlKey ? 'c' : '') + (e.shiftKey ? 's' : ''));"
+         "  box.setAttribute('title', 'presses ' + seen.join(' '));"
+         "});</script>"
          "</body></html>";
   std::string url = "file:///" + CefString(path).ToString();
   for (auto& c : url)

@@ -213,6 +213,11 @@ std::string inputScript() {
        post(WM_MOUSEMOVE, 0, 180, 100) + "tip none\n" + post(WM_MOUSEMOVE, 0, 50, 40) + "tip Hello_tip|250\n" +
        "focus other\ntip none\n" + post(WM_MOUSEMOVE, 0, 55, 45) + "wait 300\ntip none\n" +
        post(WM_MOUSEMOVE, 0, 130, 40) + "tip Other_tip|250\n";
+  // A page listener hears the counts and the keys of the presses.
+  s += "case page_presses\n" + cursor(160, 75) + down(160, 75) + up(160, 75) + dbl(160, 75) + up(160, 75) +
+       down(160, 75) + up(160, 75) + post(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 160, 75) + up(160, 75) +
+       "wait " + n(lateMs()) + "\n" + post(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 160, 75) + rup(160, 75) +
+       "tip presses_0:1_0:2_0:3_2:1c|250\n";
   s += "case close\nstate\ncloseblocked 300\nstate\n";
   return s;
 }
@@ -278,6 +283,11 @@ TEST_F(ViewInput, TooltipFollowsThePageAndFocus) {
             "tip=Hello_tip|250 tip=none tip=Hello_tip|250 tip=none tip=none tip=Other_tip|250");
   // The focus change reached the browser too.
   EXPECT_NE(field(*report, "tooltip").find("Focus(0)"), std::string::npos) << field(*report, "tooltip");
+}
+
+TEST_F(ViewInput, PageListenerHearsClickCountsAndKeys) {
+  // Left 1, 2, 3; the Shift press never reaches the page; a late right press with Control.
+  EXPECT_EQ(joined(tokens(*report, "page_presses", "tip=")), "tip=presses_0:1_0:2_0:3_2:1c|250");
 }
 
 TEST_F(ViewInput, CloseInSingleProcessClosesAtOnceAndLeavesTheRegistry) {
