@@ -44,4 +44,32 @@ inline void expectFields(const Report& r, std::initializer_list<std::pair<const 
   for (const auto& f : fields) EXPECT_EQ(field(r, f.first), f.second) << f.first;
 }
 
+// Runs a test host of the bin folder as `"<exe>" "<reportPath>" <args>`, waits for it
+// within a bound (failing the test when it runs over or does not end with 0) and gives
+// its report, deleting the file.
+inline Report runReportingHost(const std::wstring& exe, const std::wstring& reportPath, const std::wstring& args,
+                               DWORD boundMs) {
+  DeleteFileW(reportPath.c_str());
+  std::wstring line = L"\"" + binFolder() + L"\\" + exe + L"\" \"" + reportPath + L"\" " + args;
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    ADD_FAILURE() << "cannot start " << std::string(exe.begin(), exe.end()) << ": " << GetLastError();
+    return Report();
+  }
+  if (WaitForSingleObject(pi.hProcess, boundMs) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << std::string(exe.begin(), exe.end()) << " did not end within " << boundMs << " ms";
+    TerminateProcess(pi.hProcess, 99);
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(pi.hProcess, &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  Report r = readReport(reportPath);
+  DeleteFileW(reportPath.c_str());
+  return r;
+}
+
 }  // namespace tessark_test

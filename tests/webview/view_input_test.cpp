@@ -12,7 +12,6 @@
 
 namespace {
 
-using tessark_test::binFolder;
 using tessark_test::field;
 using tessark_test::Report;
 
@@ -26,30 +25,9 @@ std::wstring tempPath(const std::wstring& name) {
 
 Report runHost(const std::string& script, const std::wstring& mode) {
   const std::wstring scriptPath = tempPath(L"view_input_script");
-  const std::wstring reportPath = tempPath(L"view_input_report");
   std::ofstream(scriptPath.c_str(), std::ios::binary) << script;
-  DeleteFileW(reportPath.c_str());
-  std::wstring line = L"\"" + binFolder() + L"\\view_input_host.exe\" \"" + reportPath + L"\" \"" + scriptPath +
-                      L"\" " + mode;
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  Report r;
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    ADD_FAILURE() << "cannot start view_input_host: " << GetLastError();
-    return r;
-  }
-  if (WaitForSingleObject(pi.hProcess, kHostBoundMs) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "view_input_host did not end within " << kHostBoundMs << " ms";
-    TerminateProcess(pi.hProcess, 99);
-  }
-  DWORD exitCode = 0;
-  GetExitCodeProcess(pi.hProcess, &exitCode);
-  EXPECT_EQ(exitCode, 0u);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  r = tessark_test::readReport(reportPath);
-  DeleteFileW(reportPath.c_str());
+  const Report r = tessark_test::runReportingHost(L"view_input_host.exe", tempPath(L"view_input_report"),
+                                                  L"\"" + scriptPath + L"\" " + mode, kHostBoundMs);
   DeleteFileW(scriptPath.c_str());
   return r;
 }
