@@ -22,6 +22,7 @@
 //                           what had happened by then and afterwards
 //   state                   whether the window exists and the registry still has it
 //   capture                 whether the view has the mouse capture
+//   popup X Y W H           the engine opens a popup widget there (W 0: closes it)
 //
 // Report: NAME=the engine input calls in order ("Click(x,y,button,up,count,mods)",
 // "Move(x,y,leave,mods)", "Wheel(x,y,dx,dy,mods)", "Key(type,code,mods,native,system)", "Focus(f)",
@@ -283,6 +284,10 @@ void runCommand(const std::string& line) {
     pumpFor(50);
   } else if (cmd == "state") {
     probeState();
+  } else if (cmd == "popup") {
+    int x = 0, y = 0, w = 0, h = 0;
+    in >> x >> y >> w >> h;
+    add(std::string("popup=") + (YrqTestPopupWidget(browserId, w > 0, CefRect(x, y, w, h)) ? "1" : "0"));
   } else if (cmd == "capture") {
     add(std::string("capture=") + (GetCapture() == view ? "1" : "0"));
   }

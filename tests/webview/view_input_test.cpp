@@ -196,6 +196,9 @@ std::string inputScript() {
        down(160, 75) + up(160, 75) + post(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 160, 75) + up(160, 75) +
        "wait " + n(lateMs()) + "\n" + post(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 160, 75) + rup(160, 75) +
        "tip presses_0:1_0:2_0:3_2:1c|250\n";
+  // A popup reported at (150,100) sits at (100,70) in the 200x120 view.
+  s += "case popup\n" + cursor(30, 110) + "popup 150 100 100 50\n" + down(120, 80) + up(120, 80) + down(20, 20) +
+       up(120, 80) + post(WM_MOUSEMOVE, 0, 130, 90) + "popup 0 0 0 0\n" + down(120, 80) + up(120, 80);
   s += "case close\nstate\ncloseblocked 300\nstate\n";
   return s;
 }
@@ -261,6 +264,19 @@ TEST_F(ViewInput, TooltipFollowsThePageAndFocus) {
             "tip=Hello_tip|250 tip=none tip=Hello_tip|250 tip=none tip=none tip=Other_tip|250");
   // The focus change reached the browser too.
   EXPECT_NE(field(*report, "tooltip").find("Focus(0)"), std::string::npos) << field(*report, "tooltip");
+}
+
+TEST_F(ViewInput, PointsOnAMovedPopupGoWhereTheEngineHasIt) {
+  std::vector<std::string> got;
+  for (const std::string& t : tokens(*report, "popup", "")) {
+    if (t.compare(0, 6, "Click(") == 0 || t.compare(0, 5, "Move(") == 0 || t.compare(0, 6, "popup=") == 0)
+      got.push_back(t);
+  }
+  // Press and release on the popup are moved; a release there after a press elsewhere is
+  // dropped; once the popup is closed nothing moves.
+  EXPECT_EQ(joined(got),
+            "popup=1 Click(170,110,0,0,1,16) Click(170,110,0,1,1,0) Click(20,20,0,0,1,16) Move(180,120,0,0) popup=1 "
+            "Click(120,80,0,0,1,16) Click(120,80,0,1,1,0)");
 }
 
 TEST_F(ViewInput, PageListenerHearsClickCountsAndKeys) {
