@@ -42,6 +42,17 @@ std::vector<std::string> tokens(const Report& r, const std::string& name, const 
   return out;
 }
 
+// Wine moves the mouse to where the real pointer is now and then (a capture or a window
+// that changes): such moves are left out where a case compares everything.
+std::string withoutMoves(const Report& r, const std::string& name) {
+  std::string s;
+  std::istringstream in(field(r, name.c_str()));
+  std::string t;
+  while (in >> t)
+    if (t.compare(0, 5, "Move(") != 0) s += (s.empty() ? "" : " ") + t;
+  return s;
+}
+
 std::string joined(const std::vector<std::string>& v) {
   std::string s;
   for (const std::string& t : v) s += (s.empty() ? "" : " ") + t;
@@ -92,7 +103,8 @@ std::vector<ClickCase> clickCases() {
       {"right_double", cursor(10, 80) + rdown(10, 80) + rup(10, 80) + rdbl(10, 80) + rup(10, 80) + rdown(10, 80) + rup(10, 80),
        "2:0:1 2:1:1 2:1:1 2:0:3 2:1:3"},
       // Too far from the first press: a new series, whose origin is the new point.
-      {"distance", cursor(40, 90) + down(40, 90) + up(40, 90) + down(40 + f, 90) + up(40 + f, 90) + dbl(40 + f, 90) +
+      {"distance", cursor(40, 90) + down(40, 90) + up(40, 90) + cursor(40 + f, 90) + down(40 + f, 90) + up(40 + f, 90) +
+                       dbl(40 + f, 90) +
                        up(40 + f, 90) + down(40 + f, 90),
        "0:0:1 0:1:1 0:0:1 0:1:1 0:0:2 0:1:1 0:0:3"},
       {"late", cursor(60, 100) + down(60, 100) + up(60, 100) + "wait " + n(lateMs()) + "\n" + down(60, 100) + up(60, 100),
@@ -182,15 +194,14 @@ std::string inputScript() {
        "keys 18:d\npostraw " + n(WM_SYSKEYDOWN) + " 65 536870913\npostraw " + n(WM_SYSKEYUP) + " 65 3758096385\n" +
        "postraw " + n(WM_SYSCHAR) + " 97 536870913\nkeys\n";
   for (const MouseModCase& m : kMouseModCases)
-    s += std::string("case ") + m.name + "\nkeys " + m.keys + "\n" + post(WM_MOUSEMOVE, m.wParam, 180, 100) + "keys\n";
+    s += std::string("case ") + m.name + "\nkeys " + m.keys + "\n" + post(WM_MOUSEMOVE, m.wParam, 170, 105) + "keys\n";
   s += "case wheel_down\n" + cursor(180, 100) + "screen " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(-120, 0)) + " 180 100\n";
   s += "case wheel_shift\nkeys 16:d\nscreen " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(240, MK_SHIFT)) + " 180 100\nkeys\n";
   s += "case wheel_elsewhere\nother " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(120, 0)) + "\n";
   // Tooltips: the first box's title, nothing, again, a focus change, the same box, the other box.
-  s += "case tooltip\n" + cursor(180, 100) + "focus view\n" + post(WM_MOUSEMOVE, 0, 50, 40) + "tip Hello_tip|250\n" +
-       post(WM_MOUSEMOVE, 0, 180, 100) + "tip none\n" + post(WM_MOUSEMOVE, 0, 50, 40) + "tip Hello_tip|250\n" +
-       "focus other\ntip none\n" + post(WM_MOUSEMOVE, 0, 55, 45) + "wait 300\ntip none\n" +
-       post(WM_MOUSEMOVE, 0, 130, 40) + "tip Other_tip|250\n";
+  s += "case tooltip\nfocus view\n" + cursor(50, 40) + "tip Hello_tip|250\n" + cursor(180, 100) + "tip none\n" +
+       cursor(50, 40) + "tip Hello_tip|250\nfocus other\ntip none\n" + cursor(55, 45) + "wait 300\ntip none\n" +
+       cursor(130, 40) + "tip Other_tip|250\n";
   // A page listener hears the counts and the keys of the presses.
   s += "case page_presses\n" + cursor(160, 75) + down(160, 75) + up(160, 75) + dbl(160, 75) + up(160, 75) +
        down(160, 75) + up(160, 75) + post(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 160, 75) + up(160, 75) +
@@ -216,7 +227,7 @@ Report* ViewInput::report = nullptr;
 
 TEST_F(ViewInput, ViewWithoutBrowserTakesInputWithoutEngineCall) {
   // The press still took the capture; nothing reached the engine.
-  EXPECT_EQ(field(*report, "no_browser"), "capture=1");
+  EXPECT_EQ(field(*report, "no_browser"), "capture=1");  // not even a move
   EXPECT_EQ(field(*report, "started"), "ready=1");
 }
 
@@ -245,7 +256,8 @@ TEST_F(ViewInput, KeyMessageKindsAndSystemKeys) {
 
 TEST_F(ViewInput, MouseModifiersFromButtonsAndKeyState) {
   for (const MouseModCase& m : kMouseModCases)
-    EXPECT_EQ(joined(tokens(*report, m.name, "Move(")), "Move(180,100,0," + std::to_string(m.flags) + ")") << m.name;
+    EXPECT_EQ(joined(tokens(*report, m.name, "Move(170,105,")), "Move(170,105,0," + std::to_string(m.flags) + ")")
+        << m.name;
 }
 
 TEST_F(ViewInput, WheelIsVerticalHorizontalWithShiftAndOnlyOverTheView) {
@@ -256,7 +268,7 @@ TEST_F(ViewInput, WheelIsVerticalHorizontalWithShiftAndOnlyOverTheView) {
 
 TEST_F(ViewInput, SizePaintCaptureLossAndIgnoredMessages) {
   // Horizontal wheel messages and middle double clicks are left to default processing.
-  EXPECT_EQ(field(*report, "messages"), "Resized Invalidate(0) CaptureLost");
+  EXPECT_EQ(withoutMoves(*report, "messages"), "Resized Invalidate(0) CaptureLost");
 }
 
 TEST_F(ViewInput, TooltipFollowsThePageAndFocus) {
@@ -269,7 +281,7 @@ TEST_F(ViewInput, TooltipFollowsThePageAndFocus) {
 TEST_F(ViewInput, PointsOnAMovedPopupGoWhereTheEngineHasIt) {
   std::vector<std::string> got;
   for (const std::string& t : tokens(*report, "popup", "")) {
-    if (t.compare(0, 6, "Click(") == 0 || t.compare(0, 5, "Move(") == 0 || t.compare(0, 6, "popup=") == 0)
+    if (t.compare(0, 6, "Click(") == 0 || t.compare(0, 13, "Move(180,120,") == 0 || t.compare(0, 6, "popup=") == 0)
       got.push_back(t);
   }
   // Press and release on the popup are moved; a release there after a press elsewhere is
@@ -288,7 +300,7 @@ TEST_F(ViewInput, CloseInSingleProcessClosesAtOnceAndLeavesTheRegistry) {
   // No page process to ask: the browser is asked to close at once. (Wine here takes 2 s
   // to take any shown top-level window off the screen, so the window's end is read after
   // the message.)
-  const std::string close = field(*report, "close");
+  const std::string close = withoutMoves(*report, "close");
   EXPECT_EQ(close.substr(0, 31), "alive=1 in_registry=1 during=1,") << close;
   EXPECT_NE(close.find("page_process=0 Close alive=0 in_registry=0"), std::string::npos) << close;
 }
@@ -297,14 +309,14 @@ TEST_F(ViewInput, CloseInSingleProcessClosesAtOnceAndLeavesTheRegistry) {
 // stopped, the window stays and the browser is not asked to close.
 TEST(ViewInputPageProcess, CloseAsksThePageProcessFirst) {
   const Report r = runHost("case close\nready\nstate\ncloseblocked 800\nstate\n", L"multi");
-  EXPECT_EQ(field(r, "close"), "ready=1 alive=1 in_registry=1 during=0,1 page_process=1 Close alive=0 in_registry=0");
+  EXPECT_EQ(withoutMoves(r, "close"), "ready=1 alive=1 in_registry=1 during=0,1 page_process=1 Close alive=0 in_registry=0");
 }
 
 // Closed from its window before the engine has reported its browser: the window goes at
 // once without an engine call, and the browser is closed as soon as it arrives.
 TEST(ViewInputEarly, CloseBeforeTheBrowserExists) {
   const Report r = runHost("case early\n" + send(WM_CLOSE, 0, 0, 0) + "state\nwait 1500\n", L"single");
-  EXPECT_EQ(field(r, "early"), "alive=0 in_registry=0 Close");
+  EXPECT_EQ(withoutMoves(r, "early"), "alive=0 in_registry=0 Close");
 }
 
 }  // namespace
