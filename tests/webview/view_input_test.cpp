@@ -82,6 +82,8 @@ std::string rdown(int x, int y) { return post(WM_RBUTTONDOWN, MK_RBUTTON, x, y);
 std::string rup(int x, int y) { return post(WM_RBUTTONUP, 0, x, y); }
 std::string rdbl(int x, int y) { return post(WM_RBUTTONDBLCLK, MK_RBUTTON, x, y); }
 std::string cursor(int x, int y) { return "cursor " + n(x) + " " + n(y) + "\n"; }
+// The pointer there, and a move there that reaches the view whatever else has the pointer.
+std::string hover(int x, int y) { return cursor(x, y) + post(WM_MOUSEMOVE, 0, x, y); }
 
 // Half the double-click rectangle plus one: the nearest point of a new series.
 int farStep() { return GetSystemMetrics(SM_CXDOUBLECLK) / 2 + 1; }
@@ -199,11 +201,11 @@ std::string inputScript() {
   s += "case wheel_shift\nkeys 16:d\nscreen " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(240, MK_SHIFT)) + " 180 100\nkeys\n";
   s += "case wheel_elsewhere\nother " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(120, 0)) + "\n";
   // Tooltips: the first box's title, nothing, again, a focus change, the same box, the other box.
-  s += "case tooltip\nfocus view\n" + cursor(50, 40) + "tip Hello_tip|250\n" + cursor(180, 100) + "tip none\n" +
-       cursor(50, 40) + "tip Hello_tip|250\nfocus other\ntip none\n" + cursor(55, 45) + "wait 300\ntip none\n" +
-       cursor(130, 40) + "tip Other_tip|250\n";
+  s += "case tooltip\nfocus view\n" + hover(50, 40) + "tip Hello_tip|250\n" + hover(180, 100) + "tip none\n" +
+       hover(50, 40) + "tip Hello_tip|250\nfocus other\ntip none\n" + hover(55, 45) + "wait 300\ntip none\n" +
+       hover(130, 40) + "tip Other_tip|250\n";
   // A page listener hears the counts and the keys of the presses.
-  s += "case page_presses\n" + cursor(160, 75) + down(160, 75) + up(160, 75) + dbl(160, 75) + up(160, 75) +
+  s += "case page_presses\n" + hover(160, 75) + down(160, 75) + up(160, 75) + dbl(160, 75) + up(160, 75) +
        down(160, 75) + up(160, 75) + post(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 160, 75) + up(160, 75) +
        "wait " + n(lateMs()) + "\n" + post(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 160, 75) + rup(160, 75) +
        "tip presses_0:1_0:2_0:3_2:1c|250\n";
