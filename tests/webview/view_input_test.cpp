@@ -126,9 +126,11 @@ std::vector<ClickCase> clickCases() {
   };
 }
 
+// Key states as "VK:d" (down) or "VK:t" (toggled): VK_SHIFT 16, VK_CONTROL 17, VK_MENU 18,
+// VK_CAPITAL 20, VK_NUMLOCK 144, VK_LSHIFT 160, VK_RSHIFT 161, VK_RCONTROL 163, VK_LMENU 164.
 struct KeyCase {
   const char* name;
-  const char* keys;  // "VK:d" down, "VK:t" toggled
+  const char* keys;
   UINT vk;
   bool extended;
   int flags;
@@ -192,9 +194,10 @@ std::string inputScript() {
     s += std::string("case ") + k.name + "\nkeys " + k.keys + "\npostraw " + n(WM_KEYDOWN) + " " + n(k.vk) + " " +
          n(lp) + "\nkeys\n";
   }
-  s += "case key_kinds\npostraw " + n(WM_KEYUP) + " 65 3221225473\npostraw " + n(WM_CHAR) + " 97 1\n" +
-       "keys 18:d\npostraw " + n(WM_SYSKEYDOWN) + " 65 536870913\npostraw " + n(WM_SYSKEYUP) + " 65 3758096385\n" +
-       "postraw " + n(WM_SYSCHAR) + " 97 536870913\nkeys\n";
+  // lParam: repeat count 1; bit 29 Alt held; bits 30 and 31 a release.
+  s += "case key_kinds\npostraw " + n(WM_KEYUP) + " 65 0xC0000001\npostraw " + n(WM_CHAR) + " 97 1\n" +
+       "keys 18:d\npostraw " + n(WM_SYSKEYDOWN) + " 65 0x20000001\npostraw " + n(WM_SYSKEYUP) + " 65 0xE0000001\n" +
+       "postraw " + n(WM_SYSCHAR) + " 97 0x20000001\nkeys\n";
   for (const MouseModCase& m : kMouseModCases)
     s += std::string("case ") + m.name + "\nkeys " + m.keys + "\n" + post(WM_MOUSEMOVE, m.wParam, 170, 105) + "keys\n";
   s += "case wheel_down\n" + cursor(180, 100) + "screen " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(-120, 0)) + " 180 100\n";
