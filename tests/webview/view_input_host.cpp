@@ -9,6 +9,7 @@
 //   send MSG WPARAM X Y     SendMessage to the view (no pumping: before the browser exists)
 //   ready                   pump until the browser exists and the page has painted
 //   cursor X Y              put the mouse there (keeps Wine's leave tracking quiet); clears the log
+//   cursorother             put the mouse on the centre of another window of the host
 //   keys [VK:d|VK:t ...]    the thread's key state: keys down (d) or toggled (t), all else up
 //   post MSG WPARAM X Y     PostMessage with the point in lParam, then pump
 //   postraw MSG WPARAM LPARAM
@@ -224,7 +225,10 @@ void runCommand(const std::string& line) {
     int x = 0, y = 0;
     in >> msg >> wp >> x >> y;
     SendMessageW(view, msg, wp, pointParam(x, y));
-    if (msg == WM_LBUTTONDOWN) add(std::string("capture=") + (GetCapture() == view ? "1" : "0"));
+    if (msg == WM_LBUTTONDOWN) {
+      add(std::string("capture=") + (GetCapture() == view ? "1" : "0"));
+      add(std::string("focus=") + (GetFocus() == view ? "1" : "0"));
+    }
   } else if (cmd == "ready") {
     const bool ok = pumpUntil([] { return browserId != 0 && pageShown(); }, kReadyBoundMs);
     add(std::string("ready=") + (ok ? "1" : "0"));
@@ -237,6 +241,10 @@ void runCommand(const std::string& line) {
     SetCursorPos(p.x, p.y);
     pumpFor(150);
     YrqTestClearCalls();
+  } else if (cmd == "cursorother") {
+    RECT r = {};
+    GetWindowRect(otherWindow, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   } else if (cmd == "keys") {
     setKeys(in);
   } else if (cmd == "post" || cmd == "screen") {

@@ -215,6 +215,10 @@ std::string inputScript() {
   // A popup reported at (150,100) sits at (100,70) in the 200x120 view.
   s += "case popup\n" + cursor(30, 110) + "popup 150 100 100 50\n" + down(120, 80) + up(120, 80) + down(20, 20) +
        up(120, 80) + post(WM_MOUSEMOVE, 0, 130, 90) + "popup 0 0 0 0\n" + down(120, 80) + up(120, 80);
+  // A move asks for the leave notice, which the pointer leaving for another window brings;
+  // a leave notice is forwarded at the pointer.
+  s += "case leave\n" + hover(180, 100) + "cursorother\nwait 1500\n" + hover(180, 100) +
+       post(WM_MOUSELEAVE, 0, 0, 0);
   s += "case close\nstate\ncloseblocked 300\nstate\n";
   return s;
 }
@@ -231,8 +235,8 @@ class ViewInput : public ::testing::Test {
 Report* ViewInput::report = nullptr;
 
 TEST_F(ViewInput, ViewWithoutBrowserTakesInputWithoutEngineCall) {
-  // The press still took the capture; nothing reached the engine.
-  EXPECT_EQ(field(*report, "no_browser"), "capture=1");  // not even a move
+  // The press still took the capture and the focus; nothing reached the engine.
+  EXPECT_EQ(field(*report, "no_browser"), "capture=1 focus=1");  // not even a move
   EXPECT_EQ(field(*report, "started"), "ready=1");
 }
 
@@ -269,6 +273,12 @@ TEST_F(ViewInput, WheelIsVerticalHorizontalWithShiftAndOnlyOverTheView) {
   EXPECT_EQ(joined(tokens(*report, "wheel_down", "Wheel(")), "Wheel(180,100,0,-120,0)");
   EXPECT_EQ(joined(tokens(*report, "wheel_shift", "Wheel(")), "Wheel(180,100,240,0,2)");
   EXPECT_EQ(field(*report, "wheel_elsewhere"), "");
+}
+
+TEST_F(ViewInput, PointerLeavingTheViewIsTold) {
+  EXPECT_EQ(joined(tokens(*report, "leave", "Move(180,100,1,")), "Move(180,100,1,0)") << field(*report, "leave");
+  // The other window's centre (1140, 330) in the view's client points.
+  EXPECT_EQ(joined(tokens(*report, "leave", "Move(40,180,1,")), "Move(40,180,1,0)") << field(*report, "leave");
 }
 
 TEST_F(ViewInput, SizePaintCaptureLossAndIgnoredMessages) {
