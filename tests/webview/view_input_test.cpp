@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/host_report.h"
+#include "../support/host_process.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ std::wstring tempPath(const std::wstring& name) {
 Report runHost(const std::string& script, const std::wstring& mode) {
   const std::wstring scriptPath = tempPath(L"view_input_script");
   std::ofstream(scriptPath.c_str(), std::ios::binary) << script;
-  const Report r = tessark_test::runReportingHost(L"view_input_host.exe", tempPath(L"view_input_report"),
-                                                  L"\"" + scriptPath + L"\" " + mode, kHostBoundMs);
+  const Report r = tessark_test::runHostProcess(L"view_input_host", L"\"" + scriptPath + L"\" " + mode, kHostBoundMs);
   DeleteFileW(scriptPath.c_str());
   return r;
 }
@@ -292,7 +291,8 @@ TEST_F(ViewInput, SizePaintCaptureLossAndIgnoredMessages) {
 
 TEST_F(ViewInput, TooltipFollowsThePageAndFocus) {
   EXPECT_EQ(joined(tokens(*report, "tooltip", "tip=")),
-            "tip=Hello_tip|250 tip=none tip=Hello_tip|250 tip=none tip=none tip=Other_tip|250");
+            "tip=Hello_tip|250 tip=none tip=Hello_tip|250 tip=none tip=none tip=Other_tip|250")
+      << field(*report, "tooltip");
   // The focus change reached the browser too.
   EXPECT_NE(field(*report, "tooltip").find("Focus(0)"), std::string::npos) << field(*report, "tooltip");
 }

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "../support/host_report.h"
+#include "../support/host_process.h"
 
 namespace {
 
@@ -19,12 +19,7 @@ using tessark_test::Report;
 
 const DWORD kHostBoundMs = 60000;
 
-Report runHost(const std::wstring& args) {
-  wchar_t tmp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, tmp);
-  const std::wstring reportPath = std::wstring(tmp) + L"webview_report" + std::to_wstring(GetCurrentProcessId());
-  return tessark_test::runReportingHost(L"webview_host.exe", reportPath, args, kHostBoundMs);
-}
+Report runHost(const std::wstring& args) { return tessark_test::runHostProcess(L"webview_host", args, kHostBoundMs); }
 
 // Every mode ends because its last view closed: RunLoop returned by itself, with no
 // onBrowserClosed for that last browser.
