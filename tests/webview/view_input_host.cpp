@@ -8,7 +8,7 @@
 //   case NAME               what follows is reported under NAME
 //   send MSG WPARAM X Y     SendMessage to the view (no pumping: before the browser exists)
 //   ready                   pump until the browser exists and the page has painted
-//   cursor X Y              put the mouse there (keeps Wine's leave tracking quiet); clears the log
+//   cursor X Y              put the mouse there (keeps Wine's leave tracking quiet)
 //   cursorother             put the mouse on the centre of another window of the host
 //   keys [VK:d|VK:t ...]    the thread's key state: keys down (d) or toggled (t), all else up
 //   post MSG WPARAM X Y     PostMessage with the point in lParam, then pump
@@ -50,6 +50,7 @@ namespace {
 const int kViewX = 1100, kViewY = 150, kViewW = 200, kViewH = 120;
 const DWORD kReadyBoundMs = 20000;
 const DWORD kTipBoundMs = 5000;
+const DWORD kTipMoveAgainMs = 500;
 const COLORREF kPageColour = RGB(0x33, 0x66, 0x99);
 
 std::map<std::string, std::string> report;
@@ -57,6 +58,7 @@ std::string currentCase = "start";
 HWND view = nullptr;
 HWND otherWindow = nullptr;
 int browserId = 0;
+LPARAM lastMove = 0;  // the point of the last posted WM_MOUSEMOVE
 
 void add(const std::string& token) {
   std::string& line = report[currentCase];
@@ -96,11 +98,13 @@ void recordEngineCalls() {
       {"CefBrowserHost::SendMouseWheelEvent", "Wheel"}, {"CefBrowserHost::SendKeyEvent", "Key"},
       {"CefBrowserHost::SendFocusEvent", "Focus"},      {"CefBrowserHost::SendCaptureLostEvent", "CaptureLost"},
       {"CefBrowserHost::WasResized", "Resized"},        {"CefBrowserHost::Invalidate", "Invalidate"},
-      {"CefBrowserHost::CloseBrowser", "Close"}};
+      {"CefBrowserHost::CloseBrowser", "Close"},         {"engine:OnTooltip", "Tooltip"}};
   for (const YrqCall& c : YrqTestCalls()) {
     const auto it = kShort.find(c.name);
     if (it == kShort.end()) continue;
-    const std::string rest = argsAfterId(c.args);
+    std::string rest = argsAfterId(c.args);
+    for (char& ch : rest)
+      if (ch == ' ') ch = '_';  // one report token
     if (it->second == "CaptureLost" || it->second == "Resized" || it->second == "Close")
       add(it->second);
     else
@@ -240,7 +244,6 @@ void runCommand(const std::string& line) {
     const POINT p = toScreen(x, y);
     SetCursorPos(p.x, p.y);
     pumpFor(150);
-    YrqTestClearCalls();
   } else if (cmd == "cursorother") {
     RECT r = {};
     GetWindowRect(otherWindow, &r);
@@ -257,6 +260,7 @@ void runCommand(const std::string& line) {
       y = p.y;
     }
     PostMessageW(view, msg, wp, pointParam(x, y));
+    if (msg == WM_MOUSEMOVE) lastMove = pointParam(x, y);
     pumpFor(30);
   } else if (cmd == "postraw") {
     unsigned msg = 0;
@@ -278,7 +282,18 @@ void runCommand(const std::string& line) {
   } else if (cmd == "tip") {
     std::string expect;
     std::getline(in >> std::ws, expect);
-    pumpUntil([&] { return tooltipState() == expect; }, kTipBoundMs);
+    // A leave notice that another test's window causes takes the page's tooltip away
+    // until the next move: a tooltip that is awaited gets the move again now and then.
+    DWORD nextMove = GetTickCount() + kTipMoveAgainMs;
+    pumpUntil(
+        [&] {
+          if (expect != "none" && static_cast<LONG>(GetTickCount() - nextMove) >= 0) {
+            PostMessageW(view, WM_MOUSEMOVE, 0, lastMove);
+            nextMove = GetTickCount() + kTipMoveAgainMs;
+          }
+          return tooltipState() == expect;
+        },
+        kTipBoundMs);
     add("tip=" + tooltipState());
   } else if (cmd == "focus") {
     std::string which;
