@@ -569,14 +569,21 @@ void modeEvents() {
     LoadUrl(host, L"nosuch:<i>x&y");
   });
   then("unknown_scheme_error", [=] { return titleOf[browserIn(host)].compare(0, 4, "err:") == 0; });
-  thenDo("download", [=] {
+  // The one external protocol the library lets the system open.
+  thenDo("external_protocol", [=] {
     report["unknown_scheme_title"] = titleOf[browserIn(host)];
+    LoadUrl(host, L"spotify:track:1");
+  });
+  then("protocol_handed_on", [] { return !YrqTestCallsNamed("protocol handed to the system").empty(); });
+  thenDo("download", [=] {
+    report["protocols_handed_on"] = engineCalls("protocol handed to the system");
     LoadUrl(host, wide(data).c_str());
   });
   then("download_heard", [] { return !eventTexts("download").empty(); });
   thenDo("end", [=] {
     const int id = browserIn(host);
     report["download"] = eventTexts("download");
+    report["error_pages"] = engineCalls("CefFrame::LoadString");
     report["download_continued"] = std::to_string(YrqTestCallsNamed("CefBeforeDownloadCallback::Continue").size());
     report["plugin"] = eventTexts("plugin");
     report["browse"] = eventTexts("browse");

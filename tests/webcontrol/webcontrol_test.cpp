@@ -124,6 +124,9 @@ TEST(WebControl, EventsAndPoliciesReachTheHost) {
       {"error_page_title",
        "err:white:Failed to load URL " + missing + " with error net::ERR_FILE_NOT_FOUND (-6)."},
       {"unknown_scheme_title", "err:Failed to load URL nosuch:<i>x&y with error net::ERR_UNKNOWN_URL_SCHEME (-302)."},
+      // "spotify:" goes to the system, and gets no error page; other schemes do not.
+      {"protocols_handed_on", "spotify:track:1"},
+      {"error_pages", missing + ";nosuch:<i>x&y"},
       // With the echo table set the host gets the download and the library continues nothing.
       {"download", "1:" + tempUrl("wc_data.bin") + ",wc_data.bin"},
       {"download_continued", "0"},
