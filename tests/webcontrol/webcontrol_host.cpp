@@ -627,7 +627,15 @@ void modeInject() {
   });
   // The child's script would log after the main frame's: give it the time to.
   thenSettle("child_scripts", 500);
+  // Plug-in crashes: the view's is not told, the control's is (after it).
+  thenDo("plugins", [=] {
+    report["view_id"] = std::to_string(browserIn(nullptr));
+    YrqTestCrashPlugin(browserIn(nullptr), "C:\\view_plugin.dll");
+    YrqTestCrashPlugin(browserIn(host), "C:\\control_plugin.dll");
+  });
+  then("plugin_heard", [] { return !eventTexts("plugin").empty(); });
   thenDo("end", [=] {
+    report["plugins"] = eventTexts("plugin");
     report["view_notices"] = joined(viewNotices);
     report["control_inject_asks"] = eventTexts("inject");
     report["console_log"] = visible(readFile(wide(logFolder + "\\console.log")));

@@ -154,7 +154,10 @@ TEST(WebControl, HostScriptsRunInTheFramesThatLoaded) {
   // onMainFrameLoaded after its script.
   expectFields(r, {{"view_notices", "frame:wc_inject.html:,inject:wc_inject.html:,main,frame:wc_kid.html:kid,"
                                     "inject:wc_kid.html:kid"},
-                   {"control_inject_asks", "1:" + tempUrl("wc_inject.html") + ",|1:" + tempUrl("wc_kid.html") + ",kid"}});
+                   {"control_inject_asks", "1:" + tempUrl("wc_inject.html") + ",|1:" + tempUrl("wc_kid.html") + ",kid"},
+                   // Plug-in crashes reach the host for controls only.
+                   {"view_id", "2"},
+                   {"plugins", "1:C:\\control_plugin.dll"}});
 }
 
 std::string ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
