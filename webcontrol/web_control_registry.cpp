@@ -45,7 +45,14 @@ void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, 
   if (control->savedWndProc != hostWindowProc)
     SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hostWindowProc));
   control->browserControl->attach(host, url, cookieFolder);
-  controls.insert(std::make_pair(host, control));
+  auto it = controls.find(host);
+  if (it == controls.end()) {
+    controls.insert(std::make_pair(host, control));
+  } else if (!it->second->browserControl || !it->second->browserControl->getClientHandler()) {
+    // The entry was made for a handle that was no window then; a window that now has
+    // that handle value gets its own control.
+    it->second = control;
+  }
 }
 
 bool WebControlRegistry::closeWebControl(const HWND& host) {

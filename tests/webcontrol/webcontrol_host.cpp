@@ -442,6 +442,26 @@ void modeControl() {
     // Session cookies and notices of the other control stay its own.
     report["ids_differ"] = browserIn(a) != browserIn(b) ? "1" : "0";
   });
+  // A second control for b: its browser opens in b, but b's exports stay with the first.
+  auto secondInB = std::make_shared<int>(0), firstInB = std::make_shared<int>(0);
+  thenDo("second_control", [=] {
+    *firstInB = browserIn(b);
+    CreateWebControl(b, wide(one).c_str(), nullptr);
+  });
+  then("second_browser", [=] {
+    if (browserIn(b) == *firstInB || mainLoads[browserIn(b)] == 0) return false;
+    *secondInB = browserIn(b);
+    browserOfHost[b] = *firstInB;  // the notices below are about the first
+    return true;
+  });
+  thenDo("first_keeps_b", [=] {
+    YrqTestClearCalls();
+    SetAudioMuted(b, true);
+    report["second_in_b"] = std::to_string(*secondInB);
+    report["b_exports_reach"] = engineCalls("CefBrowserHost::SetAudioMuted");
+    SetAudioMuted(b, false);
+    YrqTestClearCalls();
+  });
   thenNavigate("load_two", a, [=] { LoadUrl(a, wide(two).c_str()); }, "wc_two.html");
   thenNavigate("back", a, [=] { GoBack(a); }, "wc_one.html");
   thenNavigate("forward", a, [=] { GoForward(a); }, "wc_two.html");
@@ -486,6 +506,8 @@ void modeControl() {
     report["own_proc_got_message"] = appMessages[a] == appBefore + 1 ? "1" : "0";
     report["exports_after_close"] = exportsOn(a);
     report["close_b"] = std::to_string(CloseWebControl(b));
+    // The second browser in b goes with the window.
+    DestroyWindow(b);
   });
 }
 
