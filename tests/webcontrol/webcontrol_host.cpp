@@ -816,6 +816,17 @@ void modeCalls() {
     report["ids"] = std::to_string(browserIn(a)) + "," + std::to_string(browserIn(b));
     report["async_sent"] = std::to_string(asyncInvokedJSMethod(b, "mod2", "fn2", "", nullptr, true));
     report["async_no_control"] = std::to_string(asyncInvokedJSMethod(nullptr, "m", "f", "", nullptr, true));
+    // Clicks and render speed for windows without a control do nothing.
+    YrqTestClearCalls();
+    const UINT down = WM_LBUTTONDOWN;
+    const DWORD point = MAKELONG(5, 5);
+    const double fast = 8.0;
+    HWND none = makeHost(kHostX + 340, kHostY);
+    SendMouseClickEvent(none, down, point, point);
+    SendMouseClickEvent(nullptr, down, point, point);
+    AdjustRenderSpeed(none, fast);
+    report["clicks_without_control"] = std::to_string(YrqTestCallsNamed("CefBrowserHost::SendMouseClickEvent").size());
+    DestroyWindow(none);
   });
   then("second_called", [=] { return titleOf[browserIn(b)].find("called=") != std::string::npos; });
   thenDo("click", [=] {

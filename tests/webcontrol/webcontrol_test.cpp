@@ -235,6 +235,7 @@ TEST(WebControl, PagesOfControlsCallTheHostAndTheHostCallsThem) {
       // control; otherwise handed on, and it reaches the second control's page only.
       {"before_browser", "0"},
       {"async_no_control", "0"},
+      {"clicks_without_control", "0"},
       {"async_sent", "1"},
       {"b_title", "b:invoke=host-answer,product=zolv;called=mod2,fn2,,true"},
       {"a_after_b_call", "a:invoke=host-answer,product=zolv"},
