@@ -39,14 +39,8 @@ const int kHostX = 1200, kHostY = 80, kHostW = 320, kHostH = 240;
 std::map<std::string, std::string> report;
 std::wstring reportPath;
 
-void writeReport() {
-  std::ofstream out(reportPath.c_str(), std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
-}
-
 std::string narrow(const wchar_t* text) { return text ? CefString(text).ToString() : std::string("<null>"); }
 std::wstring wide(const std::string& text) { return CefString(text).ToWString(); }
-std::string num(uintptr_t v) { return std::to_string(v); }
 
 std::wstring tempFolder() {
   wchar_t tmp[MAX_PATH];
