@@ -40,10 +40,7 @@ WebControlRegistry::~WebControlRegistry() = default;
 
 void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, const wchar_t* cookieFolder) {
   CefRefPtr<WebkitControl> control(new WebkitControl);
-  control->savedWndProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host, GWLP_WNDPROC));
-  // A second control of the same window would save our own procedure: keep the first's.
-  if (control->savedWndProc != hostWindowProc)
-    SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hostWindowProc));
+  control->savedWndProc = subclassHostWindow(host);
   control->browserControl->attach(host, url, cookieFolder);
   auto it = controls.find(host);
   if (it == controls.end()) {

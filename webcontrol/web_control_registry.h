@@ -45,6 +45,9 @@ extern WebControlRegistry webControls;
 // The procedure installed on every host window that gets a control.
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Installs hostWindowProc on a host window (once) and gives the procedure the window's
+// messages go on to. UI thread.
+WNDPROC subclassHostWindow(HWND host);
 // Gives a host window its saved procedure back, or keeps forwarding to it when another
 // subclass sits above ours. UI thread.
 void releaseHostWindow(HWND host, WNDPROC saved);

@@ -422,6 +422,16 @@ void modeControl() {
     const int appBefore = appMessages[d];
     report["under_subclass_answer"] = std::to_string(SendMessageW(d, WM_APP, 0, 0));
     report["under_subclass_reached"] = std::to_string(appMessages[d] - appBefore) + std::to_string(outerMessages);
+    // A new control for d while the library's procedure still sits under the host's.
+    CreateWebControl(d, wide(one).c_str(), nullptr);
+  });
+  then("d_again", [=] { return browserIn(d) > 4 && mainLoads[browserIn(d)] > 0; });
+  thenDo("d_again_messages", [=] {
+    const int appBefore = appMessages[d], outerBefore = outerMessages;
+    SendMessageW(d, WM_APP, 0, 0);
+    report["again_under_subclass_reached"] =
+        std::to_string(appMessages[d] - appBefore) + std::to_string(outerMessages - outerBefore);
+    DestroyWindow(d);
   });
   thenDo("fill", [=] {
     const int id = browserIn(a);

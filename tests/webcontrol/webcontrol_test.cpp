@@ -86,12 +86,14 @@ TEST(WebControl, WindowsWithoutAControlAndClosing) {
   expectFields(r, {{"before_browser", "1100"}, {"engine_calls_before_browser", "0"}});
   // A host window destroyed with its control takes the entry with it.
   expectFields(r, {{"exports_after_host_destroyed", "00000000"}});
-  // A second control for a window that has one: its browser (5) opens there, but the
+  // A second control for a window that has one: its browser (6) opens there, but the
   // window's exports still reach the first browser (2).
-  expectFields(r, {{"second_in_b", "5"}, {"b_exports_reach", "2,1"}});
+  expectFields(r, {{"second_in_b", "6"}, {"b_exports_reach", "2,1"}});
   // A control closed while the host has subclassed its window once more: the messages
   // still pass through the host's subclass to the window's own procedure, once each.
-  expectFields(r, {{"close_under_subclass", "1"}, {"under_subclass_answer", "7"}, {"under_subclass_reached", "11"}});
+  expectFields(r, {{"close_under_subclass", "1"}, {"under_subclass_answer", "7"}, {"under_subclass_reached", "11"},
+                   // A new control for that window: still once each, no loop.
+                   {"again_under_subclass_reached", "11"}});
   // CloseAllWebView keeps the entries; CloseWebControl then removes one (true), a second
   // time finds none (false). The host window's own procedure is back and answers.
   expectFields(r, {{"after_close_all", "1"},
