@@ -391,6 +391,11 @@ void modeControl() {
   YrqTestClearCalls();
   report["exports_without_control"] = exportsOn(a) + "," + exportsOn(nullptr);
   report["engine_calls_without_control"] = std::to_string(navigationCallCount());
+  // A handle that is no window still gets an entry, without browser.
+  HWND notWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7ff0));
+  CreateWebControl(notWindow, L"about:blank", nullptr);
+  report["exports_not_a_window"] = exportsOn(notWindow);
+  report["engine_calls_not_a_window"] = std::to_string(navigationCallCount());
 
   CreateWebControl(a, wide(one).c_str(), nullptr);
   CreateWebControl(b, wide(two).c_str(), L"");

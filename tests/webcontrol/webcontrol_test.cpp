@@ -81,6 +81,9 @@ TEST(WebControl, WindowsWithoutAControlAndClosing) {
   // CloseWebControl on a window without a control, and on a null handle: all false,
   // nothing reaches the engine.
   expectFields(r, {{"exports_without_control", "00000000,00000000"}, {"engine_calls_without_control", "0"}});
+  // CreateWebControl for a handle that is no window registers a control without browser:
+  // the navigation exports answer true and do nothing.
+  expectFields(r, {{"exports_not_a_window", "11111100"}, {"engine_calls_not_a_window", "0"}});
   // Before the engine reports the browser: LoadUrl and GoBack answer true and do nothing,
   // IsAudioMuted and CloseWebControl false.
   expectFields(r, {{"before_browser", "1100"}, {"engine_calls_before_browser", "0"}});
