@@ -33,8 +33,9 @@ namespace {
 
 const DWORD kBoundMs = 25000;
 const UINT kTimerMs = 20;
-// Away from the corners where other test programs put their windows.
-const int kHostX = 1200, kHostY = 80, kHostW = 320, kHostH = 240;
+// Two columns and two rows of host windows, in a part of the screen that other test
+// programs leave free (the mouse pointer of their input tests stays out of it).
+const int kHostX = 650, kHostY = 350, kHostW = 320, kHostH = 240;
 
 std::map<std::string, std::string> report;
 std::wstring reportPath;
