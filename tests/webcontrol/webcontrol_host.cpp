@@ -849,7 +849,7 @@ void modeCalls() {
     SendMouseClickEvent(a, up, first, second);
   });
   then("clicked", [=] { return titleOf[browserIn(a)].find("up=") != std::string::npos; });
-  // Render speed: the page's clock against the host's over the same wall time.
+  // Render speed: the page's clock against the host's between two asks a second apart.
   auto host0 = std::make_shared<DWORD>(0);
   auto page0 = std::make_shared<long long>(0);
   thenDo("speed", [=] {
@@ -859,16 +859,13 @@ void modeCalls() {
     asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
     *host0 = GetTickCount();
   });
-  then("first_sample", [=] { return pageNow(titleOf[browserIn(a)]) > 0; });
-  thenSettle("time_passes", 600);
-  thenDo("second_sample", [=] {
+  then("first_sample", [=] {
     *page0 = pageNow(titleOf[browserIn(a)]);
-    *host0 = GetTickCount();
-    asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
+    return *page0 > 0;
   });
-  thenSettle("more_time", 600);
-  thenDo("third_sample", [=] {
-    *host0 = GetTickCount() - *host0;  // host time between the second and third samples, roughly
+  thenSettle("time_passes", 1000);
+  thenDo("second_sample", [=] {
+    *host0 = GetTickCount() - *host0;
     asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
   });
   then("sampled", [=] { return pageNow(titleOf[browserIn(a)]) != *page0; });
