@@ -36,6 +36,8 @@ class ClientHandler : public CefClient,
   // null when no view holds the browser. Installed by the view registry.
   using ViewWindowFinder = HWND (*)(int browserId);
   static void setViewWindowFinder(ViewWindowFinder finder);
+  // The view window of a browser through the installed finder; null without one (UI thread).
+  static HWND viewWindowOf(int browserId);
 
   // Browsers of this process between OnAfterCreated and OnBeforeClose (UI thread).
   static int browserCount();
@@ -55,6 +57,12 @@ class ClientHandler : public CefClient,
   // the engine reports it. UI thread.
   void closeBrowserWhenReady();
 
+  // Two-way request "queryElementAttrib": the page's "data-nc" value of the element under
+  // a point of a view (x, y in the view, the same point on the screen). false at once for
+  // a browser without a view channel; value is replaced only by a reply's first value.
+  // UI thread; holds it until the page answers.
+  bool queryElementAttrib(int x, int y, int screenX, int screenY, std::wstring& value);
+
   // CefClient
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
   CefRefPtr<CefDialogHandler> GetDialogHandler() override { return this; }
@@ -68,6 +76,18 @@ class ClientHandler : public CefClient,
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+
+  // CefContextMenuHandler (UI thread): the paste-and-visit item on a view's address field;
+  // every command goes to the host first.
+  void OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                           CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuModel> model) override;
+  bool OnContextMenuCommand(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                            CefRefPtr<CefContextMenuParams> params, int command_id,
+                            CefContextMenuHandler::EventFlags event_flags) override;
+
+  // CefRequestHandler (IO thread): the request-dump page under requestDumpPrefix.
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                   CefRefPtr<CefRequest> request) override;
 
   // CefDownloadHandler
   void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,

@@ -119,7 +119,7 @@ const UINT kWmSize = 0x0005;
 const DWORD kGenericWrite = 0x40000000u, kCreateAlways = 2;
 const unsigned kDeleteArrayFlags = 3;  // what that compiler's delete[] passes: free memory, array
 // Away from the corners where other test programs put their windows.
-const int kParentX = 1200, kParentY = 120;
+const int kParentX = 1330, kParentY = 0;
 const wchar_t kStartUrl[] = L"about:blank";
 
 // The report, key=value lines.
