@@ -54,7 +54,7 @@ void ClientHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr
   ClientToScreen(host->GetWindowHandle(), &screen);
 
   std::wstring value;
-  queryElementAttrib(x, y, screen.x, screen.y, value);
+  queryElementAttrib(x, y, screen.x, screen.y, &value);
   if (value != kInputUrlMark) return;
 
   const bool enabled = clipboardHasText();

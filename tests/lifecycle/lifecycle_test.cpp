@@ -154,7 +154,8 @@ TEST(ExportTable, HoldsExactlyThePlainNamesOfTheHostInterface) {
                                           "?AttachHwnd@CWebkitControl@wrapVorn@@QAEPAUHWND__@@PAU3@PB_W@Z",
                                           "?handle_size@CWebkitControl@wrapVorn@@QAEXPAUHWND__@@@Z",
                                           "?handle_SetForce@CWebkitControl@wrapVorn@@QAEXXZ",
-                                          "??_7CWebkitControl@wrapVorn@@6B@"};
+                                          "??_7CWebkitControl@wrapVorn@@6B@",
+                                          "callJSMethod", "invokedJSMethod", "QueryNodeAttrib"};
   EXPECT_EQ(found, expected);
   FreeLibrary(dll);
 }
