@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "../support/run_host.h"
+#include "../support/host_process.h"
 
 namespace {
 
@@ -107,5 +107,39 @@ TEST(Shell, PageThatClosesItsViewEndsTheLoopAndInitCefReturnsZero) {
   expectShellSettings(run);
   EXPECT_EQ(field(run.report, "create_browser"), url + ",windowless=1,transparent=1");
 }
+
+struct WindowCase {
+  const char* name;
+  bool redPage;  // a start page of the "url" switch, or none
+  const char* expectedStart;
+};
+
+class ShellWindow : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(ShellWindow, OpensWithTheStartPageAndRunsUntilTheUserClosesIt) {
+  const WindowCase& c = GetParam();
+  const std::string url =
+      c.redPage ? pageUrl(L"tessark_shell_red.html", "<html><body style='margin:0;background:#ff0000'></body></html>")
+                : std::string();
+  tessark_test::HostProcess host(L"shell_host.exe", url.empty() ? L"" : L"--url=" + wide(url));
+  const HWND window = waitForShellWindow(host.pid());
+  ASSERT_NE(window, nullptr) << "no clientOSR window appeared";
+  RECT r = {};
+  GetWindowRect(window, &r);
+  EXPECT_TRUE(EqualRect(&r, &kShellRect)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED, 0) << "the shell's view is transparent";
+  if (c.redPage) EXPECT_TRUE(waitForPixel(kProbe, kRed)) << "the start page never showed";
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const tessark_test::HostRun run = host.finish(kHostBoundMs);
+  expectShellSettings(run);
+  const std::string start = c.redPage ? url : c.expectedStart;
+  EXPECT_EQ(field(run.report, "create_browser"), start + ",windowless=1,transparent=1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, ShellWindow,
+                         ::testing::Values(WindowCase{"UrlSwitch", true, ""},
+                                           WindowCase{"NoUrl", false, "about:blank"}),
+                         [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -4,7 +4,7 @@
 // host runs once; each test reads its part of the report.
 #include <gtest/gtest.h>
 
-#include "../support/run_host.h"
+#include "../support/host_process.h"
 
 namespace {
 
