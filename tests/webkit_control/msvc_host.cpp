@@ -64,6 +64,10 @@ __declspec(dllimport) BOOL __stdcall HeapValidate(HANDLE heap, DWORD flags, cons
 __declspec(dllimport) BOOL __stdcall HeapLock(HANDLE heap);
 __declspec(dllimport) BOOL __stdcall HeapUnlock(HANDLE heap);
 __declspec(dllimport) void* __stdcall GetProcAddress(void* module, const char* name);
+typedef DWORD(__stdcall* THREADPROC)(void*);
+__declspec(dllimport) HANDLE __stdcall CreateThread(void* security, SIZE_T stack, THREADPROC start, void* param,
+                                                    DWORD flags, DWORD* id);
+__declspec(dllimport) DWORD __stdcall WaitForSingleObject(HANDLE handle, DWORD ms);
 
 __declspec(dllimport) unsigned short __stdcall RegisterClassW(const WNDCLASSW* wc);
 __declspec(dllimport) HWND __stdcall CreateWindowExW(DWORD exStyle, const wchar_t* cls, const wchar_t* name,
@@ -310,6 +314,20 @@ void copyAndDestroy() {
   put("array_delete_answers_block", answered == block);
 }
 
+DWORD __stdcall setFocusOnWorker(void*) {
+  control->handle_SetForce();
+  return 0;
+}
+
+// handle_SetForce on another thread returns at once and leaves the focus as it is until
+// the UI thread runs the task it posted.
+void focusFromWorker() {
+  HANDLE worker = CreateThread(nullptr, 0, setFocusOnWorker, nullptr, 0, nullptr);
+  WaitForSingleObject(worker, kBoundMs);
+  CloseHandle(worker);
+  put("focus_kept_until_task_runs", GetFocus() == created[0].window);
+}
+
 void __stdcall onStep(HWND, UINT, UINT, DWORD) {
   if (GetTickCount() > deadline) {
     put("quit_by_bound", 1);
@@ -335,13 +353,17 @@ void __stdcall onStep(HWND, UINT, UINT, DWORD) {
       resizeParent(500, 400);
       putPlace("second_after_resize", created[1].window);
       putPlace("first_after_second_resize", created[0].window);
-      control->handle_SetForce();
-      put("focus_on_second", GetFocus() == created[1].window);
+      focusFromWorker();
+      step = 2;
+      return;
+    case 2:
+      // The UI thread has run the task the worker's call posted.
+      put("focus_on_second_after_task", GetFocus() == created[1].window);
       copyAndDestroy();
       // The browsers end with their parent window; the last one ends the loop.
       DestroyWindow(parent);
       put("browsers_outlive_objects", 1);
-      step = 2;
+      step = 3;
       return;
   }
 }

@@ -46,7 +46,10 @@ TEST_F(WebkitControl, AttachHwndMakesABrowserThatFillsTheParentAndFollowsHandleS
                                {"second_at_creation", "0,0,640,480"},
                                {"second_after_resize", "0,0,500,400"},
                                {"first_after_second_resize", "0,0,640,480"},
-                               {"focus_on_second", "1"},
+                               // From a worker thread the focus moves when the UI thread runs the
+                               // posted task, not before.
+                               {"focus_kept_until_task_runs", "1"},
+                               {"focus_on_second_after_task", "1"},
                            });
 }
 
