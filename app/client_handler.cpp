@@ -22,9 +22,9 @@ void postToUi(std::function<void()> task) { CefPostTask(TID_UI, CefCreateClosure
 
 void ClientHandler::setViewWindowFinder(ViewWindowFinder finder) { viewWindowFinder = finder; }
 
-HWND ClientHandler::viewWindowOf(int browserId) { return viewWindowFinder ? viewWindowFinder(browserId) : nullptr; }
-
 int ClientHandler::browserCount() { return openBrowsers; }
+
+HWND ClientHandler::viewWindowOf(int browserId) { return viewWindowFinder ? viewWindowFinder(browserId) : nullptr; }
 
 ClientHandler::ClientHandler() {
   CefRefPtr<CefCommandLine> line = CefCommandLine::GetGlobalCommandLine();

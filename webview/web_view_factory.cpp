@@ -4,6 +4,7 @@
 
 #include "ipc/browser_lookup.h"
 #include "lifecycle/process_values.h"
+#include "webcontrol/web_control_registry.h"
 #include "yrq_task.h"
 
 const wchar_t kWebViewWindowClass[] = L"WebViewWindowClass";
@@ -40,6 +41,16 @@ class ViewLookup : public zolv::BrowserLookup {
   bool hasLiveWindow(int32_t browserId) override {
     CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
     return item && IsWindow(item->window->windowHandle());
+  }
+  CefWindowHandle viewWindow(int32_t browserId) override {
+    CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+    return item ? item->window->windowHandle() : nullptr;
+  }
+  bool setViewAlpha(int32_t browserId, int alpha) override {
+    CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+    if (!item) return false;
+    item->window->setAlpha(alpha & 0xff);
+    return true;
   }
 };
 
@@ -115,6 +126,7 @@ CefRefPtr<CefBrowser> WebViewFactory::findBrowserById(int browserId) {
 }
 
 void WebViewFactory::closeAll() {
+  webControls.closeAllWebControls();
   // Views leave the map while they close.
   std::vector<CefRefPtr<WebItem>> items;
   for (auto& entry : views) items.push_back(entry.second);

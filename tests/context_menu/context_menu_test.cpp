@@ -18,21 +18,21 @@ const std::string kEditMenu = "110:&Undo|111:&Redo|112:Cu&t|113:&Copy|114:&Paste
 
 class ContextMenu : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { run = tessark_test::runHostProgram(L"menu_host.exe", L"", kHostBoundMs); }
-  static tessark_test::HostRun run;
+  // The helper also expects the host's exit code 0.
+  static void SetUpTestSuite() { report = tessark_test::runHostProcess(L"menu_host", L"", kHostBoundMs); }
+  static tessark_test::Report report;
 };
 
-tessark_test::HostRun ContextMenu::run;
+tessark_test::Report ContextMenu::report;
 
 TEST_F(ContextMenu, HostRanEveryStepAndTheViewClosed) {
-  EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_EQ(run.report.count("quit_by_bound"), 0u) << "stopped at step " << field(run.report, "quit_by_bound");
-  expectFields(run.report, {{"loop_returned", "1"}});
+  EXPECT_EQ(report.count("quit_by_bound"), 0u) << "stopped at step " << field(report, "quit_by_bound");
+  expectFields(report, {{"loop_returned", "1"}});
 }
 
 TEST_F(ContextMenu, AddressFieldGetsTheItemEnabledOnlyWithTextOnTheClipboard) {
   const std::string withItem = kEditMenu + "|" + kItem;
-  expectFields(run.report, {
+  expectFields(report, {
                                {"menu_with_text", withItem},
                                {"menu_without_text", withItem},
                                {"without_text_choosable", "0"},
@@ -46,7 +46,7 @@ TEST_F(ContextMenu, AddressFieldGetsTheItemEnabledOnlyWithTextOnTheClipboard) {
 }
 
 TEST_F(ContextMenu, EveryCommandGoesToTheHostFirst) {
-  expectFields(run.report, {
+  expectFields(report, {
                                // The item: the host hears 26508 with its view; it declines and the
                                // engine's own command for the id (none) runs.
                                {"paste_chosen", "1"},

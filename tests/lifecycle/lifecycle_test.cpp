@@ -156,7 +156,12 @@ TEST(ExportTable, HoldsExactlyThePlainNamesOfTheHostInterface) {
                                           "?handle_SetForce@CWebkitControl@wrapVorn@@QAEXXZ",
                                           "??_7CWebkitControl@wrapVorn@@6B@",
                                           "callJSMethod", "invokedJSMethod", "QueryNodeAttrib"};
-  EXPECT_EQ(found, expected);
+  std::set<std::string> all = expected;
+  // The web-control exports.
+  all.insert({"CreateWebControl", "CloseWebControl", "LoadUrl", "GoBack", "GoForward", "Reload", "ReloadIgnoreCache",
+              "Stop", "IsAudioMuted", "SetAudioMuted", "asyncInvokedJSMethod", "AdjustRenderSpeed",
+              "SendMouseClickEvent"});
+  EXPECT_EQ(found, all);
   FreeLibrary(dll);
 }
 

@@ -87,9 +87,8 @@ bool waitForPixel(POINT p, COLORREF expected) {
 
 // What every run reports: InitCef returned 0 after the engine's shut-down, with the page
 // processes and the cache next to the executable and the loop on the calling thread.
-void expectShellSettings(const tessark_test::HostRun& run) {
-  EXPECT_EQ(run.exitCode, 0u);
-  expectFields(run.report, {{"result", "0"},
+void expectShellSettings(const tessark_test::Report& report) {
+  expectFields(report, {{"result", "0"},
                             {"cache_path", narrow(binFolder() + L"\\cache")},
                             {"subprocess_path", narrow(binFolder() + L"\\render.exe")},
                             {"multi_threaded_message_loop", "0"},
@@ -100,12 +99,13 @@ TEST(Shell, PageThatClosesItsViewEndsTheLoopAndInitCefReturnsZero) {
   const std::string url = pageUrl(L"tessark_shell_close.html",
                                   "<html><body onload='setTimeout(function(){window.close();},50)'></body></html>");
   // Neither switch changes the shell's settings.
-  const tessark_test::HostRun run =
-      tessark_test::runHostProgram(L"shell_host.exe",
+  // The helper also expects the exit code 0.
+  const tessark_test::Report report =
+      tessark_test::runHostProcess(L"shell_host",
                                    L"--url=" + wide(url) + L" --cache-path=C:\\elsewhere --multi-threaded-message-loop",
                                    kHostBoundMs);
-  expectShellSettings(run);
-  EXPECT_EQ(field(run.report, "create_browser"), url + ",windowless=1,transparent=1");
+  expectShellSettings(report);
+  EXPECT_EQ(field(report, "create_browser"), url + ",windowless=1,transparent=1");
 }
 
 struct WindowCase {
@@ -121,7 +121,7 @@ TEST_P(ShellWindow, OpensWithTheStartPageAndRunsUntilTheUserClosesIt) {
   const std::string url =
       c.redPage ? pageUrl(L"tessark_shell_red.html", "<html><body style='margin:0;background:#ff0000'></body></html>")
                 : std::string();
-  tessark_test::HostProcess host(L"shell_host.exe", url.empty() ? L"" : L"--url=" + wide(url));
+  tessark_test::HostProcess host(L"shell_host", url.empty() ? L"" : L"--url=" + wide(url));
   const HWND window = waitForShellWindow(host.pid());
   ASSERT_NE(window, nullptr) << "no clientOSR window appeared";
   RECT r = {};
@@ -132,7 +132,8 @@ TEST_P(ShellWindow, OpensWithTheStartPageAndRunsUntilTheUserClosesIt) {
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   const tessark_test::HostRun run = host.finish(kHostBoundMs);
-  expectShellSettings(run);
+  EXPECT_EQ(run.exitCode, 0u);
+  expectShellSettings(run.report);
   const std::string start = c.redPage ? url : c.expectedStart;
   EXPECT_EQ(field(run.report, "create_browser"), start + ",windowless=1,transparent=1");
 }

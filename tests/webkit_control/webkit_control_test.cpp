@@ -14,22 +14,22 @@ const DWORD kHostBoundMs = 60000;
 
 class WebkitControl : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { run = tessark_test::runHostProgram(L"msvc_host.exe", L"", kHostBoundMs); }
-  static tessark_test::HostRun run;
+  // The helper also expects the host's exit code 0.
+  static void SetUpTestSuite() { report = tessark_test::runHostProcess(L"msvc_host", L"", kHostBoundMs); }
+  static tessark_test::Report report;
 };
 
-tessark_test::HostRun WebkitControl::run;
+tessark_test::Report WebkitControl::report;
 
 TEST_F(WebkitControl, HostEndsWhenItsWindowTakesTheBrowsersAlong) {
-  EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_EQ(run.report.count("quit_by_bound"), 0u) << "the browsers never arrived, or the loop had to be quit";
+  EXPECT_EQ(report.count("quit_by_bound"), 0u) << "the browsers never arrived, or the loop had to be quit";
   // Destroying the objects left the browsers open; destroying their parent closed them,
   // and the last one ended the loop.
-  expectFields(run.report, {{"browsers_outlive_objects", "1"}, {"loop_returned", "1"}, {"parent_gone", "1"}});
+  expectFields(report, {{"browsers_outlive_objects", "1"}, {"loop_returned", "1"}, {"parent_gone", "1"}});
 }
 
 TEST_F(WebkitControl, AttachHwndMakesABrowserThatFillsTheParentAndFollowsHandleSize) {
-  expectFields(run.report, {
+  expectFields(report, {
                                {"parent_made", "1"},
                                // Null for a handle that is no window, and null right after the call
                                // too: the browser arrives later.
@@ -54,7 +54,7 @@ TEST_F(WebkitControl, AttachHwndMakesABrowserThatFillsTheParentAndFollowsHandleS
 }
 
 TEST_F(WebkitControl, CopiesShareOneBrowserPartThatGoesWithTheLastOfThem) {
-  expectFields(run.report, {
+  expectFields(report, {
                                {"table_is_exported_table", "1"},
                                {"copy_shares_impl", "1"},
                                {"own_impl_allocated", "1"},
