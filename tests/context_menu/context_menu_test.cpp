@@ -42,6 +42,8 @@ TEST_F(ContextMenu, AddressFieldGetsTheItemEnabledOnlyWithTextOnTheClipboard) {
                                // The mark must match in case, and only editable elements count.
                                {"menu_look_alike", kEditMenu},
                                {"menu_plain_mark", "100:&Back|101:&Forward|102:Re&load"},
+                               // A web control's page has no view channel to ask: no item.
+                               {"control_menu", kEditMenu},
                            });
 }
 
@@ -58,6 +60,10 @@ TEST_F(ContextMenu, EveryCommandGoesToTheHostFirst) {
                                {"copy_handled_engine_ran", "0"},
                                {"copy_declined_host", "113@1"},
                                {"copy_declined_engine_ran", "1"},
+                               // A web control's commands are not the view table's.
+                               {"control_copy_chosen", "1"},
+                               {"control_copy_host", ""},
+                               {"control_copy_engine_ran", "1"},
                            });
 }
 

@@ -1,7 +1,8 @@
 // A host built against tessark.h (and the stand-in engine's test interface) that right-
 // clicks the fields of one web view as a user would, with text on the clipboard, without,
-// and with the clipboard held by another thread, chooses items of the menus the engine
-// opens, and writes what it saw as key=value lines to <report>.
+// and with the clipboard held by another thread, then the same page in a web control,
+// chooses items of the menus the engine opens, and writes what it saw as key=value lines
+// to <report>.
 //
 //   menu_host <report>
 //
@@ -102,12 +103,25 @@ ClipboardHolder clipboardHolder;
 
 // Host tables. The view table's onContextMenuCommand is recorded and answers
 // `handleCommands`; every other entry answers nothing.
-int browserId = 0;
+int browserId = 0;  // the view's
 HWND view = nullptr;
+HWND controlHost = nullptr;
+int controlId = 0;
+HWND controlWindow = nullptr;
+// The browser the steps right-click: the view's, later the control's.
+HWND target = nullptr;
+int targetId = 0;
 bool handleCommands = false;
 std::vector<std::string> hostCommands;  // "<command id>@<1 when the view's window>"
 
-void __stdcall onBrowserCreated(HWND*, HWND*, int*, int* id) { browserId = *id; }
+void __stdcall onBrowserCreated(HWND*, HWND* window, int*, int* id) {
+  if (*window == view) {
+    browserId = *id;
+  } else {
+    controlId = *id;
+    controlWindow = *window;
+  }
+}
 void __stdcall onBrowserPopup(int*, const wchar_t*, const wchar_t*) {}
 void __stdcall onLoadingStateChange(int*, bool*, bool*, bool*) {}
 void __stdcall onBrowserText(int*, const wchar_t*) {}
@@ -171,8 +185,8 @@ size_t menusBefore = 0;
 void rightClick(const POINT (&field)[2]) {
   const POINT p = field[clicks++ % 2];
   menusBefore = menusShown();
-  PostMessageW(view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
-  PostMessageW(view, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  PostMessageW(target, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+  PostMessageW(target, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
 }
 bool newMenuShown() { return menusShown() > menusBefore; }
 
@@ -199,9 +213,26 @@ const DWORD kProbeMs = 250;
 // complete first): the menu then ends with the item.
 bool probeUntilItem() {
   if (newMenuShown()) {
-    const std::vector<std::string> items = YrqTestContextMenuItems(browserId);
+    const std::vector<std::string> items = YrqTestContextMenuItems(targetId);
     if (hasItem(items, kPasteAndVisit)) {
       report["menu_with_text"] = join(items);
+      return true;
+    }
+  }
+  if (GetTickCount() >= nextProbe) {
+    nextProbe = GetTickCount() + kProbeMs;
+    rightClick(kAddressField);
+  }
+  return false;
+}
+
+// Right-clicks the address field until the engine's menu for an editable element opens
+// (the page has loaded), and records it.
+bool probeUntilEditMenu() {
+  if (newMenuShown()) {
+    const std::vector<std::string> items = YrqTestContextMenuItems(targetId);
+    if (hasItem(items, MENU_ID_COPY)) {
+      report["control_menu"] = join(items);
       return true;
     }
   }
@@ -222,7 +253,7 @@ std::function<bool()> clickAndRecord(const POINT (&field)[2], const char* key, s
       return false;
     }
     if (!newMenuShown()) return false;
-    const std::vector<std::string> items = YrqTestContextMenuItems(browserId);
+    const std::vector<std::string> items = YrqTestContextMenuItems(targetId);
     report[key] = join(items);
     if (then) then();
     return true;
@@ -233,13 +264,17 @@ void choose(const char* key, int command, bool hostHandles) {
   handleCommands = hostHandles;
   hostCommands.clear();
   const size_t before = defaultRuns(command);
-  report[std::string(key) + "_chosen"] = YrqTestChooseContextMenuItem(browserId, command) ? "1" : "0";
+  report[std::string(key) + "_chosen"] = YrqTestChooseContextMenuItem(targetId, command) ? "1" : "0";
   report[std::string(key) + "_host"] = join(hostCommands);
   report[std::string(key) + "_engine_ran"] = std::to_string(defaultRuns(command) - before);
 }
 
 void buildSteps() {
-  steps.push_back([] { return browserId != 0; });
+  steps.push_back([] {
+    target = view;
+    targetId = browserId;
+    return browserId != 0;
+  });
   steps.push_back(probeUntilItem);
   // The item chosen: the host hears it first; it declines and the engine, which does not
   // know the id, runs its own (empty) command.
@@ -256,7 +291,7 @@ void buildSteps() {
     return true;
   });
   steps.push_back(clickAndRecord(kAddressField, "menu_without_text", [] {
-    report["without_text_choosable"] = YrqTestChooseContextMenuItem(browserId, kPasteAndVisit) ? "1" : "0";
+    report["without_text_choosable"] = YrqTestChooseContextMenuItem(targetId, kPasteAndVisit) ? "1" : "0";
   }));
   // The clipboard held open by another thread: disabled as well.
   steps.push_back([] {
@@ -265,12 +300,26 @@ void buildSteps() {
     return true;
   });
   steps.push_back(clickAndRecord(kAddressField, "menu_clipboard_held", [] {
-    report["held_choosable"] = YrqTestChooseContextMenuItem(browserId, kPasteAndVisit) ? "1" : "0";
+    report["held_choosable"] = YrqTestChooseContextMenuItem(targetId, kPasteAndVisit) ? "1" : "0";
     clipboardHolder.letGo();
   }));
   // The mark in another letter case, and the mark on an element that takes no text.
   steps.push_back(clickAndRecord(kLookAlikeField, "menu_look_alike"));
   steps.push_back(clickAndRecord(kPlainMark, "menu_plain_mark"));
+  // The same page in a web control: its page has no view channel to ask, so no item; its
+  // commands do not go to the view table, and the engine runs its own.
+  steps.push_back([] {
+    if (!controlWindow) return false;
+    target = controlWindow;
+    targetId = controlId;
+    return true;
+  });
+  steps.push_back(probeUntilEditMenu);
+  steps.push_back([] {
+    choose("control_copy", MENU_ID_COPY, true);
+    CloseWebControl(controlHost);
+    return true;
+  });
   steps.push_back([] {
     CloseWebview(view);
     return true;
@@ -308,6 +357,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const std::wstring url = CefString(pageUrl()).ToWString();
   view = CreateWebView(kViewX, kViewY, kViewW, kViewH, url.c_str(), 255, false, false);
   ShowWindow(view, SW_SHOWNOACTIVATE);
+  controlHost = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"control host", WS_POPUP | WS_VISIBLE, kViewX,
+                                kViewY + kViewH + 20, kViewW, kViewH, nullptr, nullptr, instance, nullptr);
+  CreateWebControl(controlHost, url.c_str(), nullptr);
   buildSteps();
   deadline = GetTickCount() + kBoundMs;
   SetTimer(hostWindow, 1, kTimerMs, nullptr);
@@ -315,6 +367,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   report["loop_returned"] = "1";
   report["steps_done"] = std::to_string(stepIndex);
   DestroyWindow(hostWindow);
+  DestroyWindow(controlHost);
   UnInitBrowser();
 
   std::ofstream out(argv[1], std::ios::binary);
