@@ -3,5 +3,5 @@
 add_library(tessark_webkit_control OBJECT ${CMAKE_CURRENT_LIST_DIR}/webkit_control.cpp
             ${CMAKE_CURRENT_LIST_DIR}/webkit_control_abi.cpp)
 target_include_directories(tessark_webkit_control PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(tessark_webkit_control PRIVATE tessark_client libYRQ)
+target_link_libraries(tessark_webkit_control PRIVATE tessark_webcontrol libYRQ)
 target_link_libraries(Tessark PRIVATE tessark_webkit_control)

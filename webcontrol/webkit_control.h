@@ -7,16 +7,17 @@
 #include <cstddef>
 #include <new>
 
-#include "app/client_handler.h"
+#include "webcontrol/chromeium_browser_control.h"
 
 namespace wrapVorn {
 
-// One windowed browser that fills a parent window of the host. Shared by every copy of
+// One windowed browser that fills a parent window of the host: a web control's browser
+// part without cookie folder, registry entry or window procedure. Shared by every copy of
 // the host's object that refers to it; the last release destroys it. Lives on the
 // process heap, like the host objects that refer to it.
 class CChromeiumBrowserControl {
  public:
-  // Null when the heap has no room.
+  // Null when the heap has no room (no exception reaches the host).
   static CChromeiumBrowserControl* create();
 
   // Any thread.
@@ -42,10 +43,10 @@ class CChromeiumBrowserControl {
 
  private:
   CChromeiumBrowserControl() {}
-  CefRefPtr<CefBrowser> browser();
 
-  CefRefPtr<ClientHandler> handler;  // empty until attach
-  volatile LONG refs = 1;            // host objects that refer to this one
+  // Its client is empty until attach; each attach makes a new one.
+  CefRefPtr<ChromeiumBrowserControl> part{new (std::nothrow) ChromeiumBrowserControl};
+  volatile LONG refs = 1;  // host objects that refer to this one
 };
 
 // The host's object, as the platform compiler lays out a class whose only virtual
