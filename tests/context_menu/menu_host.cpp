@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../support/message_window.h"
+#include "../support/quiet_tables.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
@@ -101,8 +102,8 @@ class ClipboardHolder {
 };
 ClipboardHolder clipboardHolder;
 
-// Host tables. The view table's onContextMenuCommand is recorded and answers
-// `handleCommands`; every other entry answers nothing.
+// Host tables: the view table's onContextMenuCommand is recorded and answers
+// `handleCommands`; the creation notice tells the view's browser from the control's.
 int browserId = 0;  // the view's
 HWND view = nullptr;
 HWND controlHost = nullptr;
@@ -122,54 +123,13 @@ void __stdcall onBrowserCreated(HWND*, HWND* window, int*, int* id) {
     controlWindow = *window;
   }
 }
-void __stdcall onBrowserPopup(int*, const wchar_t*, const wchar_t*) {}
-void __stdcall onLoadingStateChange(int*, bool*, bool*, bool*) {}
-void __stdcall onBrowserText(int*, const wchar_t*) {}
-void __stdcall onBeforeBrowse(int*, const wchar_t*, bool*) {}
-void __stdcall onBrowserEvent(int*) {}
-const wchar_t* __stdcall browserInvokeMethod(int*, const std::wstring*, const std::wstring*, const std::wstring*,
-                                             int) {
-  return L"";
-}
-const wchar_t* __stdcall browserInjectJS(int*, const wchar_t*, const wchar_t*) { return nullptr; }
-void __stdcall onBeforeDownload(int*, const wchar_t*, const wchar_t*) {}
-int __stdcall asyncCallMethod(int*, const std::wstring*, const std::wstring*, const std::wstring*, int) { return 0; }
-EchoCallbacks echo = {onBrowserCreated, onBrowserPopup, onLoadingStateChange, onBrowserText, onBrowserText,
-                      onBeforeBrowse,   onBrowserEvent, browserInvokeMethod,  browserInjectJS, onBeforeDownload,
-                      asyncCallMethod,  onBrowserText,  onBrowserEvent};
-
-void __stdcall closeWindow(HWND) {}
-int __stdcall setWindowPos(HWND, int, int, int, int, int, int) { return 0; }
-int __stdcall createWindow(HWND, int, int, int, int, int, int, int, int, const std::wstring*, int, unsigned, bool,
-                           unsigned) {
-  return 0;
-}
-int __stdcall createModalWindow2(HWND, int, int, int, int, int, int, int, int, const std::wstring*, int, unsigned,
-                                 bool, unsigned, unsigned) {
-  return 0;
-}
-const wchar_t* __stdcall viewInvokeMethod(HWND, const std::wstring*, const std::wstring*, const std::wstring*, int) {
-  return L"";
-}
-const wchar_t* __stdcall crossInvoke(HWND, int, const std::wstring*, const std::wstring*, const std::wstring*, bool) {
-  return L"";
-}
-const wchar_t* __stdcall crossInvoke2(HWND, int, const std::wstring*, const std::wstring*, const std::wstring*,
-                                      const std::wstring*, bool) {
-  return L"";
-}
-const wchar_t* __stdcall winProty(HWND) { return L""; }
-const wchar_t* __stdcall softwareAttribute(int) { return L""; }
-void __stdcall onMainFrameLoaded(HWND*) {}
-void __stdcall onViewFrame(HWND*, const wchar_t*, const wchar_t*) {}
 bool __stdcall onContextMenuCommand(HWND* window, int* command) {
   hostCommands.push_back(std::to_string(*command) + "@" + (*window == view ? "1" : "0"));
   return handleCommands;
 }
-const wchar_t* __stdcall viewInjectJS(HWND*, const wchar_t*, const wchar_t*) { return nullptr; }
-WindowCallbacks windows = {closeWindow,      setWindowPos, createWindow, createWindow,      createModalWindow2,
-                           viewInvokeMethod, crossInvoke,  crossInvoke2, winProty,          softwareAttribute,
-                           onMainFrameLoaded, onViewFrame, onViewFrame,  onContextMenuCommand, viewInjectJS};
+// Kept for the life of the process: the library reads the tables at every use.
+WindowCallbacks windows;
+EchoCallbacks echo;
 
 // Right clicks and the menus they open.
 size_t menusShown() { return YrqTestCallsNamed("context menu").size(); }
@@ -349,6 +309,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argc < 2) return 2;
+  windows = tessark_test::quietWindowCallbacks();
+  windows.onContextMenuCommand = onContextMenuCommand;
+  echo = tessark_test::quietEchoCallbacks();
+  echo.onBrowserCreated = onBrowserCreated;
   InitVorn(&windows);
   InitEchoFn(&echo);
 
