@@ -80,7 +80,8 @@ __declspec(dllimport) BOOL __stdcall GetWindowRect(HWND window, RECT* rect);
 __declspec(dllimport) BOOL __stdcall GetClientRect(HWND window, RECT* rect);
 __declspec(dllimport) BOOL __stdcall ScreenToClient(HWND window, POINT* point);
 __declspec(dllimport) HWND __stdcall GetParent(HWND window);
-__declspec(dllimport) HWND __stdcall GetFocus();
+__declspec(dllimport) long __stdcall SetWindowLongW(HWND window, int index, long value);
+__declspec(dllimport) LRESULT __stdcall CallWindowProcW(WNDPROC proc, HWND window, UINT msg, WPARAM wp, LPARAM lp);
 __declspec(dllimport) UINT __stdcall SetTimer(HWND window, UINT id, UINT ms, TIMERPROC proc);
 __declspec(dllimport) BOOL __stdcall KillTimer(HWND window, UINT id);
 __declspec(dllimport) BOOL __stdcall IsWindow(HWND window);
@@ -120,10 +121,12 @@ const UINT kStepMs = 30;
 const DWORD kPopup = 0x80000000u, kVisible = 0x10000000u, kClipChildren = 0x02000000u;
 const UINT kNoZorderNoActivate = 0x0004 | 0x0010;
 const UINT kWmSize = 0x0005;
+const UINT kWmSetFocus = 0x0007;
+const int kGwlWndProc = -4;
 const DWORD kGenericWrite = 0x40000000u, kCreateAlways = 2;
 const unsigned kDeleteArrayFlags = 3;  // what that compiler's delete[] passes: free memory, array
 // Away from the corners where other test programs put their windows.
-const int kParentX = 1330, kParentY = 0;
+const int kParentX = 0, kParentY = 600;
 const wchar_t kStartUrl[] = L"about:blank";
 
 // The report, key=value lines.
@@ -314,6 +317,24 @@ void copyAndDestroy() {
   put("array_delete_answers_block", answered == block);
 }
 
+// The keyboard focus arriving at each browser's window, counted by a subclass of the
+// window: what another program does with the focus afterwards changes nothing seen here.
+WNDPROC browserProcs[2];
+int focusArrivals[2];
+
+LRESULT __stdcall countFocus(int which, HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kWmSetFocus) ++focusArrivals[which];
+  return CallWindowProcW(browserProcs[which], window, msg, wp, lp);
+}
+LRESULT __stdcall firstBrowserProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return countFocus(0, w, msg, wp, lp); }
+LRESULT __stdcall secondBrowserProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return countFocus(1, w, msg, wp, lp); }
+
+void watchFocus(int which) {
+  const WNDPROC proc = which == 0 ? firstBrowserProc : secondBrowserProc;
+  browserProcs[which] =
+      reinterpret_cast<WNDPROC>(SetWindowLongW(created[which].window, kGwlWndProc, reinterpret_cast<long>(proc)));
+}
+
 DWORD __stdcall setFocusOnWorker(void*) {
   control->handle_SetForce();
   return 0;
@@ -325,7 +346,7 @@ void focusFromWorker() {
   HANDLE worker = CreateThread(nullptr, 0, setFocusOnWorker, nullptr, 0, nullptr);
   WaitForSingleObject(worker, kBoundMs);
   CloseHandle(worker);
-  put("focus_kept_until_task_runs", GetFocus() == created[0].window);
+  put("focus_kept_until_task_runs", focusArrivals[1] == 0);
 }
 
 void __stdcall onStep(HWND, UINT, UINT, DWORD) {
@@ -342,8 +363,9 @@ void __stdcall onStep(HWND, UINT, UINT, DWORD) {
       putPlace("first_at_creation", created[0].window);
       resizeParent(640, 480);  // WM_SIZE: handle_size
       putPlace("first_after_resize", created[0].window);
+      watchFocus(0);
       control->handle_SetForce();
-      put("focus_on_first", GetFocus() == created[0].window);
+      put("focus_on_first", focusArrivals[0] == 1);
       put("second_attach_result", reinterpret_cast<long>(control->AttachHwnd(parent, kStartUrl)));
       step = 1;
       return;
@@ -353,12 +375,13 @@ void __stdcall onStep(HWND, UINT, UINT, DWORD) {
       resizeParent(500, 400);
       putPlace("second_after_resize", created[1].window);
       putPlace("first_after_second_resize", created[0].window);
+      watchFocus(1);
       focusFromWorker();
       step = 2;
       return;
     case 2:
       // The UI thread has run the task the worker's call posted.
-      put("focus_on_second_after_task", GetFocus() == created[1].window);
+      put("focus_on_second_after_task", focusArrivals[1] == 1);
       copyAndDestroy();
       // The browsers end with their parent window; the last one ends the loop.
       DestroyWindow(parent);
