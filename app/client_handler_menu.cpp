@@ -3,13 +3,9 @@
 #include <windows.h>
 
 #include <cstring>
-#include <memory>
 
-#include "app/client_app.h"
 #include "app/client_handler.h"
 #include "app/client_handler_menu.h"
-#include "ipc/instruct.h"
-#include "ipc/ui_thread_combin.h"
 #include "lifecycle/host_tables.h"
 #include "yrq_stream.h"
 
