@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../support/host_process.h"
+#include "../support/running_host.h"
 
 namespace {
 
