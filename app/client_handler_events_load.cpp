@@ -86,7 +86,10 @@ std::string ClientHandler::errorPage(const std::string& failedUrl, const std::st
 void ClientHandler::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefLoadHandler::ErrorCode errorCode,
                                 const CefString& errorText, const CefString& failedUrl) {
   if (!frame || errorCode == ERR_ABORTED) return;
-  // The protocol went to the system (OnProtocolExecution).
-  if (errorCode == ERR_UNKNOWN_URL_SCHEME && beginsWith(frame->GetURL().ToString(), kExternalProtocolPrefix)) return;
+  // The protocol went to the system (OnProtocolExecution). The frame may still show the
+  // page it is leaving, so the failed address counts as well.
+  if (errorCode == ERR_UNKNOWN_URL_SCHEME && (beginsWith(frame->GetURL().ToString(), kExternalProtocolPrefix) ||
+                                              beginsWith(failedUrl.ToString(), kExternalProtocolPrefix)))
+    return;
   frame->LoadString(errorPage(failedUrl.ToString(), errorText.ToString(), errorCode), failedUrl);
 }

@@ -18,6 +18,19 @@ LRESULT passOn(WNDPROC saved, HWND window, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
+WNDPROC subclassHostWindow(HWND host) {
+  // Still in the chain below the host's own subclass: nothing to install again.
+  auto released = releasedWindows.find(host);
+  if (released != releasedWindows.end()) {
+    const WNDPROC saved = released->second;
+    releasedWindows.erase(released);
+    return saved;
+  }
+  const WNDPROC current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host, GWLP_WNDPROC));
+  if (current != hostWindowProc) SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hostWindowProc));
+  return current;
+}
+
 void releaseHostWindow(HWND host, WNDPROC saved) {
   if (!IsWindow(host)) return;
   if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host, GWLP_WNDPROC)) == hostWindowProc) {

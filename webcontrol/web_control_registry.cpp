@@ -40,12 +40,16 @@ WebControlRegistry::~WebControlRegistry() = default;
 
 void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, const wchar_t* cookieFolder) {
   CefRefPtr<WebkitControl> control(new WebkitControl);
-  control->savedWndProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host, GWLP_WNDPROC));
-  // A second control of the same window would save our own procedure: keep the first's.
-  if (control->savedWndProc != hostWindowProc)
-    SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hostWindowProc));
+  control->savedWndProc = subclassHostWindow(host);
   control->browserControl->attach(host, url, cookieFolder);
-  controls.insert(std::make_pair(host, control));
+  auto it = controls.find(host);
+  if (it == controls.end()) {
+    controls.insert(std::make_pair(host, control));
+  } else if (!it->second->browserControl || !it->second->browserControl->getClientHandler()) {
+    // The entry was made for a handle that was no window then; a window that now has
+    // that handle value gets its own control.
+    it->second = control;
+  }
 }
 
 bool WebControlRegistry::closeWebControl(const HWND& host) {

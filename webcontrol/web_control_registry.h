@@ -13,7 +13,8 @@ class WebControlRegistry {
   ~WebControlRegistry();
 
   // Subclasses the host window, requests the browser and registers the control. A
-  // window that has a control keeps it; the new browser still opens in the window.
+  // window that has a control keeps it; the new browser still opens in the window. An
+  // entry made for a handle that was no window is replaced.
   void createWebControl(const HWND& host, const wchar_t* url, const wchar_t* cookieFolder);
   // True when the control was asked to close (now or before) and has left the registry;
   // the host window gets its own procedure back.
@@ -44,6 +45,9 @@ extern WebControlRegistry webControls;
 // The procedure installed on every host window that gets a control.
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Installs hostWindowProc on a host window (once) and gives the procedure the window's
+// messages go on to. UI thread.
+WNDPROC subclassHostWindow(HWND host);
 // Gives a host window its saved procedure back, or keeps forwarding to it when another
 // subclass sits above ours. UI thread.
 void releaseHostWindow(HWND host, WNDPROC saved);

@@ -33,20 +33,15 @@ namespace {
 
 const DWORD kBoundMs = 25000;
 const UINT kTimerMs = 20;
-// Away from the corners where other test programs put their windows.
-const int kHostX = 1200, kHostY = 80, kHostW = 320, kHostH = 240;
+// Two columns and two rows of host windows, in a part of the screen that other test
+// programs leave free (the mouse pointer of their input tests stays out of it).
+const int kHostX = 650, kHostY = 350, kHostW = 320, kHostH = 240;
 
 std::map<std::string, std::string> report;
 std::wstring reportPath;
 
-void writeReport() {
-  std::ofstream out(reportPath.c_str(), std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
-}
-
 std::string narrow(const wchar_t* text) { return text ? CefString(text).ToString() : std::string("<null>"); }
 std::wstring wide(const std::string& text) { return CefString(text).ToWString(); }
-std::string num(uintptr_t v) { return std::to_string(v); }
 
 std::wstring tempFolder() {
   wchar_t tmp[MAX_PATH];
@@ -397,6 +392,11 @@ void modeControl() {
   YrqTestClearCalls();
   report["exports_without_control"] = exportsOn(a) + "," + exportsOn(nullptr);
   report["engine_calls_without_control"] = std::to_string(navigationCallCount());
+  // A handle that is no window still gets an entry, without browser.
+  HWND notWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7ff0));
+  CreateWebControl(notWindow, L"about:blank", nullptr);
+  report["exports_not_a_window"] = exportsOn(notWindow);
+  report["engine_calls_not_a_window"] = std::to_string(navigationCallCount());
 
   CreateWebControl(a, wide(one).c_str(), nullptr);
   CreateWebControl(b, wide(two).c_str(), L"");
@@ -428,6 +428,16 @@ void modeControl() {
     const int appBefore = appMessages[d];
     report["under_subclass_answer"] = std::to_string(SendMessageW(d, WM_APP, 0, 0));
     report["under_subclass_reached"] = std::to_string(appMessages[d] - appBefore) + std::to_string(outerMessages);
+    // A new control for d while the library's procedure still sits under the host's.
+    CreateWebControl(d, wide(one).c_str(), nullptr);
+  });
+  then("d_again", [=] { return browserIn(d) > 4 && mainLoads[browserIn(d)] > 0; });
+  thenDo("d_again_messages", [=] {
+    const int appBefore = appMessages[d], outerBefore = outerMessages;
+    SendMessageW(d, WM_APP, 0, 0);
+    report["again_under_subclass_reached"] =
+        std::to_string(appMessages[d] - appBefore) + std::to_string(outerMessages - outerBefore);
+    DestroyWindow(d);
   });
   thenDo("fill", [=] {
     const int id = browserIn(a);
@@ -441,6 +451,26 @@ void modeControl() {
     report["host_saw_size"] = sizeMessages[a] > sizesBefore ? "1" : "0";
     // Session cookies and notices of the other control stay its own.
     report["ids_differ"] = browserIn(a) != browserIn(b) ? "1" : "0";
+  });
+  // A second control for b: its browser opens in b, but b's exports stay with the first.
+  auto secondInB = std::make_shared<int>(0), firstInB = std::make_shared<int>(0);
+  thenDo("second_control", [=] {
+    *firstInB = browserIn(b);
+    CreateWebControl(b, wide(one).c_str(), nullptr);
+  });
+  then("second_browser", [=] {
+    if (browserIn(b) == *firstInB || mainLoads[browserIn(b)] == 0) return false;
+    *secondInB = browserIn(b);
+    browserOfHost[b] = *firstInB;  // the notices below are about the first
+    return true;
+  });
+  thenDo("first_keeps_b", [=] {
+    YrqTestClearCalls();
+    SetAudioMuted(b, true);
+    report["second_in_b"] = std::to_string(*secondInB);
+    report["b_exports_reach"] = engineCalls("CefBrowserHost::SetAudioMuted");
+    SetAudioMuted(b, false);
+    YrqTestClearCalls();
   });
   thenNavigate("load_two", a, [=] { LoadUrl(a, wide(two).c_str()); }, "wc_two.html");
   thenNavigate("back", a, [=] { GoBack(a); }, "wc_one.html");
@@ -486,6 +516,8 @@ void modeControl() {
     report["own_proc_got_message"] = appMessages[a] == appBefore + 1 ? "1" : "0";
     report["exports_after_close"] = exportsOn(a);
     report["close_b"] = std::to_string(CloseWebControl(b));
+    // The second browser in b goes with the window.
+    DestroyWindow(b);
   });
 }
 
@@ -569,14 +601,21 @@ void modeEvents() {
     LoadUrl(host, L"nosuch:<i>x&y");
   });
   then("unknown_scheme_error", [=] { return titleOf[browserIn(host)].compare(0, 4, "err:") == 0; });
-  thenDo("download", [=] {
+  // The one external protocol the library lets the system open.
+  thenDo("external_protocol", [=] {
     report["unknown_scheme_title"] = titleOf[browserIn(host)];
+    LoadUrl(host, L"spotify:track:1");
+  });
+  then("protocol_handed_on", [] { return !YrqTestCallsNamed("protocol handed to the system").empty(); });
+  thenDo("download", [=] {
+    report["protocols_handed_on"] = engineCalls("protocol handed to the system");
     LoadUrl(host, wide(data).c_str());
   });
   then("download_heard", [] { return !eventTexts("download").empty(); });
   thenDo("end", [=] {
     const int id = browserIn(host);
     report["download"] = eventTexts("download");
+    report["error_pages"] = engineCalls("CefFrame::LoadString");
     report["download_continued"] = std::to_string(YrqTestCallsNamed("CefBeforeDownloadCallback::Continue").size());
     report["plugin"] = eventTexts("plugin");
     report["browse"] = eventTexts("browse");
@@ -620,7 +659,15 @@ void modeInject() {
   });
   // The child's script would log after the main frame's: give it the time to.
   thenSettle("child_scripts", 500);
+  // Plug-in crashes: the view's is not told, the control's is (after it).
+  thenDo("plugins", [=] {
+    report["view_id"] = std::to_string(browserIn(nullptr));
+    YrqTestCrashPlugin(browserIn(nullptr), "C:\\view_plugin.dll");
+    YrqTestCrashPlugin(browserIn(host), "C:\\control_plugin.dll");
+  });
+  then("plugin_heard", [] { return !eventTexts("plugin").empty(); });
   thenDo("end", [=] {
+    report["plugins"] = eventTexts("plugin");
     report["view_notices"] = joined(viewNotices);
     report["control_inject_asks"] = eventTexts("inject");
     report["console_log"] = visible(readFile(wide(logFolder + "\\console.log")));
@@ -779,6 +826,17 @@ void modeCalls() {
     report["ids"] = std::to_string(browserIn(a)) + "," + std::to_string(browserIn(b));
     report["async_sent"] = std::to_string(asyncInvokedJSMethod(b, "mod2", "fn2", "", nullptr, true));
     report["async_no_control"] = std::to_string(asyncInvokedJSMethod(nullptr, "m", "f", "", nullptr, true));
+    // Clicks and render speed for windows without a control do nothing.
+    YrqTestClearCalls();
+    const UINT down = WM_LBUTTONDOWN;
+    const DWORD point = MAKELONG(5, 5);
+    const double fast = 8.0;
+    HWND none = makeHost(kHostX + 340, kHostY);
+    SendMouseClickEvent(none, down, point, point);
+    SendMouseClickEvent(nullptr, down, point, point);
+    AdjustRenderSpeed(none, fast);
+    report["clicks_without_control"] = std::to_string(YrqTestCallsNamed("CefBrowserHost::SendMouseClickEvent").size());
+    DestroyWindow(none);
   });
   then("second_called", [=] { return titleOf[browserIn(b)].find("called=") != std::string::npos; });
   thenDo("click", [=] {

@@ -81,14 +81,22 @@ TEST(WebControl, WindowsWithoutAControlAndClosing) {
   // CloseWebControl on a window without a control, and on a null handle: all false,
   // nothing reaches the engine.
   expectFields(r, {{"exports_without_control", "00000000,00000000"}, {"engine_calls_without_control", "0"}});
+  // CreateWebControl for a handle that is no window registers a control without browser:
+  // the navigation exports answer true and do nothing.
+  expectFields(r, {{"exports_not_a_window", "11111100"}, {"engine_calls_not_a_window", "0"}});
   // Before the engine reports the browser: LoadUrl and GoBack answer true and do nothing,
   // IsAudioMuted and CloseWebControl false.
   expectFields(r, {{"before_browser", "1100"}, {"engine_calls_before_browser", "0"}});
   // A host window destroyed with its control takes the entry with it.
   expectFields(r, {{"exports_after_host_destroyed", "00000000"}});
+  // A second control for a window that has one: its browser (6) opens there, but the
+  // window's exports still reach the first browser (2).
+  expectFields(r, {{"second_in_b", "6"}, {"b_exports_reach", "2,1"}});
   // A control closed while the host has subclassed its window once more: the messages
   // still pass through the host's subclass to the window's own procedure, once each.
-  expectFields(r, {{"close_under_subclass", "1"}, {"under_subclass_answer", "7"}, {"under_subclass_reached", "11"}});
+  expectFields(r, {{"close_under_subclass", "1"}, {"under_subclass_answer", "7"}, {"under_subclass_reached", "11"},
+                   // A new control for that window: still once each, no loop.
+                   {"again_under_subclass_reached", "11"}});
   // CloseAllWebView keeps the entries; CloseWebControl then removes one (true), a second
   // time finds none (false). The host window's own procedure is back and answers.
   expectFields(r, {{"after_close_all", "1"},
@@ -124,6 +132,9 @@ TEST(WebControl, EventsAndPoliciesReachTheHost) {
       {"error_page_title",
        "err:white:Failed to load URL " + missing + " with error net::ERR_FILE_NOT_FOUND (-6)."},
       {"unknown_scheme_title", "err:Failed to load URL nosuch:<i>x&y with error net::ERR_UNKNOWN_URL_SCHEME (-302)."},
+      // "spotify:" goes to the system, and gets no error page; other schemes do not.
+      {"protocols_handed_on", "spotify:track:1"},
+      {"error_pages", missing + ";nosuch:<i>x&y"},
       // With the echo table set the host gets the download and the library continues nothing.
       {"download", "1:" + tempUrl("wc_data.bin") + ",wc_data.bin"},
       {"download_continued", "0"},
@@ -151,7 +162,10 @@ TEST(WebControl, HostScriptsRunInTheFramesThatLoaded) {
   // onMainFrameLoaded after its script.
   expectFields(r, {{"view_notices", "frame:wc_inject.html:,inject:wc_inject.html:,main,frame:wc_kid.html:kid,"
                                     "inject:wc_kid.html:kid"},
-                   {"control_inject_asks", "1:" + tempUrl("wc_inject.html") + ",|1:" + tempUrl("wc_kid.html") + ",kid"}});
+                   {"control_inject_asks", "1:" + tempUrl("wc_inject.html") + ",|1:" + tempUrl("wc_kid.html") + ",kid"},
+                   // Plug-in crashes reach the host for controls only.
+                   {"view_id", "2"},
+                   {"plugins", "1:C:\\control_plugin.dll"}});
 }
 
 std::string ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -226,6 +240,7 @@ TEST(WebControl, PagesOfControlsCallTheHostAndTheHostCallsThem) {
       // control; otherwise handed on, and it reaches the second control's page only.
       {"before_browser", "0"},
       {"async_no_control", "0"},
+      {"clicks_without_control", "0"},
       {"async_sent", "1"},
       {"b_title", "b:invoke=host-answer,product=zolv;called=mod2,fn2,,true"},
       {"a_after_b_call", "a:invoke=host-answer,product=zolv"},
