@@ -30,10 +30,19 @@ CefRefPtr<CefV8Value> text(const zolv::wstring16& value) {
   return CefV8Value::CreateString(CefString(std::wstring(value.begin(), value.end())));
 }
 
-// Value 0 of a successful reply as text; the empty text otherwise.
-CefRefPtr<CefV8Value> replyTextOr(const zolv::InstructPtr& reply, const zolv::wstring16& fallback) {
-  zolv::wstring16 value;
-  return text(pagebridge::replyText(reply, &value) ? value : fallback);
+// A request named after the member that sends it.
+zolv::Instruct named(const char* qualifiedName) {
+  zolv::Instruct request;
+  nameRequest(&request, qualifiedName);
+  return request;
+}
+
+void appendInts(zolv::Instruct* request, const CefV8ValueList& arguments, size_t first, size_t count) {
+  for (size_t i = first; i < first + count; ++i) request->values.appendInt(intArg(arguments, i));
+}
+
+void appendTexts(zolv::Instruct* request, const CefV8ValueList& arguments, size_t first, size_t count) {
+  for (size_t i = first; i < first + count; ++i) request->values.appendWString(textArg(arguments, i));
 }
 
 }  // namespace
@@ -65,143 +74,117 @@ bool NativeappHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>, con
 // ---- window of the view
 
 void NativeappHandler::setWindowSize(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::setWindowSize");
-  for (size_t i = 0; i < 4; ++i) request.values.appendInt(intArg(arguments, i));
-  result = okInt(callHost(browser_, &request) != nullptr);
+  zolv::Instruct request = named("NativeappHandler::setWindowSize");
+  appendInts(&request, arguments, 0, 4);
+  result = command(&request);
 }
 
 void NativeappHandler::minWindow(const CefV8ValueList&, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::minWindow");
-  result = okInt(callHost(browser_, &request) != nullptr);
+  zolv::Instruct request = named("NativeappHandler::minWindow");
+  result = command(&request);
 }
 
 void NativeappHandler::maxWindow(const CefV8ValueList&, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::maxWindow");
-  result = okInt(callHost(browser_, &request) != nullptr);
+  zolv::Instruct request = named("NativeappHandler::maxWindow");
+  result = command(&request);
 }
 
 void NativeappHandler::restoreWindow(const CefV8ValueList&, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::restoreWindow");
-  result = okInt(callHost(browser_, &request) != nullptr);
+  zolv::Instruct request = named("NativeappHandler::restoreWindow");
+  result = command(&request);
 }
 
 // The script gets undefined whatever the host answers.
 void NativeappHandler::closeWindow(const CefV8ValueList&, CefRefPtr<CefV8Value>&) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::closeWindow");
+  zolv::Instruct request = named("NativeappHandler::closeWindow");
   callHost(browser_, &request);
 }
 
 void NativeappHandler::setWindowText(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>&) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::setWindowText");
-  request.values.appendWString(textArg(arguments, 0));
+  zolv::Instruct request = named("NativeappHandler::setWindowText");
+  appendTexts(&request, arguments, 0, 1);
   callHost(browser_, &request);
 }
 
 void NativeappHandler::fullScreen(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::fullScreen");
+  zolv::Instruct request = named("NativeappHandler::fullScreen");
   request.values.appendBool(boolArg(arguments, 0));
-  result = okInt(callHost(browser_, &request) != nullptr);
+  result = command(&request);
 }
 
-// The three window-creation members send their parameters (a JSON text) as UTF-8 bytes.
 void NativeappHandler::createWindow(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::createWindow");
-  request.values.appendString(utf8Arg(arguments, 0));
-  result = okInt(callHost(browser_, &request) != nullptr);
+  result = windowCreation("NativeappHandler::createWindow", arguments);
 }
 
 void NativeappHandler::createModalWindow(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::createModalWindow");
-  request.values.appendString(utf8Arg(arguments, 0));
-  result = okInt(callHost(browser_, &request) != nullptr);
+  result = windowCreation("NativeappHandler::createModalWindow", arguments);
 }
 
 void NativeappHandler::createModalWindow2(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::createModalWindow2");
-  request.values.appendString(utf8Arg(arguments, 0));
-  result = okInt(callHost(browser_, &request) != nullptr);
+  result = windowCreation("NativeappHandler::createModalWindow2", arguments);
 }
 
 void NativeappHandler::setAlpha(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::setAlpha");
-  request.values.appendInt(intArg(arguments, 0));
-  result = okInt(callHost(browser_, &request) != nullptr);
+  zolv::Instruct request = named("NativeappHandler::setAlpha");
+  appendInts(&request, arguments, 0, 1);
+  result = command(&request);
 }
 
 void NativeappHandler::setWindowPos(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::setWindowPos");
-  for (size_t i = 0; i < 6; ++i) request.values.appendInt(intArg(arguments, i));
-  result = okInt(callHost(browser_, &request) != nullptr);
+  zolv::Instruct request = named("NativeappHandler::setWindowPos");
+  appendInts(&request, arguments, 0, 6);
+  result = command(&request);
 }
 
 // ---- host calls
 
 void NativeappHandler::invokeMethod(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  const zolv::wstring16 module = textArg(arguments, 0), method = textArg(arguments, 1),
-                        parameters = textArg(arguments, 2);
+  const zolv::wstring16 module = textArg(arguments, 0), method = textArg(arguments, 1);
   if (module == kSkinModule && method == kSkinMethod) {
     result = text(kSkinName);
     return;
   }
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::invokeMethod");
+  zolv::Instruct request = named("NativeappHandler::invokeMethod");
   request.values.appendWString(module);
   request.values.appendWString(method);
-  request.values.appendWString(parameters);
-  request.values.appendInt(intArg(arguments, 3));
-  result = replyTextOr(callHost(browser_, &request), zolv::wstring16());
+  appendTexts(&request, arguments, 2, 1);
+  appendInts(&request, arguments, 3, 1);
+  result = textCall(&request);
 }
 
 // One way: the script learns nothing of the host's handling.
 void NativeappHandler::asyncCallMethod(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>&) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::asyncCallMethod");
-  for (size_t i = 0; i < 3; ++i) request.values.appendWString(textArg(arguments, i));
-  request.values.appendInt(intArg(arguments, 3));
+  zolv::Instruct request = named("NativeappHandler::asyncCallMethod");
+  appendTexts(&request, arguments, 0, 3);
+  appendInts(&request, arguments, 3, 1);
   pagebridge::postToHost(browser_, &request);
 }
 
 void NativeappHandler::crossInvokeWebMethod(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::crossInvokeWebMethod");
-  request.values.appendInt(intArg(arguments, 0));
-  for (size_t i = 1; i <= 3; ++i) request.values.appendWString(textArg(arguments, i));
+  zolv::Instruct request = named("NativeappHandler::crossInvokeWebMethod");
+  appendInts(&request, arguments, 0, 1);
+  appendTexts(&request, arguments, 1, 3);
   request.values.appendBool(boolArg(arguments, 4));
-  result = replyTextOr(callHost(browser_, &request), zolv::wstring16());
+  result = textCall(&request);
 }
 
 void NativeappHandler::crossInvokeWebMethod2(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::crossInvokeWebMethod2");
-  request.values.appendInt(intArg(arguments, 0));
-  for (size_t i = 1; i <= 4; ++i) request.values.appendWString(textArg(arguments, i));
+  zolv::Instruct request = named("NativeappHandler::crossInvokeWebMethod2");
+  appendInts(&request, arguments, 0, 1);
+  appendTexts(&request, arguments, 1, 4);
   request.values.appendBool(boolArg(arguments, 5));
-  result = replyTextOr(callHost(browser_, &request), zolv::wstring16());
+  result = textCall(&request);
 }
 
 void NativeappHandler::winProty(const CefV8ValueList&, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::winProty");
-  result = replyTextOr(callHost(browser_, &request), zolv::wstring16());
+  zolv::Instruct request = named("NativeappHandler::winProty");
+  result = textCall(&request);
 }
 
 void NativeappHandler::getSoftwareAttribute(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::getSoftwareAttribute");
-  request.values.appendInt(intArg(arguments, 0));
-  result = replyTextOr(callHost(browser_, &request), zolv::wstring16());
+  zolv::Instruct request = named("NativeappHandler::getSoftwareAttribute");
+  appendInts(&request, arguments, 0, 1);
+  result = textCall(&request);
 }
 
 void NativeappHandler::pushMessage(const CefV8ValueList&, CefRefPtr<CefV8Value>&) {}
@@ -209,49 +192,56 @@ void NativeappHandler::pushMessage(const CefV8ValueList&, CefRefPtr<CefV8Value>&
 // ---- profile files and the host's store
 
 void NativeappHandler::writePrivateProfileString(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::writePrivateProfileString");
-  for (size_t i = 0; i < 4; ++i) request.values.appendWString(textArg(arguments, i));
-  result = okInt(callHost(browser_, &request) != nullptr);
+  zolv::Instruct request = named("NativeappHandler::writePrivateProfileString");
+  appendTexts(&request, arguments, 0, 4);
+  result = command(&request);
 }
 
 // The default goes to the host and is also the failure result.
 void NativeappHandler::getPrivateProfileInt(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
   const int fallback = intArg(arguments, 2);
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::getPrivateProfileInt");
-  request.values.appendWString(textArg(arguments, 0));
-  request.values.appendWString(textArg(arguments, 1));
+  zolv::Instruct request = named("NativeappHandler::getPrivateProfileInt");
+  appendTexts(&request, arguments, 0, 2);
   request.values.appendInt(fallback);
-  request.values.appendWString(textArg(arguments, 3));
+  appendTexts(&request, arguments, 3, 1);
   int value = 0;
   result = CefV8Value::CreateInt(pagebridge::replyInt(callHost(browser_, &request), &value) ? value : fallback);
 }
 
 void NativeappHandler::getPrivateProfileString(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  const zolv::wstring16 fallback = textArg(arguments, 2);
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::getPrivateProfileString");
-  request.values.appendWString(textArg(arguments, 0));
-  request.values.appendWString(textArg(arguments, 1));
-  request.values.appendWString(fallback);
-  request.values.appendWString(textArg(arguments, 3));
-  result = replyTextOr(callHost(browser_, &request), fallback);
+  zolv::Instruct request = named("NativeappHandler::getPrivateProfileString");
+  appendTexts(&request, arguments, 0, 4);
+  result = textCall(&request, textArg(arguments, 2));
 }
 
 void NativeappHandler::setProfile(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::setProfile");
-  request.values.appendWString(textArg(arguments, 0));
-  request.values.appendWString(textArg(arguments, 1));
-  result = okInt(callHost(browser_, &request) != nullptr);
+  zolv::Instruct request = named("NativeappHandler::setProfile");
+  appendTexts(&request, arguments, 0, 2);
+  result = command(&request);
 }
 
 void NativeappHandler::getProfile(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request;
-  nameRequest(&request, "NativeappHandler::getProfile");
-  request.values.appendWString(textArg(arguments, 0));
-  result = replyTextOr(callHost(browser_, &request), zolv::wstring16());
+  zolv::Instruct request = named("NativeappHandler::getProfile");
+  appendTexts(&request, arguments, 0, 1);
+  result = textCall(&request);
+}
+
+// ---- shared by the two-way members
+
+CefRefPtr<CefV8Value> NativeappHandler::command(zolv::Instruct* request) {
+  return CefV8Value::CreateInt(callHost(browser_, request) ? 1 : 0);
+}
+
+CefRefPtr<CefV8Value> NativeappHandler::textCall(zolv::Instruct* request, const zolv::wstring16& fallback) {
+  zolv::wstring16 value;
+  return text(pagebridge::replyText(callHost(browser_, request), &value) ? value : fallback);
+}
+
+// The window parameters, a JSON text, go as UTF-8 bytes.
+CefRefPtr<CefV8Value> NativeappHandler::windowCreation(const char* qualifiedName, const CefV8ValueList& arguments) {
+  zolv::Instruct request = named(qualifiedName);
+  request.values.appendString(utf8Arg(arguments, 0));
+  return command(&request);
 }
 
 // ---- answered in the page process

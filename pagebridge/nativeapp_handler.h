@@ -8,6 +8,8 @@
 
 #include <boost/function.hpp>
 
+#include "ipc/instruct.h"
+#include "ipc/wide.h"
 #include "yrq_browser.h"
 #include "yrq_frame.h"
 #include "yrq_v8.h"
@@ -58,6 +60,11 @@ class NativeappHandler : public CefV8Handler {
   void queryProduct(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result);
 
  private:
+  // Two-way calls: int 1 on success and 0 otherwise; the text of value 0, or `fallback`.
+  CefRefPtr<CefV8Value> command(zolv::Instruct* request);
+  CefRefPtr<CefV8Value> textCall(zolv::Instruct* request, const zolv::wstring16& fallback = zolv::wstring16());
+  CefRefPtr<CefV8Value> windowCreation(const char* qualifiedName, const CefV8ValueList& arguments);
+
   CefRefPtr<CefBrowser> browser_;
   CefRefPtr<CefFrame> frame_;
   std::map<uint32_t, NativeappMethod> methods_;  // filled at set-up, read afterwards

@@ -140,15 +140,16 @@ size_t defaultRuns(int command) {
   return n;
 }
 
-int clicks = 0;
-size_t menusBefore = 0;
+// Every right click opens one menu (the engine's, with or without the item), so a step
+// waits until the menus shown catch up with the clicks posted: the menu of an earlier
+// click is never taken for a later one.
+size_t clicksPosted = 0;
 void rightClick(const POINT (&field)[2]) {
-  const POINT p = field[clicks++ % 2];
-  menusBefore = menusShown();
+  const POINT p = field[clicksPosted++ % 2];
   PostMessageW(target, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
   PostMessageW(target, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
 }
-bool newMenuShown() { return menusShown() > menusBefore; }
+bool clicksAnswered() { return menusShown() >= clicksPosted; }
 
 std::string join(const std::vector<std::string>& items) {
   std::string out;
@@ -169,38 +170,22 @@ DWORD deadline = 0;
 DWORD nextProbe = 0;
 const DWORD kProbeMs = 250;
 
-// Right-clicks the address field until the page answers its mark (the document must be
-// complete first): the menu then ends with the item.
-bool probeUntilItem() {
-  if (newMenuShown()) {
+// Right-clicks the address field until the menu holds `command`, and records that menu
+// under `key`: the page must have loaded (and, for the item, its document be complete).
+std::function<bool()> probeUntil(int command, const char* key) {
+  return [command, key] {
+    if (!clicksAnswered()) return false;
     const std::vector<std::string> items = YrqTestContextMenuItems(targetId);
-    if (hasItem(items, kPasteAndVisit)) {
-      report["menu_with_text"] = join(items);
+    if (hasItem(items, command)) {
+      report[key] = join(items);
       return true;
     }
-  }
-  if (GetTickCount() >= nextProbe) {
-    nextProbe = GetTickCount() + kProbeMs;
-    rightClick(kAddressField);
-  }
-  return false;
-}
-
-// Right-clicks the address field until the engine's menu for an editable element opens
-// (the page has loaded), and records it.
-bool probeUntilEditMenu() {
-  if (newMenuShown()) {
-    const std::vector<std::string> items = YrqTestContextMenuItems(targetId);
-    if (hasItem(items, MENU_ID_COPY)) {
-      report["control_menu"] = join(items);
-      return true;
+    if (GetTickCount() >= nextProbe) {
+      nextProbe = GetTickCount() + kProbeMs;
+      rightClick(kAddressField);
     }
-  }
-  if (GetTickCount() >= nextProbe) {
-    nextProbe = GetTickCount() + kProbeMs;
-    rightClick(kAddressField);
-  }
-  return false;
+    return false;
+  };
 }
 
 // Clicks once and records the new menu's items under `key`, then runs `then`.
@@ -212,7 +197,7 @@ std::function<bool()> clickAndRecord(const POINT (&field)[2], const char* key, s
       *clicked = true;
       return false;
     }
-    if (!newMenuShown()) return false;
+    if (!clicksAnswered()) return false;
     const std::vector<std::string> items = YrqTestContextMenuItems(targetId);
     report[key] = join(items);
     if (then) then();
@@ -235,7 +220,7 @@ void buildSteps() {
     targetId = browserId;
     return browserId != 0;
   });
-  steps.push_back(probeUntilItem);
+  steps.push_back(probeUntil(kPasteAndVisit, "menu_with_text"));
   // The item chosen: the host hears it first; it declines and the engine, which does not
   // know the id, runs its own (empty) command.
   steps.push_back([] {
@@ -274,7 +259,7 @@ void buildSteps() {
     targetId = controlId;
     return true;
   });
-  steps.push_back(probeUntilEditMenu);
+  steps.push_back(probeUntil(MENU_ID_COPY, "control_menu"));
   steps.push_back([] {
     choose("control_copy", MENU_ID_COPY, true);
     CloseWebControl(controlHost);

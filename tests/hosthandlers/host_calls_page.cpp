@@ -27,6 +27,9 @@ namespace {
 const int kPollMs = 50;
 const DWORD kStepBoundMs = 5000;
 const int kUnknownBrowser = 9999;
+// Where the page moves its window (x, y, width, height), and how the host reports it.
+const int kSized[] = {1160, 170, 220, 140};
+const char kSizedRect[] = "1160,170,220,140";
 
 std::string utf8(const std::wstring& w) { return CefString(w).ToString(); }
 std::wstring wide(const std::string& s) { return CefString(s).ToWString(); }
@@ -159,7 +162,7 @@ void buildScenario(CefRefPtr<Scenario> s, CefRefPtr<CefBrowser> browser) {
     return true;
   });
   p->add("size", [p] {
-    p->report("set_size", p->call("setWindowSize", {1160, 170, 220, 140}));
+    p->report("set_size", p->call("setWindowSize", {kSized[0], kSized[1], kSized[2], kSized[3]}));
     p->report("rect_after_size", p->rect());
     p->report("probe_rect_after_size", p->probe("rect"));
     p->report("set_title", p->call("setWindowText", {L"Tessark \u00fc \u4e2d 'q'"}));
@@ -167,17 +170,20 @@ void buildScenario(CefRefPtr<Scenario> s, CefRefPtr<CefBrowser> browser) {
     p->report("set_pos", p->call("setWindowPos", {1, -2, 3, 4, 5, 6}));
     return true;
   });
-  // The system commands are posted: poll the window's state until it follows.
+  // The system commands are posted: poll the window's state until it follows. A restored
+  // window settles at its earlier rectangle once the view's paints have caught up with
+  // its sizes (each paint gives the window the size of its frame).
   struct Command {
     const char* name;
     const char* request;
     const char* query;
     const char* expect;
+    const char* settledRect;  // null: any
   };
-  const Command commands[] = {{"max", "maxWindow", "is_zoomed", "1"},
-                              {"restore_max", "restoreWindow", "is_zoomed", "0"},
-                              {"min", "minWindow", "is_iconic", "1"},
-                              {"restore_min", "restoreWindow", "is_iconic", "0"}};
+  const Command commands[] = {{"max", "maxWindow", "is_zoomed", "1", nullptr},
+                              {"restore_max", "restoreWindow", "is_zoomed", "0", kSizedRect},
+                              {"min", "minWindow", "is_iconic", "1", nullptr},
+                              {"restore_min", "restoreWindow", "is_iconic", "0", kSizedRect}};
   for (const Command& c : commands) {
     auto sent = std::make_shared<bool>(false);
     p->add(c.name, [p, c, sent] {
@@ -186,8 +192,10 @@ void buildScenario(CefRefPtr<Scenario> s, CefRefPtr<CefBrowser> browser) {
         *sent = true;
       }
       if (p->call(c.query, {}) != c.expect) return false;
+      const std::string rect = p->rect();
+      if (c.settledRect && rect != c.settledRect) return false;
       p->report(std::string(c.name) + "_state", p->call("is_zoomed", {}) + "," + p->call("is_iconic", {}));
-      p->report(std::string(c.name) + "_rect", p->rect());
+      p->report(std::string(c.name) + "_rect", rect);
       return true;
     });
   }

@@ -185,20 +185,6 @@ std::string pageUrl(const std::string& name, const std::string& html) {
   return url;
 }
 
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
-
 CefRefPtr<PageClient> openPage(Kind kind, bool tracked, const std::string& url) {
   CefRefPtr<PageClient> c(new PageClient(kind, tracked));
   CefWindowInfo info;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pump_until.h"
 #include "handlers/response_ui.h"
 #include "ipc/browser_lookup.h"
 #include "ipc/instruct.h"
@@ -116,8 +117,7 @@ HostApp& host();
 Registry& views();
 Registry& controls();
 
-// Pumps the UI thread until done() or the bound passes.
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000);
+using tessark_test::pumpUntil;
 
 // A browser loading url; waits for the page process to have registered it. Null when
 // it did not come up.

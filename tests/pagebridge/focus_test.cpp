@@ -40,22 +40,23 @@ TEST(ClientRenderer, FocusMessageOncePerChangeOfEditable) {
   struct Step {
     const char* what;
     int x, y;
+    bool sends;
     std::vector<bool> messages;  // all messages so far
   };
   const Step steps[] = {
-      {"text field", 10, 10, {true}},
-      {"button", 10, 50, {true, false}},
-      // A link is not editable either: nothing; the text area then sends true.
-      {"link, then text area", 10, 90, {true, false}},
-      {"text area", 10, 130, {true, false, true}},
+      {"text field", 10, 10, true, {true}},
+      {"button", 10, 50, true, {true, false}},
+      // A link is not editable either: nothing, as the next step shows.
+      {"link", 10, 90, false, {true, false}},
+      {"text area", 10, 130, true, {true, false, true}},
       // Nothing focusable under the point: the focus leaves every node.
-      {"plain text", 10, 210, {true, false, true, false}},
+      {"plain text", 10, 210, true, {true, false, true, false}},
   };
   for (const Step& s : steps) {
     click(page->browser, s.x, s.y);
-    if (s.messages.size() > page->focusMessages.size())
-      EXPECT_TRUE(pumpUntil([&] { return page->focusMessages.size() >= s.messages.size(); }, 5000)) << s.what;
-    if (std::string(s.what) != "link, then text area") EXPECT_EQ(s.messages, page->focusMessages) << s.what;
+    if (!s.sends) continue;
+    EXPECT_TRUE(pumpUntil([&] { return page->focusMessages.size() >= s.messages.size(); }, 5000)) << s.what;
+    EXPECT_EQ(s.messages, page->focusMessages) << s.what;
   }
   EXPECT_TRUE(pumpUntil([&] { return callPage(page->browser->GetIdentifier(), "query").text == "failure"; }, 5000))
       << callPage(page->browser->GetIdentifier(), "query").text;

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "bridge_host.h"
 #include "pagebridge/frame_load_watches.h"
+#include "pagebridge/frame_path.h"
 #include "pagebridge/frame_records.h"
 #include "pagebridge/frame_state_event.h"
 
@@ -48,11 +48,16 @@ const char kChildPage[] =
     "</script><iframe name='deep' src='fs_leaf.html'></iframe></body></html>";
 const char kLeafPage[] = "<html><body>leaf</body></html>";
 
+// Empty parts kept, the last one too.
 std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, separator)) out.push_back(part);
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == separator) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
   return out;
 }
 
@@ -60,7 +65,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 std::vector<std::string> eventsOf(const std::string& events, const std::string& name) {
   std::vector<std::string> out;
   for (const std::string& e : split(events, ';'))
-    if (e.rfind(name + ",", 0) == 0) out.push_back(e);
+    if (!e.empty() && e.rfind(name + ",", 0) == 0) out.push_back(e);
   return out;
 }
 
@@ -89,8 +94,12 @@ TEST(FrameState, WatchedChildFramesReportTheirLoadsToTheirParent) {
   // A failed load: two events, equal but for resloaded, with the frame's own address.
   page->browser->GetFrame("bad")->LoadURL(pageUrl("fs_leaf.html", kLeafPage) + ".missing");
   ASSERT_TRUE(pumpUntil([&] { return count(page->failedFrames, "bad") == 1; }));
-
-  std::vector<std::string> parts = split(callPage(id, "report").text, '|');
+  // The page side hears the failure on the engine's link, apart from the host's calls.
+  std::vector<std::string> parts;
+  EXPECT_TRUE(pumpUntil([&] {
+    parts = split(callPage(id, "report").text, '|');
+    return parts.size() == 3 && eventsOf(parts[2], "bad").size() >= 5;
+  }, 5000));
   ASSERT_EQ(3u, parts.size());
   EXPECT_EQ("1,0,1,1", parts[0]);
   EXPECT_EQ("", parts[1]) << "the hit test answers nothing before the document is complete";
@@ -111,7 +120,10 @@ TEST(FrameState, WatchedChildFramesReportTheirLoadsToTheirParent) {
   EXPECT_EQ("fs_leaf.html", second[3]);
   EXPECT_TRUE(eventsOf(parts[2], "other").empty());
   EXPECT_TRUE(eventsOf(parts[2], "deep").empty()) << "a grandchild reached the main page's watch";
-  EXPECT_EQ("1|deep,-10086,false;deep,1,false;deep,200,true", callPage(id, "report", "", "inner").text);
+  // The grandchild reaches its own parent's watch (it may still be loading here).
+  const std::string deep = "1|deep,-10086,false;deep,1,false;deep,200,true";
+  EXPECT_TRUE(pumpUntil([&] { return callPage(id, "report", "", "inner").text == deep; }, 5000))
+      << callPage(id, "report", "", "inner").text;
 
   // The document is complete now: the hit test answers, and a caption runs NCMouseDown.
   EXPECT_EQ("Caption", queryAttribute(id, 5, 5).text);
@@ -183,4 +195,57 @@ TEST(FrameRegistries, WatchesAreUniqueByAllThreeFields) {
   EXPECT_EQ("", findFrameRecord(901, 5));
   EXPECT_EQ("", findFrameRecord(900, 6));
   EXPECT_EQ(before + 2, frameRecords.size());
+}
+
+namespace {
+
+// A frame of a chain, for the frame path alone.
+class ChainFrame : public CefFrame {
+ public:
+  ChainFrame(int64 id, CefRefPtr<CefFrame> parent, bool main) : id_(id), parent_(parent), main_(main) {}
+  bool IsValid() override { return true; }
+  void Undo() override {}
+  void Redo() override {}
+  void Cut() override {}
+  void Copy() override {}
+  void Paste() override {}
+  void Delete() override {}
+  void SelectAll() override {}
+  void ViewSource() override {}
+  void GetSource(CefRefPtr<CefStringVisitor>) override {}
+  void GetText(CefRefPtr<CefStringVisitor>) override {}
+  void LoadRequest(CefRefPtr<CefRequest>) override {}
+  void LoadURL(const CefString&) override {}
+  void LoadString(const CefString&, const CefString&) override {}
+  void ExecuteJavaScript(const CefString&, const CefString&, int) override {}
+  bool IsMain() override { return main_; }
+  bool IsFocused() override { return false; }
+  CefString GetName() override { return CefString(); }
+  int64 GetIdentifier() override { return id_; }
+  CefRefPtr<CefFrame> GetParent() override { return parent_; }
+  CefString GetURL() override { return CefString(); }
+  CefRefPtr<CefBrowser> GetBrowser() override { return nullptr; }
+  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
+  void VisitDOM(CefRefPtr<CefDOMVisitor>) override {}
+
+ private:
+  int64 id_;
+  CefRefPtr<CefFrame> parent_;
+  bool main_;
+  IMPLEMENT_REFCOUNTING(ChainFrame);
+};
+
+}  // namespace
+
+TEST(FrameRegistries, FramePathNamesTheChainOfAncestors) {
+  CefRefPtr<CefFrame> main(new ChainFrame(7, nullptr, true));
+  CefRefPtr<CefFrame> child(new ChainFrame(12, main, false));
+  CefRefPtr<CefFrame> grandchild(new ChainFrame(15, child, false));
+  CefRefPtr<CefFrame> high(new ChainFrame((int64(3) << 32) | 0x80000001u, main, false));
+  CefRefPtr<CefFrame> orphan(new ChainFrame(4, nullptr, false));
+  EXPECT_EQ("7", framePath(main));
+  EXPECT_EQ("12,7", framePath(child));
+  EXPECT_EQ("15,12,7", framePath(grandchild));
+  EXPECT_EQ("-2147483647,7", framePath(high));  // the signed low 32 bits
+  EXPECT_EQ("4,", framePath(orphan));           // no main frame: the last comma stays
 }

@@ -12,6 +12,7 @@
 #include <regex>
 #include <string>
 
+#include "../support/pump_until.h"
 #include "app/browser_identifier.h"
 #include "app/client_app.h"
 #include "app/pipe_names.h"
@@ -32,19 +33,7 @@ std::wstring exeFolder() {
   return s.substr(0, s.rfind(L'\\') + 1);
 }
 
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
-  const DWORD end = GetTickCount() + timeoutMs;
-  while (!done()) {
-    if (GetTickCount() > end) return false;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
+using tessark_test::pumpUntil;
 
 // The pair's kind ("srv"/"cli") and number; false when the name has another form.
 bool parseName(const std::wstring& name, std::wstring* kind, int* number) {
