@@ -125,7 +125,7 @@ const UINT kWmSetFocus = 0x0007;
 const int kGwlWndProc = -4;
 const DWORD kGenericWrite = 0x40000000u, kCreateAlways = 2;
 const unsigned kDeleteArrayFlags = 3;  // what that compiler's delete[] passes: free memory, array
-// Away from the corners where other test programs put their windows.
+// Low on the left, where no other test program puts a window (up to 640 x 480).
 const int kParentX = 0, kParentY = 600;
 const wchar_t kStartUrl[] = L"about:blank";
 
