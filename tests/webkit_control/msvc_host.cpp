@@ -418,6 +418,9 @@ extern "C" void hostMain() {
   put("attach_to_non_window", reinterpret_cast<long>(control->AttachHwnd(gone, kStartUrl)));
   put("attach_result", reinterpret_cast<long>(control->AttachHwnd(parent, kStartUrl)));
   put("created_right_after_attach", createdCount);
+  // Nor before the engine has reported it.
+  control->handle_size(parent);
+  control->handle_SetForce();
 
   deadline = GetTickCount() + kBoundMs;
   SetTimer(nullptr, 0, kStepMs, onStep);
