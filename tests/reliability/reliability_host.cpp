@@ -140,6 +140,8 @@ DWORD countHandles() {
   return mine;
 }
 
+}  // namespace
+
 // Committed private memory (heaps, stacks, allocations), walked region by region.
 SIZE_T committedPrivateBytes() {
   SIZE_T total = 0;
@@ -150,8 +152,6 @@ SIZE_T committedPrivateBytes() {
   }
   return total;
 }
-
-}  // namespace
 
 ProcessFigures processFigures() {
   ProcessFigures f;
@@ -192,6 +192,18 @@ bool Host::pumpUntil(const std::function<bool()>& done, DWORD ms) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
   return true;
+}
+
+ProcessFigures Host::settledFigures() {
+  ProcessFigures least = processFigures();
+  for (int i = 0; i < 5; ++i) {
+    pumpFor(20);
+    const ProcessFigures f = processFigures();
+    least.handles = std::min(least.handles, f.handles);
+    least.threads = std::min(least.threads, f.threads);
+    least.privateBytes = f.privateBytes;
+  }
+  return least;
 }
 
 void Host::drain() {

@@ -53,6 +53,8 @@ struct ProcessFigures {
   SIZE_T privateBytes = 0;
 };
 ProcessFigures processFigures();
+// Committed private memory alone: cheaper than all the figures.
+SIZE_T committedPrivateBytes();
 
 class Host {
  public:
@@ -80,6 +82,10 @@ class Host {
   void pumpFor(DWORD ms);
   // Runs the tasks already queued on the UI thread.
   void drain();
+
+  // The figures once the UI thread is idle: the least handles and threads seen over a
+  // few samples, so that a handle held for a moment by a task in flight does not count.
+  ProcessFigures settledFigures();
 
   int unitOf(int id) { return views.unitOf(id); }
   DWORD pageProcessId(int id);

@@ -51,7 +51,7 @@ TEST(Soak, EightPageProcessesAnswerEveryCallWithoutGrowth) {
   for (int round = 0; round < kRounds; ++round) {
     if (round == kWarmupRounds) {
       host.pumpFor(200);
-      warm = processFigures();
+      warm = host.settledFigures();
     }
     for (int id : ids) {
       if (round > 0) {
@@ -94,7 +94,7 @@ TEST(Soak, EightPageProcessesAnswerEveryCallWithoutGrowth) {
   }
   const DWORD elapsed = GetTickCount() - start;
   host.pumpFor(200);
-  const ProcessFigures end = processFigures();
+  const ProcessFigures end = host.settledFigures();
   CefRefPtr<zolv::UIThreadCombin> engine = host.app->getUIThreadCombin();
 
   const long twoWay = hostCalls + nestedCalls + burstCalls;
