@@ -70,6 +70,11 @@ RogueRun runRogue(int rogueId, int victim, const wchar_t* extra = L"") {
   return run;
 }
 
+void expectAnswersOf(int id) {
+  const std::string round = std::to_string(id) + ":7";
+  EXPECT_EQ(round + ":0", Host::get().callPage(id, "round", round + ":2").text) << "browser " << id;
+}
+
 struct Hostile : ::testing::Test {
   static void TearDownTestSuite() { Host::get().closeAll(); }
 };
@@ -163,6 +168,55 @@ TEST_F(Hostile, RogueThatNeverReadsItsAnswers) {
   EXPECT_EQ(after[0].threads, after[1].threads);
   EXPECT_LE(runs[1].peakBytes, runs[0].peakBytes + kMemoryBound) << "the second rogue grew the host further";
   EXPECT_LE(after[1].privateBytes, runs[0].peakBytes);
+}
+
+// A local process takes the host's pipe of a new page process before the page opens it:
+// the page gives up on the host within its bound instead of hanging on its registration,
+// the host never binds the browser to that channel, and everything else goes on.
+TEST_F(Hostile, PipeTakenBeforeThePageOpensIt) {
+  Host& host = Host::get();
+  const int bystander = host.open();
+  ASSERT_NE(0, bystander);
+  const std::wstring readyName = L"Local\\tessark_rel_squat_" + std::to_wstring(GetCurrentProcessId());
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+  HANDLE squatter = nullptr;
+  host.app->setChannelHook([&](CefRefPtr<CefListValue> list) {
+    // Engine thread, before the page process is started.
+    const std::wstring srv = list->GetString(static_cast<int>(list->GetSize()) - 3).ToWString();
+    const std::wstring exe = tessark_test::binFolder() + L"\\rogue_peer.exe";
+    const std::wstring reportPath = tessark_test::binFolder() + L"\\rogue_squat.txt";
+    std::wstring command = L"\"" + exe + L"\" --squat " + srv + L" " + readyName + L" \"" + reportPath + L"\"";
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    CloseHandle(pi.hThread);
+    squatter = pi.hProcess;
+    WaitForSingleObject(ready, 10000);
+  });
+  const int id = host.openUnwaited("");
+  host.app->setChannelHook(nullptr);
+  ASSERT_NE(0, id);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready, 0)) << "the rogue did not get the pipe";
+  CloseHandle(ready);
+
+  // The page loads once its browser's registration has given up.
+  const DWORD start = GetTickCount();
+  EXPECT_TRUE(host.pumpUntil([&] { return host.loaded(id); }, 10000)) << "the page hangs on its registration";
+  std::printf("hostile: page whose host pipe was taken loaded after %lu ms, unregistered\n", GetTickCount() - start);
+  std::fflush(stdout);
+  EXPECT_EQ(0, host.unitOf(id)) << "the browser was bound to a channel a rogue holds";
+  EXPECT_FALSE(host.reaches(id));
+  expectAnswersOf(bystander);
+  const int fresh = host.open();
+  ASSERT_NE(0, fresh);
+  expectAnswersOf(fresh);
+  if (squatter) {
+    TerminateProcess(squatter, 9);
+    WaitForSingleObject(squatter, 5000);
+    CloseHandle(squatter);
+  }
+  host.close(fresh);
+  host.close(id);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "ipc/instruct.h"
 #include "yrq_browser.h"
+#include "yrq_frame.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
 
@@ -165,12 +166,27 @@ ProcessFigures processFigures() {
   return f;
 }
 
+void HookedApp::setChannelHook(Hook hook) {
+  std::lock_guard<std::mutex> g(lock_);
+  hook_ = std::move(hook);
+}
+
+void HookedApp::OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info) {
+  ClientApp::OnRenderProcessThreadCreated(extra_info);
+  Hook hook;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    hook = hook_;
+  }
+  if (hook) hook(extra_info);
+}
+
 Host& Host::get() {
   static Host* host = new Host;  // the engine runs until the process ends
   return *host;
 }
 
-Host::Host() : app(new ClientApp) {
+Host::Host() : app(new HookedApp) {
   zolv::setViewLookup(&views);
   pageUrl_ = writePage();
   CefSettings s;

@@ -15,6 +15,8 @@
 #include "app/client_app.h"
 #include "ipc/browser_lookup.h"
 #include "yrq_client.h"
+#include "yrq_frame.h"
+#include "yrq_load_handler.h"
 
 namespace reliability {
 
@@ -30,14 +32,20 @@ class TrackedViews : public zolv::BrowserLookup {
   std::map<int32_t, int> units_;
 };
 
-class Client : public CefClient, public CefLifeSpanHandler {
+// UI thread.
+class Client : public CefClient, public CefLifeSpanHandler, public CefLoadHandler {
  public:
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   void OnAfterCreated(CefRefPtr<CefBrowser> b) override { browser = b; }
   void OnBeforeClose(CefRefPtr<CefBrowser>) override { closed = true; }
+  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) override {
+    if (frame && frame->IsMain()) loaded = true;
+  }
 
   CefRefPtr<CefBrowser> browser;
   bool closed = false;
+  bool loaded = false;  // the main frame has loaded
   IMPLEMENT_REFCOUNTING(Client);
 };
 
@@ -55,6 +63,19 @@ struct ProcessFigures {
 ProcessFigures processFigures();
 // Committed private memory alone: cheaper than all the figures.
 SIZE_T committedPrivateBytes();
+
+// The library's application object with a hook behind the preparation of each page
+// process's channel (an engine thread of the host, before the process starts).
+class HookedApp : public ClientApp {
+ public:
+  using Hook = std::function<void(CefRefPtr<CefListValue> extraInfo)>;
+  void setChannelHook(Hook hook);
+  void OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info) override;
+
+ private:
+  std::mutex lock_;
+  Hook hook_;
+};
 
 class Host {
  public:
@@ -88,11 +109,12 @@ class Host {
   ProcessFigures settledFigures();
 
   int unitOf(int id) { return views.unitOf(id); }
+  bool loaded(int id) { return clients_.count(id) && clients_[id]->loaded; }
   DWORD pageProcessId(int id);
   // The event a page process sets through soak.signal(what).
   HANDLE pageEvent(int id, const wchar_t* what);
 
-  CefRefPtr<ClientApp> app;
+  CefRefPtr<HookedApp> app;
   TrackedViews views;
 
  private:

@@ -8,6 +8,9 @@
 // Usage: rogue_peer <srv pipe> <cli pipe> <own browser id> <victim browser id>
 //                   <victim srv pipe> <victim cli pipe> <report file> [noread]
 // "noread": sends two-way requests and never reads the answers.
+//        rogue_peer --squat <srv pipe> <ready event> <report file>
+// opens the host's pipe of a page process that has not opened it yet, sets the event,
+// and reads what comes until the pipe breaks or a bound passes.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -243,11 +246,41 @@ void randomInput(Rogue& r, int32_t own, long* tried) {
   *tried = r.inputs - before;
 }
 
+int squat(const std::wstring& pipe, const std::wstring& readyEvent, const std::wstring& reportPath) {
+  const DWORD kHoldMs = 15000;
+  HANDLE taken = INVALID_HANDLE_VALUE;
+  for (int i = 0; i < 500 && taken == INVALID_HANDLE_VALUE; ++i) {
+    taken = CreateFileW(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (taken == INVALID_HANDLE_VALUE) Sleep(10);
+  }
+  report["squatted"] = taken == INVALID_HANDLE_VALUE ? "0" : "1";
+  HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, readyEvent.c_str());
+  if (ready && taken != INVALID_HANDLE_VALUE) SetEvent(ready);
+  long bytes = 0;
+  const DWORD start = GetTickCount();
+  while (taken != INVALID_HANDLE_VALUE && GetTickCount() - start < kHoldMs) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(taken, nullptr, 0, nullptr, &available, nullptr)) break;
+    if (available) {
+      std::vector<char> buffer(available);
+      DWORD read = 0;
+      if (!ReadFile(taken, buffer.data(), available, &read, nullptr) && GetLastError() != ERROR_MORE_DATA) break;
+      bytes += read;
+    }
+    Sleep(10);
+  }
+  report["bytes_read"] = std::to_string(bytes);
+  std::ofstream out(reportPath.c_str(), std::ios::binary);
+  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argc == 5 && std::wstring(argv[1]) == L"--squat") return squat(argv[2], argv[3], argv[4]);
   if (argc < 8) return 2;
   const std::wstring srv = argv[1], cli = argv[2];
   const int32_t own = _wtoi(argv[3]), victim = _wtoi(argv[4]);
