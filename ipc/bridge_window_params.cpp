@@ -8,11 +8,15 @@ namespace {
 
 using nlohmann::json;
 
+// A number or a boolean (true 1, false 0) as a double. The JSON library refuses to read a
+// boolean as a number, and what it throws would end the host: the text comes from a page.
+double numberOf(const json& v) { return v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : v.get<double>(); }
+
 bool readInt(const json& root, const char* key, int* out) {
   auto it = root.find(key);
   if (it == root.end() || it->is_null()) return true;
   if (!it->is_number() && !it->is_boolean()) return false;
-  const double v = it->get<double>();
+  const double v = numberOf(*it);
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
   *out = static_cast<int>(v);
   return true;
@@ -22,7 +26,7 @@ bool readUInt(const json& root, const char* key, uint32_t* out) {
   auto it = root.find(key);
   if (it == root.end() || it->is_null()) return true;
   if (!it->is_number() && !it->is_boolean()) return false;
-  const double v = it->get<double>();
+  const double v = numberOf(*it);
   if (v < 0 || v > std::numeric_limits<uint32_t>::max()) return false;
   *out = static_cast<uint32_t>(v);
   return true;
