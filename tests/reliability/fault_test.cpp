@@ -59,24 +59,29 @@ struct Faults : ::testing::Test {
 };
 int Faults::bystander = 0;
 
-TEST_F(Faults, KilledWhileIdle) {
+// A page that the test kills, opened for each test and closed after it.
+struct KilledPage : Faults {
+  void SetUp() override {
+    Faults::SetUp();
+    victim = host.open();
+    ASSERT_NE(0, victim);
+    unit = host.unitOf(victim);
+  }
+  void TearDown() override { host.close(victim); }
   Host& host = Host::get();
-  const int victim = host.open();
-  ASSERT_NE(0, victim);
-  const int unit = host.unitOf(victim);
+  int victim = 0;
+  int unit = 0;
+};
+
+TEST_F(KilledPage, WhileIdle) {
   ASSERT_TRUE(killProcess(host.pageProcessId(victim)));
   expectRecovered(bystander, unit);
   const DWORD before = GetTickCount();
   EXPECT_FALSE(host.reaches(victim)) << "a call for the dead page writes nothing and gets no reply";
   EXPECT_LT(GetTickCount() - before, 100u);
-  host.close(victim);
 }
 
-TEST_F(Faults, KilledWhileTheHostWaitsOnIt) {
-  Host& host = Host::get();
-  const int victim = host.open();
-  ASSERT_NE(0, victim);
-  const int unit = host.unitOf(victim);
+TEST_F(KilledPage, WhileTheHostWaitsOnIt) {
   const DWORD pid = host.pageProcessId(victim);
   HANDLE spinning = host.pageEvent(victim, L"spinning");
   // A second caller on another thread waits on the same page; the killer strikes once
@@ -108,14 +113,9 @@ TEST_F(Faults, KilledWhileTheHostWaitsOnIt) {
   EXPECT_EQ(0, other.load()) << "the second waiting call ends with failure too";
   EXPECT_LT(returnedAt - killedAt, kPromptMs);
   expectRecovered(bystander, unit);
-  host.close(victim);
 }
 
-TEST_F(Faults, KilledWhileItWaitsOnTheHost) {
-  Host& host = Host::get();
-  const int victim = host.open();
-  ASSERT_NE(0, victim);
-  const int unit = host.unitOf(victim);
+TEST_F(KilledPage, WhileItWaitsOnTheHost) {
   HANDLE waiting = host.pageEvent(victim, L"waiting");
   host.notePage(victim, "waitOnHost", "");
   // The UI thread does not run its tasks now, so the page's request stays queued there.
@@ -127,14 +127,9 @@ TEST_F(Faults, KilledWhileItWaitsOnTheHost) {
   for (int i = 0; i < 500 && ipcManager.findUnit(unit); ++i) Sleep(10);
   // Now the host serves the dead page's request; its answer has nowhere to go.
   expectRecovered(bystander, unit);
-  host.close(victim);
 }
 
-TEST_F(Faults, KilledWhileAMessageIsHalfWritten) {
-  Host& host = Host::get();
-  const int victim = host.open();
-  ASSERT_NE(0, victim);
-  const int unit = host.unitOf(victim);
+TEST_F(KilledPage, WhileAMessageIsHalfWritten) {
   const SIZE_T before = processFigures().privateBytes;
   HANDLE sent = host.pageEvent(victim, L"sent");
   host.notePage(victim, "bigSend", "48");
@@ -150,7 +145,6 @@ TEST_F(Faults, KilledWhileAMessageIsHalfWritten) {
   std::printf("faults: half-written 48 MiB message: %lu KiB before, %lu KiB after the page died\n",
               static_cast<unsigned long>(before >> 10), static_cast<unsigned long>(after >> 10));
   EXPECT_LT(after, before + (8u << 20)) << "the unfinished message's buffer went with its channel";
-  host.close(victim);
 }
 
 TEST_F(Faults, APageThatNeverRegisters) {

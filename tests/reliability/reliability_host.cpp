@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ipc/instruct.h"
+#include "tests/support/ui_pump.h"
 #include "yrq_browser.h"
 #include "yrq_frame.h"
 #include "yrq_engine.h"
@@ -81,33 +82,6 @@ std::string writePage() {
 }
 
 }  // namespace
-
-void TrackedViews::track(int32_t id) {
-  std::lock_guard<std::mutex> g(lock_);
-  units_[id] = 0;
-}
-
-int TrackedViews::unitOf(int32_t id) {
-  std::lock_guard<std::mutex> g(lock_);
-  auto it = units_.find(id);
-  return it == units_.end() ? -1 : it->second;
-}
-
-bool TrackedViews::findBrowser(int32_t id, CefRefPtr<CefBrowser>*, int* unitId) {
-  std::lock_guard<std::mutex> g(lock_);
-  auto it = units_.find(id);
-  if (it == units_.end()) return false;
-  if (unitId) *unitId = it->second;
-  return true;
-}
-
-bool TrackedViews::bindUnit(int32_t id, int unitId) {
-  std::lock_guard<std::mutex> g(lock_);
-  auto it = units_.find(id);
-  if (it == units_.end()) return false;
-  it->second = unitId;
-  return true;
-}
 
 namespace {
 
@@ -196,19 +170,7 @@ Host::Host() : app(new HookedApp) {
   CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), s, app.get(), nullptr);
 }
 
-bool Host::pumpUntil(const std::function<bool()>& done, DWORD ms) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > ms) return false;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-  return true;
-}
+bool Host::pumpUntil(const std::function<bool()>& done, DWORD ms) { return tessark_test::pumpUntil(done, ms); }
 
 ProcessFigures Host::settledFigures() {
   ProcessFigures least = processFigures();

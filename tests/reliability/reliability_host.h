@@ -13,24 +13,14 @@
 #include <string>
 
 #include "app/client_app.h"
-#include "ipc/browser_lookup.h"
+#include "tests/support/tracked_views.h"
 #include "yrq_client.h"
 #include "yrq_frame.h"
 #include "yrq_load_handler.h"
 
 namespace reliability {
 
-class TrackedViews : public zolv::BrowserLookup {
- public:
-  void track(int32_t id);
-  int unitOf(int32_t id);  // 0 while unbound, -1 when untracked
-  bool findBrowser(int32_t id, CefRefPtr<CefBrowser>* browser, int* unitId) override;
-  bool bindUnit(int32_t id, int unitId) override;
-
- private:
-  std::mutex lock_;
-  std::map<int32_t, int> units_;
-};
+using tessark_test::TrackedViews;
 
 // UI thread.
 class Client : public CefClient, public CefLifeSpanHandler, public CefLoadHandler {
