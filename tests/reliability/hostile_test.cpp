@@ -219,4 +219,45 @@ TEST_F(Hostile, PipeTakenBeforeThePageOpensIt) {
   host.close(id);
 }
 
+// The other way round: a rogue plays the host of a real page process (calls_page.exe,
+// the library's page-side call engine on a unit of its own), answers its registration,
+// then writes the same hostile input into it. The page keeps serving, and ends cleanly
+// when the rogue goes.
+TEST(HostilePage, ARogueHostCannotBreakAPageProcess) {
+  const std::wstring tag = std::to_wstring(GetCurrentProcessId());
+  const std::wstring srv = L"\\\\.\\pipe\\srv_roguehost" + tag, cli = L"\\\\.\\pipe\\cli_roguehost" + tag;
+  const std::wstring reportPath = tessark_test::binFolder() + L"\\rogue_host.txt";
+  DeleteFileW(reportPath.c_str());
+  auto start = [](const std::wstring& exe, std::wstring command) {
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return HANDLE();
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+  };
+  const std::wstring rogueExe = tessark_test::binFolder() + L"\\rogue_peer.exe";
+  const std::wstring pageExe = tessark_test::binFolder() + L"\\calls_page.exe";
+  HANDLE rogue = start(rogueExe, L"\"" + rogueExe + L"\" --host " + srv + L" " + cli + L" 1 \"" + reportPath + L"\"");
+  ASSERT_TRUE(rogue);
+  HANDLE page = start(pageExe, L"\"" + pageExe + L"\" " + srv + L" " + cli + L" 1");
+  ASSERT_TRUE(page);
+  const bool rogueEnded = WaitForSingleObject(rogue, kRogueBoundMs) == WAIT_OBJECT_0;
+  if (!rogueEnded) TerminateProcess(rogue, 9);
+  const bool pageEnded = WaitForSingleObject(page, 10000) == WAIT_OBJECT_0;
+  if (!pageEnded) TerminateProcess(page, 9);
+  DWORD pageExit = 99;
+  GetExitCodeProcess(page, &pageExit);
+  CloseHandle(rogue);
+  CloseHandle(page);
+  EXPECT_TRUE(rogueEnded) << "the rogue did not finish";
+  EXPECT_TRUE(pageEnded) << "the page process did not end with its channel";
+  EXPECT_EQ(0u, pageExit) << "the page process did not end cleanly";
+  const Report r = tessark_test::readReport(reportPath);
+  tessark_test::expectFields(r, {{"connected", "1"}, {"registered", "1"}, {"echo", "31337"}});
+  std::printf("hostile: rogue host: %s inputs (%s random) into a page process, %s replies, page still served\n",
+              tessark_test::field(r, "inputs").c_str(), tessark_test::field(r, "random_inputs").c_str(),
+              tessark_test::field(r, "replies").c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace

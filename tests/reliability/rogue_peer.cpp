@@ -8,6 +8,8 @@
 // Usage: rogue_peer <srv pipe> <cli pipe> <own browser id> <victim browser id>
 //                   <victim srv pipe> <victim cli pipe> <report file> [noread]
 // "noread": sends two-way requests and never reads the answers.
+//        rogue_peer --host <srv pipe> <cli pipe> <browser id> <report file>
+// plays the host of a page process started on these pipes (calls_page.exe).
 //        rogue_peer --squat <srv pipe> <ready event> <report file>
 // opens the host's pipe of a page process that has not opened it yet, sets the event,
 // and reads what comes until the pipe breaks or a bound passes.
@@ -44,10 +46,18 @@ std::map<std::string, std::string> report;
 
 class Rogue {
  public:
-  Rogue(const std::wstring& srv, const std::wstring& cli) : srv_(srv), cli_(cli) {}
+  // Creates the pipe it writes and opens the one it reads, as either side of a channel
+  // does: the page side writes "cli" and reads "srv", the host side the other way round.
+  Rogue(const std::wstring& readName, const std::wstring& writeName) : srv_(readName), cli_(writeName) {}
+
+  // As a host: every "RegisterBrowser" the page sends is answered 1 (a view).
+  void answerRegistrations() { answerRegistrations_ = true; }
+  int registrations() {
+    std::lock_guard<std::mutex> g(lock_);
+    return registrations_;
+  }
 
   bool connect() {
-    // The page side: this process writes "cli" and reads "srv".
     out_ = CreateNamedPipeW(cli_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
                             1, 8192, 8192, 0, nullptr);
     if (out_ == INVALID_HANDLE_VALUE) return false;
@@ -73,8 +83,7 @@ class Rogue {
   // One write of any size: one pipe message.
   bool raw(const void* bytes, DWORD length) {
     ++inputs;
-    DWORD written = 0;
-    return WriteFile(out_, bytes, length, &written, nullptr) && written == length;
+    return write(bytes, length);
   }
 
   void packet(const PacketHeader& h, const std::string& data = std::string()) {
@@ -87,10 +96,9 @@ class Rogue {
   // A message in well-formed packets, whatever its bytes are.
   void message(const std::string& bytes) {
     ++inputs;
-    zolv::cutMessage(nextMessageId_++, bytes.data(), bytes.size(), [this](zolv::SendPacketPtr p) {
-      DWORD written = 0;
-      return WriteFile(out_, p->bytes.data(), zolv::kPacketSize, &written, nullptr) != FALSE;
-    });
+    std::lock_guard<std::mutex> g(messageLock_);
+    zolv::cutMessage(nextMessageId_++, bytes.data(), bytes.size(),
+                     [this](zolv::SendPacketPtr p) { return write(p->bytes.data(), zolv::kPacketSize); });
   }
 
   static std::string bytesOf(const Instruct& m) {
@@ -117,11 +125,33 @@ class Rogue {
   long repliesSeen = 0;
 
  private:
+  bool write(const void* bytes, DWORD length) {
+    std::lock_guard<std::mutex> g(writeLock_);
+    DWORD written = 0;
+    return WriteFile(out_, bytes, length, &written, nullptr) && written == length;
+  }
+
   void readLoop() {
     zolv::PacketAssembler assembler([this](const char* bytes, size_t length) {
       zolv::Pickle pickle(bytes, length);
       auto m = std::make_shared<Instruct>();
-      if (!Instruct::readPickle(pickle, *m) || m->kind != zolv::kInstructReply) return;
+      if (!Instruct::readPickle(pickle, *m)) return;
+      if (m->kind == zolv::kInstructTwoWay && m->name == "RegisterBrowser" && answerRegistrations_) {
+        Instruct answer;
+        answer.setName(m->name);
+        answer.kind = zolv::kInstructReply;
+        answer.replyMarker = 1;
+        answer.browserId = m->browserId;
+        answer.transactionId = m->transactionId;
+        answer.requestId = m->requestId;
+        answer.success = true;
+        answer.values.appendInt(1);
+        send(answer);
+        std::lock_guard<std::mutex> g(lock_);
+        ++registrations_;
+        return;
+      }
+      if (m->kind != zolv::kInstructReply) return;
       std::lock_guard<std::mutex> g(lock_);
       ++repliesSeen;
       replies_[m->requestId] = m;
@@ -144,8 +174,12 @@ class Rogue {
   std::mutex lock_;
   std::condition_variable replied_;
   std::map<int32_t, InstructPtr> replies_;
+  std::mutex writeLock_;    // one write on the pipe at a time
+  std::mutex messageLock_;  // a message's packets go out together
   int32_t nextMessageId_ = 1;
   int32_t nextRequestId_ = 0;
+  bool answerRegistrations_ = false;
+  int registrations_ = 0;
 };
 
 Instruct named(const char* name, int32_t browserId, std::initializer_list<std::wstring> texts = {}) {
@@ -246,6 +280,42 @@ void randomInput(Rogue& r, int32_t own, long* tried) {
   *tried = r.inputs - before;
 }
 
+// As the host of a real page process: waits for its registration, throws everything at
+// it, then checks that the page still answers a plain request.
+int playHost(const std::wstring& srv, const std::wstring& cli, int32_t browser, const std::wstring& reportPath) {
+  Rogue r(cli, srv);
+  r.answerRegistrations();
+  report["connected"] = r.connect() ? "1" : "0";
+  if (report["connected"] == "1") {
+    r.startReading();
+    for (int i = 0; i < 1000 && r.registrations() == 0; ++i) Sleep(10);
+    report["registered"] = std::to_string(r.registrations());
+    craftedPackets(r);
+    craftedMessages(r, browser);
+    // What only the page side reads: "closeBrowser" without its id, or with another type,
+    // or for a browser the page does not have.
+    Instruct noId = named("closeBrowser", browser);
+    Instruct wrongType = named("closeBrowser", browser, {L"1"});
+    Instruct other = named("closeBrowser", browser);
+    other.values.appendInt(browser + 1000);
+    for (const Instruct& m : {noId, wrongType, other}) r.call(m);
+    long randomTried = 0;
+    randomInput(r, browser, &randomTried);
+    report["random_inputs"] = std::to_string(randomTried);
+    Instruct echo = named("echo", browser);
+    echo.values.appendInt(31337);
+    InstructPtr back = r.call(echo);
+    report["echo"] = back && back->success && !back->values.empty() ? std::to_string(back->values.getInt(0)) : "-";
+    report["inputs"] = std::to_string(r.inputs);
+    report["replies"] = std::to_string(r.repliesSeen);
+  }
+  std::ofstream out(reportPath.c_str(), std::ios::binary);
+  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
+  out.close();
+  r.finish();
+  return 0;
+}
+
 int squat(const std::wstring& pipe, const std::wstring& readyEvent, const std::wstring& reportPath) {
   const DWORD kHoldMs = 15000;
   HANDLE taken = INVALID_HANDLE_VALUE;
@@ -281,6 +351,7 @@ int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argc == 5 && std::wstring(argv[1]) == L"--squat") return squat(argv[2], argv[3], argv[4]);
+  if (argc == 6 && std::wstring(argv[1]) == L"--host") return playHost(argv[2], argv[3], _wtoi(argv[4]), argv[5]);
   if (argc < 8) return 2;
   const std::wstring srv = argv[1], cli = argv[2];
   const int32_t own = _wtoi(argv[3]), victim = _wtoi(argv[4]);
