@@ -85,34 +85,22 @@ std::string writePage() {
 
 namespace {
 
-// One entry of the system's handle list (SystemHandleInformation, class 16).
-struct HandleEntry {
-  ULONG processId;
-  UCHAR objectType;
-  UCHAR flags;
-  USHORT handle;
-  void* object;
-  ACCESS_MASK access;
-};
-typedef LONG(WINAPI* QuerySystemInformation)(ULONG, void*, ULONG, ULONG*);
-
-// Handles of this process in the system's list (GetProcessHandleCount answers 0 here).
+// Handles of this process, found by asking after each handle value in turn (handle values
+// are multiples of 4, handed out from the lowest free one). The system-wide handle list
+// would say the same in one call; it is not used because test runs that read it often
+// while page processes came and went lost their Wine server.
 DWORD countHandles() {
-  static auto query = reinterpret_cast<QuerySystemInformation>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-  if (!query) return 0;
-  std::vector<char> buffer(1 << 20);
-  ULONG needed = 0;
-  LONG status;
-  while ((status = query(16, buffer.data(), ULONG(buffer.size()), &needed)) == LONG(0xC0000004))
-    buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
-  if (status != 0) return 0;
-  const ULONG count = *reinterpret_cast<ULONG*>(buffer.data());
-  const auto* entries = reinterpret_cast<const HandleEntry*>(buffer.data() + sizeof(void*));
-  DWORD mine = 0;
-  for (ULONG i = 0; i < count; ++i)
-    if (entries[i].processId == GetCurrentProcessId()) ++mine;
-  return mine;
+  const uintptr_t kGiveUpAfter = 4096;  // values without a handle past the last one found
+  DWORD count = 0;
+  uintptr_t last = 0;
+  for (uintptr_t value = 4; value - last <= kGiveUpAfter; value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+      ++count;
+      last = value;
+    }
+  }
+  return count;
 }
 
 }  // namespace
