@@ -31,6 +31,8 @@ struct RogueRun {
   SIZE_T peakBytes = 0;
   int unit = 0;
   std::weak_ptr<zolv::IPCUnit> channel;
+  int victimCalls = 0;  // calls into the rightful page while the rogue ran
+  int victimWrong = 0;
 };
 
 RogueRun runRogue(int rogueId, int victim, const wchar_t* extra = L"") {
@@ -59,6 +61,9 @@ RogueRun runRogue(int rogueId, int victim, const wchar_t* extra = L"") {
   host.pumpUntil([&] {
     if (GetTickCount() - sampled >= kSampleMs) {
       run.peakBytes = std::max(run.peakBytes, committedPrivateBytes());
+      // The rightful page is served all the while.
+      const std::string text = std::to_string(++run.victimCalls);
+      if (host.callPage(victim, "probe", text).text != "probe:" + text) ++run.victimWrong;
       sampled = GetTickCount();
     }
     return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
@@ -117,13 +122,17 @@ TEST_F(Hostile, RoguesOnAChannelServeNothingForeignAndLeaveNothingBehind) {
     EXPECT_EQ(0u, engine->pendingCallCount());
     EXPECT_EQ(0u, engine->servedCount());
     EXPECT_EQ(0u, engine->deferredCount());
+    EXPECT_GT(run.victimCalls, 0);
+    EXPECT_EQ(0, run.victimWrong) << "calls into the rightful page went wrong during the attack";
 
     figures[i] = host.settledFigures();
     inputs += std::atol(tessark_test::field(run.report, "inputs").c_str());
-    std::printf("hostile: rogue %d: %s inputs (%s random), %s replies read, 0 served for another page's browser; "
-                "host peak %lu KiB, after %lu handles, %lu threads, %lu KiB\n",
+    std::printf("hostile: rogue %d: %s inputs (%s random), %s replies read, %s served for another page's browser; "
+                "%d calls into the rightful page meanwhile, %d wrong; host peak %lu KiB, after %lu handles, "
+                "%lu threads, %lu KiB\n",
                 i + 1, tessark_test::field(run.report, "inputs").c_str(),
                 tessark_test::field(run.report, "random_inputs").c_str(), tessark_test::field(run.report, "replies").c_str(),
+                tessark_test::field(run.report, "foreign_served").c_str(), run.victimCalls, run.victimWrong,
                 static_cast<unsigned long>(run.peakBytes >> 10), figures[i].handles, figures[i].threads,
                 static_cast<unsigned long>(figures[i].privateBytes >> 10));
     std::fflush(stdout);
@@ -162,6 +171,7 @@ TEST_F(Hostile, RogueThatNeverReadsItsAnswers) {
                 static_cast<unsigned long>(after[i].privateBytes >> 10));
     std::fflush(stdout);
     EXPECT_EQ(std::to_string(victim) + ":3:0", host.callPage(victim, "round", std::to_string(victim) + ":3:2").text);
+    EXPECT_EQ(0, runs[i].victimWrong);
     // The answers it never read are bounded by the writer's queue.
     EXPECT_LE(runs[i].peakBytes, before.privateBytes + queueBound + kMemoryBound);
   }

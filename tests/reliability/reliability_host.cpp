@@ -21,6 +21,7 @@ namespace {
 // the same size however many rounds run.
 //   round('<id>:<round>:<k>')  k nested set/get pairs on the host, one one-way set
 //   check('<id>')              what the last one-way set of that browser left
+//   probe('<text>')            'probe:<text>' after one nested call, changing nothing
 //   invokeMethod(..., 'note')  one-way from the host: counted
 //   invokeMethod(..., 'burst', '<id>:<n>')  n set/get pairs started by the page itself
 //   invokeMethod(..., 'waitOnHost')  signals "waiting", then waits on the host
@@ -47,6 +48,7 @@ const char kPage[] =
     "}\n"
     "function check(id) { return String(soak.call('getProfile', 'posted.' + id)); }\n"
     "function stats(a) { return notes + ':' + burstCalls + ':' + burstBad; }\n"
+    "function probe(a) { return soak.call('getProfile', 'probe.none') === '' ? 'probe:' + a : 'bad'; }\n"
     "function spin(a) { soak.signal('spinning'); while (true) {} }\n"
     "function invokeMethod(m, f, p, flag) {\n"
     "  if (f == 'note') { notes++; return ''; }\n"
