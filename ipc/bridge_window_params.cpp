@@ -8,8 +8,7 @@ namespace {
 
 using nlohmann::json;
 
-// A number or a boolean (true 1, false 0) as a double. The JSON library refuses to read a
-// boolean as a number, and what it throws would end the host: the text comes from a page.
+// Flags read as 0 or 1; the JSON library does not convert them to numbers itself.
 double numberOf(const json& v) { return v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : v.get<double>(); }
 
 bool readInt(const json& root, const char* key, int* out) {
@@ -47,13 +46,17 @@ bool parseBridgeWindowParams(const std::string& text, BridgeWindowParams* params
             readUInt(root, "ulStyle", &p.ulStyle) && readUInt(root, "extra", &p.extra) &&
             readUInt(root, "parentSign", &p.parentSign);
   if (!ok) return false;
-  if (auto it = root.find("skin"); it != root.end() && !it->is_null()) {
-    if (it->is_string()) p.skin = it->get<std::string>();
+  // A key present with null reads as that type's null value, not as the default: an
+  // empty skin and trans false.
+  if (auto it = root.find("skin"); it != root.end()) {
+    if (it->is_null()) p.skin.clear();
+    else if (it->is_string()) p.skin = it->get<std::string>();
     else if (it->is_number() || it->is_boolean()) p.skin = it->dump();
     else return false;
   }
-  if (auto it = root.find("trans"); it != root.end() && !it->is_null()) {
-    if (it->is_boolean()) p.trans = it->get<bool>();
+  if (auto it = root.find("trans"); it != root.end()) {
+    if (it->is_null()) p.trans = false;
+    else if (it->is_boolean()) p.trans = it->get<bool>();
     else if (it->is_number()) p.trans = it->get<double>() != 0;
     else return false;
   }

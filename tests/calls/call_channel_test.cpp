@@ -204,7 +204,7 @@ TEST_F(Calls, APageIsTrustedOnlyForItsOwnBrowsers) {
   reply = host.callOnUi(2, steal);
   ASSERT_TRUE(reply && reply->success);
   EXPECT_FALSE(reply->values.getBool(0));
-  EXPECT_EQ(host.views.unitOf(1), a.unitId());
+  EXPECT_EQ(host.views.boundUnit(1), a.unitId());
 
   // Nor bind its own browser to page a's channel by sending a's pipe names.
   Instruct borrow = request("register");
@@ -214,7 +214,7 @@ TEST_F(Calls, APageIsTrustedOnlyForItsOwnBrowsers) {
   reply = host.callOnUi(2, borrow);
   ASSERT_TRUE(reply && reply->success);
   EXPECT_FALSE(reply->values.getBool(0));
-  EXPECT_EQ(host.views.unitOf(2), b.unitId());
+  EXPECT_EQ(host.views.boundUnit(2), b.unitId());
 
   // A browser the host does not track is answered 2, with success false.
   Instruct untracked = request("register");
@@ -231,7 +231,7 @@ TEST_F(Calls, APageIsTrustedOnlyForItsOwnBrowsers) {
   ASSERT_TRUE(reply && reply->success);
   EXPECT_TRUE(reply->values.getBool(0));
   EXPECT_EQ(reply->values.getInt(1), 1);
-  EXPECT_EQ(host.views.unitOf(1), b.unitId());
+  EXPECT_EQ(host.views.boundUnit(1), b.unitId());
 }
 
 TEST_F(Calls, KillingThePageWhileTheHostWaitsFailsTheCallPromptly) {

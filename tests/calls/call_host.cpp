@@ -11,6 +11,33 @@
 
 namespace calls_test {
 
+void HostViews::add(int32_t browserId) {
+  std::lock_guard<std::mutex> guard(lock_);
+  units_.emplace(browserId, 0);
+}
+
+int HostViews::boundUnit(int32_t browserId) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = units_.find(browserId);
+  return it == units_.end() ? -1 : it->second;
+}
+
+bool HostViews::findBrowser(int32_t browserId, CefRefPtr<CefBrowser>*, int* unitId) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = units_.find(browserId);
+  if (it == units_.end()) return false;
+  *unitId = it->second;
+  return true;
+}
+
+bool HostViews::bindUnit(int32_t browserId, int unitId) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = units_.find(browserId);
+  if (it == units_.end()) return false;
+  it->second = unitId;
+  return true;
+}
+
 HostUi::HostUi() {
   HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread([started] {
@@ -118,8 +145,8 @@ PageProcess::PageProcess(CallHost& host, const std::vector<int32_t>& views, cons
   unitId_ = zolv::unitIdOf(unit_);
 
   std::wstring ids;
-  for (int32_t id : views) host.views.track(id);
-  for (int32_t id : controls) host.controls.track(id);
+  for (int32_t id : views) host.views.add(id);
+  for (int32_t id : controls) host.controls.add(id);
   std::vector<int32_t> browsers(views);
   browsers.insert(browsers.end(), controls.begin(), controls.end());
   for (int32_t id : browsers) ids += (ids.empty() ? L"" : L",") + std::to_wstring(id);
@@ -135,8 +162,8 @@ PageProcess::PageProcess(CallHost& host, const std::vector<int32_t>& views, cons
   // Registration binds each browser to this unit; the bound is generous for a cold Wine.
   for (int i = 0; i < 1000; ++i) {
     bool all = true;
-    for (int32_t id : views) all = all && host.views.unitOf(id) == unitId_;
-    for (int32_t id : controls) all = all && host.controls.unitOf(id) == unitId_;
+    for (int32_t id : views) all = all && host.views.boundUnit(id) == unitId_;
+    for (int32_t id : controls) all = all && host.controls.boundUnit(id) == unitId_;
     if (all) {
       started_ = true;
       return;

@@ -14,7 +14,6 @@
 
 #include "handlers/response_ui.h"
 #include "ipc/browser_lookup.h"
-#include "tests/support/tracked_views.h"
 #include "ipc/ipc_unit.h"
 #include "ipc/ui_thread_combin.h"
 #include "yrq_app.h"
@@ -25,8 +24,19 @@ namespace calls_test {
 using zolv::Instruct;
 using InstructPtr = std::shared_ptr<Instruct>;
 
-// Views known to the host, by browser id, with the unit bound to each.
-using HostViews = tessark_test::TrackedViews;
+// Views known to the host, by browser id, with the unit bound to each. Used on the UI
+// thread and, in tests, on the test's own thread too, hence the lock.
+class HostViews : public zolv::BrowserLookup {
+ public:
+  void add(int32_t browserId);
+  int boundUnit(int32_t browserId);
+  bool findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser, int* unitId) override;
+  bool bindUnit(int32_t browserId, int unitId) override;
+
+ private:
+  std::mutex lock_;
+  std::map<int32_t, int> units_;
+};
 
 class HostTable;
 

@@ -18,8 +18,6 @@
 #include "ipc/browser_lookup.h"
 #include "ipc/ipc_manager.h"
 #include "ipc/ipc_unit.h"
-#include "tests/support/tracked_views.h"
-#include "tests/support/ui_pump.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
 
@@ -35,7 +33,17 @@ std::wstring exeFolder() {
 }
 
 bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
-  return tessark_test::pumpUntil(done, timeoutMs);
+  const DWORD end = GetTickCount() + timeoutMs;
+  while (!done()) {
+    if (GetTickCount() > end) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
 }
 
 // The pair's kind ("srv"/"cli") and number; false when the name has another form.
@@ -47,6 +55,27 @@ bool parseName(const std::wstring& name, std::wstring* kind, int* number) {
   return true;
 }
 
+// The host's view registry as the handlers see it: the ids it tracks and the unit each
+// was bound to by "rsp_RegisterBrowser".
+class FakeViews : public zolv::BrowserLookup {
+ public:
+  bool findBrowser(int32_t id, CefRefPtr<CefBrowser>*, int* unitId) override {
+    std::lock_guard<std::mutex> g(lock);
+    auto it = units.find(id);
+    if (it == units.end()) return false;
+    if (unitId) *unitId = it->second;
+    return true;
+  }
+  bool bindUnit(int32_t id, int unitId) override {
+    std::lock_guard<std::mutex> g(lock);
+    auto it = units.find(id);
+    if (it == units.end()) return false;
+    it->second = unitId;
+    return true;
+  }
+  std::mutex lock;
+  std::map<int32_t, int> units;
+};
 
 class ProbeClient : public CefClient, public CefLifeSpanHandler {
  public:
@@ -314,7 +343,7 @@ TEST(BrowserRegistry, KeepsOneRecordPerIdAndAnswersZeroForUnknownIds) {
 // a failure flag, by the host's call engine) and keeps 2. The view's page is then called
 // into over its channel: page functions in the main frame and a named child frame.
 TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
-  tessark_test::TrackedViews views;  // bound by "rsp_RegisterBrowser"
+  FakeViews views;
   zolv::setViewLookup(&views);
   {
     CefRefPtr<ClientApp> app(new ClientApp);
@@ -324,7 +353,10 @@ TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
     ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), s, app.get(), nullptr));
 
     // Browser ids are given in creation order from 1.
-    views.track(1);
+    {
+      std::lock_guard<std::mutex> g(views.lock);
+      views.units[1] = -1;
+    }
     CefRefPtr<ProbeClient> view = openBrowser();
     ASSERT_TRUE(pumpUntil([&] { return view->probe != nullptr; })) << "no report from the view's page";
     CefRefPtr<ProbeClient> other = openBrowser();
@@ -350,8 +382,9 @@ TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
       EXPECT_EQ(client, p->GetString(5).ToWString()) << e.what;
       EXPECT_EQ(server, p->GetString(6).ToWString()) << e.what;
       if (e.answer == 1) {
-        EXPECT_EQ(ipcManager.findUnitByNames(server, client), views.unitOf(1));
-        EXPECT_NE(0, views.unitOf(1));
+        std::lock_guard<std::mutex> g(views.lock);
+        EXPECT_EQ(ipcManager.findUnitByNames(server, client), views.units[1]);
+        EXPECT_NE(0, views.units[1]);
       }
     }
     callsIntoThePage(app, view->browser);
