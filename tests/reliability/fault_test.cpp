@@ -47,13 +47,18 @@ void expectRecovered(int bystander, int deadUnit) {
   ++faultsSurvived;
 }
 
-struct Faults : ::testing::Test {
-  static void SetUpTestSuite() { bystander = Host::get().open(); }
-  static void TearDownTestSuite() {
+// The figure for the whole program, once every test has run.
+struct FaultCount : ::testing::Environment {
+  void TearDown() override {
     std::printf("faults: %d survived\n", faultsSurvived);
     std::fflush(stdout);
-    Host::get().closeAll();
   }
+};
+const ::testing::Environment* const faultCount = ::testing::AddGlobalTestEnvironment(new FaultCount);
+
+struct Faults : ::testing::Test {
+  static void SetUpTestSuite() { bystander = Host::get().open(); }
+  static void TearDownTestSuite() { Host::get().closeAll(); }
   void SetUp() override { ASSERT_NE(0, bystander); }
   static int bystander;
 };
