@@ -117,6 +117,9 @@ TEST_F(KilledPage, WhileTheHostWaitsOnIt) {
   EXPECT_FALSE(a.success);
   EXPECT_EQ(0, other.load()) << "the second waiting call ends with failure too";
   EXPECT_LT(returnedAt - killedAt, kPromptMs);
+  std::printf("faults: both calls waiting on the killed page ended with failure, %lu ms after the kill\n",
+              returnedAt - killedAt.load());
+  std::fflush(stdout);
   expectRecovered(bystander, unit);
 }
 
