@@ -89,8 +89,8 @@ namespace {
 
 // Handles of this process, found by asking after each handle value in turn (handle values
 // are multiples of 4, handed out from the lowest free one). The system-wide handle list
-// would say the same in one call; it is not used because test runs that read it often
-// while page processes came and went lost their Wine server.
+// would say the same in one call, but it walks every process the Wine server has, while
+// page processes come and go; this asks only after handles of our own.
 DWORD countHandles() {
   const uintptr_t kGiveUpAfter = 4096;  // values without a handle past the last one found
   DWORD count = 0;
