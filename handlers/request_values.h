@@ -20,4 +20,17 @@ inline bool intValue(const Instruct& request, size_t i, int32_t* out) {
   return true;
 }
 
+inline bool boolValue(const Instruct& request, size_t i, bool* out) {
+  if (i >= request.values.size() || request.values.at(i).type != kValueBool) return false;
+  *out = request.values.getBool(i);
+  return true;
+}
+
+// A byte text (UTF-8 by convention).
+inline bool byteValue(const Instruct& request, size_t i, std::string* out) {
+  if (i >= request.values.size() || request.values.at(i).type != kValueString) return false;
+  *out = request.values.getString(i);
+  return true;
+}
+
 }  // namespace zolv

@@ -32,6 +32,18 @@ class BrowserLookup {
     (void)browserId;
     return false;
   }
+
+  // Host view registry: the view window of the browser (null when the browser is no
+  // view), and a new alpha for the view's next paint (false when it is no view).
+  virtual CefWindowHandle viewWindow(int32_t browserId) {
+    (void)browserId;
+    return nullptr;
+  }
+  virtual bool setViewAlpha(int32_t browserId, int alpha) {
+    (void)browserId;
+    (void)alpha;
+    return false;
+  }
 };
 
 // Views and web controls of the host; browsers of a page process. Null until installed.

@@ -41,6 +41,16 @@ class ViewLookup : public zolv::BrowserLookup {
     CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
     return item && IsWindow(item->window->windowHandle());
   }
+  CefWindowHandle viewWindow(int32_t browserId) override {
+    CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+    return item ? item->window->windowHandle() : nullptr;
+  }
+  bool setViewAlpha(int32_t browserId, int alpha) override {
+    CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+    if (!item) return false;
+    item->window->setAlpha(alpha & 0xff);
+    return true;
+  }
 };
 
 HWND viewWindowOf(int browserId) {

@@ -1,0 +1,9 @@
+#pragma once
+// Texts that host functions return: copied at once, never freed; null counts as empty.
+#include <string>
+
+namespace zolv {
+
+inline std::wstring hostText(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
+
+}  // namespace zolv

@@ -1,0 +1,66 @@
+// The three window-creation handlers of ResponseUI: the page's JSON window parameters
+// are handed to the host's window table. UI thread; the host may run a modal loop inside
+// its entry, during which further requests are served.
+#include <windows.h>
+
+#include <string>
+
+#include "handlers/request_values.h"
+#include "handlers/response_ui.h"
+#include "handlers/view_of_request.h"
+#include "ipc/bridge_window_params.h"
+#include "lifecycle/host_tables.h"
+
+namespace {
+
+enum class Kind { kWindow, kModal, kModal2 };
+
+// The JSON text is UTF-8, so the skin is decoded as UTF-8.
+std::wstring fromUtf8(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(n > 0 ? n : 0, L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  return out;
+}
+
+bool createFor(const zolv::Instruct& request, Kind kind) {
+  const HWND window = zolv::liveViewWindow(request);
+  WindowCallbacks* table = windowCallbacks;
+  std::string json;
+  BridgeWindowParams p;
+  if (!window || !table || !zolv::byteValue(request, 0, &json) || !parseBridgeWindowParams(json, &p)) return false;
+  const std::wstring skin = fromUtf8(p.skin);  // lives for the length of the host's call
+  switch (kind) {
+    case Kind::kWindow:
+      table->createWindow(window, p.x, p.y, p.width, p.height, p.min_cx, p.min_cy, p.max_cx, p.max_cy, &skin,
+                          p.alpha, p.ulStyle, p.trans, p.extra);
+      break;
+    case Kind::kModal:
+      table->createModalWindow(window, p.x, p.y, p.width, p.height, p.min_cx, p.min_cy, p.max_cx, p.max_cy, &skin,
+                               p.alpha, p.ulStyle, p.trans, p.extra);
+      break;
+    case Kind::kModal2:
+      table->createModalWindow2(window, p.x, p.y, p.width, p.height, p.min_cx, p.min_cy, p.max_cx, p.max_cy,
+                                &skin, p.alpha, p.ulStyle, p.trans, p.extra, p.parentSign);
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ResponseUI::rsp_createWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                                  std::shared_ptr<zolv::Instruct>) {
+  return createFor(*request, Kind::kWindow);
+}
+
+bool ResponseUI::rsp_createModalWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                                       std::shared_ptr<zolv::Instruct>) {
+  return createFor(*request, Kind::kModal);
+}
+
+bool ResponseUI::rsp_createModalWindow2(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                                        std::shared_ptr<zolv::Instruct>) {
+  return createFor(*request, Kind::kModal2);
+}

@@ -1,0 +1,202 @@
+// The view-window handlers of ResponseUI: rectangle and state, system commands, title,
+// size and position, alpha, full screen, and the window table's attribute and property
+// texts. UI thread, the thread that owns the view windows, so windows are used directly.
+#include <windows.h>
+
+#include "handlers/host_text.h"
+#include "handlers/request_values.h"
+#include "handlers/response_ui.h"
+#include "handlers/view_of_request.h"
+#include "ipc/browser_lookup.h"
+#include "lifecycle/host_tables.h"
+#include "lifecycle/process_values.h"
+
+namespace {
+
+using zolv::liveViewWindow;
+
+// Cleared for full screen, set again when it ends.
+const LONG kFrameStyles = WS_DLGFRAME | WS_THICKFRAME;
+const UINT kSetSizeFlags = SWP_NOZORDER | SWP_FRAMECHANGED;
+
+enum class Edge { kLeft, kTop, kWidth, kHeight };
+
+bool answerRect(const zolv::Instruct& request, zolv::Instruct& reply, Edge edge) {
+  const HWND window = liveViewWindow(request);
+  if (!window) return false;
+  RECT r = {};
+  GetWindowRect(window, &r);
+  const int values[] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  reply.values.appendInt(values[static_cast<int>(edge)]);
+  return true;
+}
+
+bool answerState(const zolv::Instruct& request, zolv::Instruct& reply, BOOL (WINAPI* test)(HWND)) {
+  const HWND window = liveViewWindow(request);
+  if (!window) return false;
+  reply.values.appendInt(test(window) ? 1 : 0);
+  return true;
+}
+
+// Carried out later by the view's window procedure; a failed post is not detected.
+bool postCommand(const zolv::Instruct& request, WPARAM command) {
+  const HWND window = liveViewWindow(request);
+  if (!window) return false;
+  PostMessageW(window, WM_SYSCOMMAND, command, 0);
+  return true;
+}
+
+bool answerName(const zolv::Instruct& request, zolv::Instruct& reply, const std::wstring& name) {
+  if (!zolv::isView(request)) return false;
+  reply.values.appendWString(name);
+  return true;
+}
+
+}  // namespace
+
+bool ResponseUI::rsp_window_x(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                              std::shared_ptr<zolv::Instruct> reply) {
+  return answerRect(*request, *reply, Edge::kLeft);
+}
+
+bool ResponseUI::rsp_window_y(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                              std::shared_ptr<zolv::Instruct> reply) {
+  return answerRect(*request, *reply, Edge::kTop);
+}
+
+bool ResponseUI::rsp_window_w(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                              std::shared_ptr<zolv::Instruct> reply) {
+  return answerRect(*request, *reply, Edge::kWidth);
+}
+
+bool ResponseUI::rsp_window_h(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                              std::shared_ptr<zolv::Instruct> reply) {
+  return answerRect(*request, *reply, Edge::kHeight);
+}
+
+bool ResponseUI::rsp_is_zoomed(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                               std::shared_ptr<zolv::Instruct> reply) {
+  return answerState(*request, *reply, IsZoomed);
+}
+
+bool ResponseUI::rsp_is_iconic(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                               std::shared_ptr<zolv::Instruct> reply) {
+  return answerState(*request, *reply, IsIconic);
+}
+
+bool ResponseUI::rsp_appname(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                             std::shared_ptr<zolv::Instruct> reply) {
+  return answerName(*request, *reply, exeName);
+}
+
+bool ResponseUI::rsp_appDir(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                            std::shared_ptr<zolv::Instruct> reply) {
+  return answerName(*request, *reply, exeFolder);
+}
+
+bool ResponseUI::rsp_appDataPath(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                                 std::shared_ptr<zolv::Instruct> reply) {
+  return answerName(*request, *reply, appDataFolder);
+}
+
+bool ResponseUI::rsp_minWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                               std::shared_ptr<zolv::Instruct>) {
+  return postCommand(*request, SC_MINIMIZE);
+}
+
+bool ResponseUI::rsp_maxWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                               std::shared_ptr<zolv::Instruct>) {
+  return postCommand(*request, SC_MAXIMIZE);
+}
+
+bool ResponseUI::rsp_restoreWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                                   std::shared_ptr<zolv::Instruct>) {
+  return postCommand(*request, SC_RESTORE);
+}
+
+bool ResponseUI::rsp_closeWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                                 std::shared_ptr<zolv::Instruct>) {
+  const HWND window = liveViewWindow(*request);
+  WindowCallbacks* table = windowCallbacks;
+  if (!window || !table) return false;
+  table->closeWindow(window);
+  return true;
+}
+
+bool ResponseUI::rsp_setWindowText(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                                   std::shared_ptr<zolv::Instruct>) {
+  std::wstring text;
+  const HWND window = liveViewWindow(*request);
+  if (!window || !zolv::wideValue(*request, 0, &text)) return false;
+  SetWindowTextW(window, text.c_str());
+  return true;
+}
+
+bool ResponseUI::rsp_setWindowSize(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                                   std::shared_ptr<zolv::Instruct>) {
+  int32_t v[4] = {};
+  const HWND window = liveViewWindow(*request);
+  if (!window) return false;
+  for (size_t i = 0; i < 4; ++i)
+    if (!zolv::intValue(*request, i, &v[i])) return false;
+  SetWindowPos(window, HWND_NOTOPMOST, v[0], v[1], v[2], v[3], kSetSizeFlags);
+  return true;
+}
+
+bool ResponseUI::rsp_setWindowPos(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                                  std::shared_ptr<zolv::Instruct>) {
+  int32_t v[6] = {};
+  const HWND window = liveViewWindow(*request);
+  if (!window) return false;
+  for (size_t i = 0; i < 6; ++i)
+    if (!zolv::intValue(*request, i, &v[i])) return false;
+  if (WindowCallbacks* table = windowCallbacks) table->setWindowPos(window, v[0], v[1], v[2], v[3], v[4], v[5]);
+  return true;
+}
+
+bool ResponseUI::rsp_setAlpha(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                              std::shared_ptr<zolv::Instruct>) {
+  int32_t alpha = 0;
+  zolv::BrowserLookup* views = zolv::viewLookup();
+  if (!liveViewWindow(*request) || !zolv::intValue(*request, 0, &alpha)) return false;
+  // Nothing is repainted here: the next paint of the view uses it.
+  return views->setViewAlpha(request->browserId, alpha & 0xff);
+}
+
+bool ResponseUI::rsp_getSoftwareAttribute(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                                          std::shared_ptr<zolv::Instruct> reply) {
+  int32_t which = 0;
+  WindowCallbacks* table = windowCallbacks;
+  if (!table || !zolv::intValue(*request, 0, &which)) return false;
+  reply->values.appendWString(zolv::hostText(table->getSoftwareAttribute(which)));
+  return true;
+}
+
+bool ResponseUI::rsp_winProty(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                              std::shared_ptr<zolv::Instruct> reply) {
+  const HWND window = liveViewWindow(*request);
+  WindowCallbacks* table = windowCallbacks;
+  if (!window || !table) return false;
+  reply->values.appendWString(zolv::hostText(table->winProty(window)));
+  return true;
+}
+
+bool ResponseUI::rsp_fullScreen(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
+                                std::shared_ptr<zolv::Instruct>) {
+  bool on = false;
+  const HWND window = liveViewWindow(*request);
+  if (!window || !zolv::boolValue(*request, 0, &on)) return false;
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  if (on) {
+    SetWindowLongW(window, GWL_STYLE, style & ~kFrameStyles);
+    ShowWindow(window, SW_MAXIMIZE);
+    RECT r = {};
+    GetWindowRect(window, &r);
+    SetWindowPos(window, HWND_NOTOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED);
+  } else {
+    // The window keeps its present position and size.
+    SetWindowLongW(window, GWL_STYLE, style | kFrameStyles);
+    ShowWindow(window, SW_SHOWNORMAL);
+  }
+  return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The view (or web control) that a host request's browser belongs to, as the host
+// handlers need it. UI thread.
+#include <windows.h>
+
+#include "ipc/instruct.h"
+
+namespace zolv {
+
+// Whether the browser is a view, whatever the state of its window.
+bool isView(const Instruct& request);
+// The view's window when the browser is a view and its window still exists; else null.
+HWND liveViewWindow(const Instruct& request);
+// Whether the browser is a web control.
+bool isWebControl(const Instruct& request);
+
+}  // namespace zolv
