@@ -100,6 +100,75 @@ class ClientHandler : public CefClient,
                      CefRenderHandler::DragOperationsMask allowed_ops, int x, int y) override;
   void UpdateDragCursor(CefRefPtr<CefBrowser> browser, CefRenderHandler::DragOperation operation) override;
 
+  // The view window of a browser id, or null (UI thread).
+  static HWND viewWindowOf(int browserId);
+  // Gives a view's tooltip its text (an empty text removes it); installed by the view
+  // window's tooltip. UI thread.
+  using ViewTooltipSink = void (*)(int browserId, const std::wstring& text);
+  static void setViewTooltipSink(ViewTooltipSink sink);
+  // Where page console messages go: the per-user local application-data folder, a
+  // backslash, the host executable's base name and a backslash (the folders are made
+  // when missing); empty when none can be found or made. ANSI code page.
+  static std::string consoleLogFolder();
+  // The page shown in a frame whose load failed; the address and the error text are
+  // escaped as markup.
+  static std::string errorPage(const std::string& failedUrl, const std::string& errorText, int errorCode);
+
+  // CefDisplayHandler
+  void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& url) override;
+  void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) override;
+  bool OnTooltip(CefRefPtr<CefBrowser> browser, CefString& text) override;
+  bool OnConsoleMessage(CefRefPtr<CefBrowser> browser, const CefString& message, const CefString& source,
+                        int line) override;
+
+  // CefLoadHandler
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
+                            bool canGoForward) override;
+  void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) override;
+  void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefLoadHandler::ErrorCode errorCode,
+                   const CefString& errorText, const CefString& failedUrl) override;
+
+  // CefDownloadHandler
+  void OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
+                         CefRefPtr<CefDownloadItemCallback> callback) override;
+
+  // CefRequestHandler
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+                      bool is_redirect) override;
+  // IO thread.
+  bool OnQuotaRequest(CefRefPtr<CefBrowser> browser, const CefString& origin_url, int64 new_size,
+                      CefRefPtr<CefQuotaCallback> callback) override;
+  void OnProtocolExecution(CefRefPtr<CefBrowser> browser, const CefString& url, bool& allow_os_execution) override;
+  void OnPluginCrashed(CefRefPtr<CefBrowser> browser, const CefString& plugin_path) override;
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, CefRequestHandler::TerminationStatus status) override;
+
+  // CefKeyboardHandler, CefDragHandler, CefGeolocationHandler, the dialog handlers.
+  bool OnPreKeyEvent(CefRefPtr<CefBrowser> browser, const CefKeyEvent& event, CefEventHandle os_event,
+                     bool* is_keyboard_shortcut) override;
+  bool OnDragEnter(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> dragData,
+                   CefDragHandler::DragOperationsMask mask) override;
+  bool OnRequestGeolocationPermission(CefRefPtr<CefBrowser> browser, const CefString& requesting_url, int request_id,
+                                      CefRefPtr<CefGeolocationCallback> callback) override;
+  bool OnJSDialog(CefRefPtr<CefBrowser> browser, const CefString& origin_url, const CefString& accept_lang,
+                  CefJSDialogHandler::JSDialogType dialog_type, const CefString& message_text, const CefString& default_prompt_text,
+                  CefRefPtr<CefJSDialogCallback> callback, bool& suppress_message) override;
+  bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser> browser, const CefString& message_text, bool is_reload,
+                            CefRefPtr<CefJSDialogCallback> callback) override;
+  void OnResetDialogState(CefRefPtr<CefBrowser> browser) override;
+  bool OnFileDialog(CefRefPtr<CefBrowser> browser, CefDialogHandler::FileDialogMode mode, const CefString& title,
+                    const CefString& default_file_name, const std::vector<CefString>& accept_types,
+                    CefRefPtr<CefFileDialogCallback> callback) override;
+
+  // CefClient: the query router first, then the page side's focus notice or the bridge.
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source_process,
+                                CefRefPtr<CefProcessMessage> message) override;
+  bool OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int source_process,
+                               CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> reply,
+                               bool& handled) override;
+  bool OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id, bool success,
+                             CefRefPtr<CefListValue> reply) override;
+  bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) override;
+
  private:
   // UI thread.
   static void notifyWindowlessPopup(int browserId, const std::wstring& frameName, const std::wstring& url);
@@ -119,6 +188,10 @@ class ClientHandler : public CefClient,
   CefRefPtr<RenderHandler> offscreenRenderer;
   CefRefPtr<CefMessageRouterBrowserSide> messageRouter;
   bool closeOnArrival = false;
+  // Fixed at the client's first console message; UI thread.
+  std::string consoleLogPath;
+  // Sends the host's script for the frame one-way to the page ("injectJS").
+  static void sendInjectJS(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const wchar_t* script);
 
   IMPLEMENT_REFCOUNTING(ClientHandler);
 };

@@ -134,6 +134,38 @@ bool __cdecl RegPlugin(const HWND& view, const wchar_t* path, bool flag);
 // GlobalFree; true when the block was released.
 bool __cdecl freeMem(void* block);
 
+// Web controls: a child browser that fills a window of the host, named by that window in
+// every export. Host's UI thread; the host window must belong to it. A window without a
+// control is ignored (false where there is a result).
+// The browser follows asynchronously (EchoCallbacks::onBrowserCreated with its window).
+// url null: empty. cookieFolder null or empty: the engine's global cookie store;
+// otherwise the folder's own store, shared by every control with the same folder text
+// (session cookies are not kept in the folder).
+void __cdecl CreateWebControl(const HWND& host, const wchar_t* url, const wchar_t* cookieFolder);
+// True when the control was asked to close (now or by CloseAllWebView) and has left the
+// registry; the window's own procedure then gets its messages directly again.
+bool __cdecl CloseWebControl(const HWND& host);
+// Each answers whether the window has a control; a control whose browser does not
+// exist (yet) does nothing. url must not be null.
+bool __cdecl LoadUrl(const HWND& host, const wchar_t* url);
+bool __cdecl GoBack(const HWND& host);
+bool __cdecl GoForward(const HWND& host);
+bool __cdecl Reload(const HWND& host);
+bool __cdecl ReloadIgnoreCache(const HWND& host);
+bool __cdecl Stop(const HWND& host);
+bool __cdecl IsAudioMuted(const HWND& host);
+void __cdecl SetAudioMuted(const HWND& host, const bool& mute);
+// One-way call of the page's invokeMethod (texts UTF-8; frameName null: the main frame);
+// true when the control has a browser and the call was handed on.
+bool __cdecl asyncInvokedJSMethod(const HWND& host, const char* module, const char* method, const char* params,
+                                  const char* frameName, bool flag);
+// Scales the speed of the page process's clocks.
+void __cdecl AdjustRenderSpeed(const HWND& host, const double& factor);
+// A click of a mouse-button message (WM_LBUTTONDOWN ... WM_MBUTTONUP; others give a
+// left release) at x = the low 16 bits of b and y = the high 16 bits of a: pass the
+// packed point (as in a mouse message's lParam) in both.
+void __cdecl SendMouseClickEvent(const HWND& host, const UINT& message, const DWORD& a, const DWORD& b);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,6 +4,7 @@
 
 #include "ipc/browser_lookup.h"
 #include "lifecycle/process_values.h"
+#include "webcontrol/web_control_registry.h"
 #include "yrq_task.h"
 
 const wchar_t kWebViewWindowClass[] = L"WebViewWindowClass";
@@ -117,6 +118,7 @@ CefRefPtr<CefBrowser> WebViewFactory::findBrowserById(int browserId) {
 }
 
 void WebViewFactory::closeAll() {
+  webControls.closeAllWebControls();
   // Views leave the map while they close.
   std::vector<CefRefPtr<WebItem>> items;
   for (auto& entry : views) items.push_back(entry.second);

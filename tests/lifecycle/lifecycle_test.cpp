@@ -145,7 +145,11 @@ TEST(ExportTable, HoldsExactlyThePlainNamesOfTheHostInterface) {
                                           "QuitLoop",    "RunLoop",     "IsSandboxedProcess", "UnInitBrowser",
                                           "CreateWebView", "CloseWebview", "CloseAllWebView", "SetFouceWebView",
                                           "ClearBrowserData", "RegPlugin", "freeMem"};
-  EXPECT_EQ(found, expected);
+  std::set<std::string> all = expected;
+  // The web-control exports.
+  all.insert({"CreateWebControl", "CloseWebControl", "LoadUrl", "GoBack", "GoForward", "Reload", "ReloadIgnoreCache",
+              "Stop", "IsAudioMuted", "SetAudioMuted"});
+  EXPECT_EQ(found, all);
   FreeLibrary(dll);
 }
 

@@ -1,0 +1,92 @@
+// Load notices, the host's scripts after every frame load, and the error page of a
+// failed load. UI thread.
+#include <cstring>
+
+#include "app/client_app.h"
+#include "app/client_handler.h"
+#include "app/host_entry.h"
+#include "ipc/browser_lookup.h"
+#include "ipc/instruct.h"
+#include "lifecycle/host_tables.h"
+
+namespace {
+
+const char kInjectJS[] = "injectJS";
+const char kExternalProtocolPrefix[] = "spotify:";
+
+bool isWebControl(int browserId) {
+  zolv::BrowserLookup* controls = zolv::controlLookup();
+  return controls && controls->findBrowser(browserId, nullptr, nullptr);
+}
+
+bool beginsWith(const std::string& text, const char* prefix) { return text.compare(0, std::strlen(prefix), prefix) == 0; }
+
+// Markup text: the five characters that could end it or open a tag.
+std::string escapeMarkup(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void ClientHandler::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool isLoading, bool canGoBack, bool canGoForward) {
+  // The client's own browser id, whichever browser reported.
+  if (auto notify = hostEntry(echoCallbacks, &EchoCallbacks::onLoadingStateChange))
+    notify(&browserId, &isLoading, &canGoBack, &canGoForward);
+}
+
+void ClientHandler::sendInjectJS(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const wchar_t* script) {
+  if (!script || !*script || !clientApp) return;
+  zolv::Instruct message;
+  message.setName(kInjectJS);
+  message.values.appendInt64(frame->GetIdentifier());
+  message.values.appendWString(script);
+  clientApp->getUIThreadCombin()->invokeAsync(browser, &message);
+}
+
+void ClientHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int) {
+  if (!frame) return;
+  int id = browser->GetIdentifier();
+  HWND view = viewWindowOf(id);
+  const std::wstring name = frame->GetName().ToWString();
+  const std::wstring url = frame->GetURL().ToWString();
+  const bool viewNotices = view && windowCallbacks;
+  if (viewNotices) {
+    if (auto loaded = hostEntry(windowCallbacks, &WindowCallbacks::onFrameLoaded)) loaded(&view, url.c_str(), name.c_str());
+    if (auto inject = hostEntry(windowCallbacks, &WindowCallbacks::getInjectJS))
+      sendInjectJS(browser, frame, inject(&view, url.c_str(), name.c_str()));
+  }
+  if (isWebControl(id)) {
+    if (auto inject = hostEntry(echoCallbacks, &EchoCallbacks::getInjectJS))
+      sendInjectJS(browser, frame, inject(&id, url.c_str(), name.c_str()));
+  }
+  if (!frame->IsMain()) return;
+  if (viewNotices) {
+    if (auto loaded = hostEntry(windowCallbacks, &WindowCallbacks::onMainFrameLoaded)) loaded(&view);
+  }
+  if (auto loaded = hostEntry(echoCallbacks, &EchoCallbacks::onMainFrameLoaded)) loaded(&id);
+}
+
+std::string ClientHandler::errorPage(const std::string& failedUrl, const std::string& errorText, int errorCode) {
+  return "<html><body bgcolor=\"white\"><h2>Failed to load URL " + escapeMarkup(failedUrl) + " with error " +
+         escapeMarkup(errorText) + " (" + std::to_string(errorCode) + ").</h2></body></html>";
+}
+
+void ClientHandler::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefLoadHandler::ErrorCode errorCode,
+                                const CefString& errorText, const CefString& failedUrl) {
+  if (!frame || errorCode == ERR_ABORTED) return;
+  // The protocol went to the system (OnProtocolExecution).
+  if (errorCode == ERR_UNKNOWN_URL_SCHEME && beginsWith(frame->GetURL().ToString(), kExternalProtocolPrefix)) return;
+  frame->LoadString(errorPage(failedUrl.ToString(), errorText.ToString(), errorCode), failedUrl);
+}

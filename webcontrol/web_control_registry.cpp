@@ -1,0 +1,89 @@
+#include "webcontrol/web_control_registry.h"
+
+#include <vector>
+
+#include "ipc/browser_lookup.h"
+
+WebControlRegistry webControls;
+
+namespace {
+
+// The call engines reach controls through this.
+class ControlLookup : public zolv::BrowserLookup {
+ public:
+  bool findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser, int* unitId) override {
+    CefRefPtr<WebkitControl> control = webControls.findWebControlByBrowserId(browserId);
+    if (!control) return false;
+    if (browser) *browser = control->browserControl->browser();
+    if (unitId) *unitId = control->unitId;
+    return true;
+  }
+  bool bindUnit(int32_t browserId, int unitId) override {
+    CefRefPtr<WebkitControl> control = webControls.findWebControlByBrowserId(browserId);
+    if (!control) return false;
+    control->unitId = unitId;
+    return true;
+  }
+};
+
+struct LookupInstaller {
+  LookupInstaller() {
+    // Never destroyed: channel threads may still ask while the process ends.
+    static ControlLookup* lookup = new ControlLookup;
+    zolv::setControlLookup(lookup);
+  }
+} lookupInstaller;
+
+}  // namespace
+
+WebControlRegistry::~WebControlRegistry() = default;
+
+void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, const wchar_t* cookieFolder) {
+  CefRefPtr<WebkitControl> control(new WebkitControl);
+  control->savedWndProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host, GWLP_WNDPROC));
+  // A second control of the same window would save our own procedure: keep the first's.
+  if (control->savedWndProc != hostWindowProc)
+    SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hostWindowProc));
+  control->browserControl->attach(host, url, cookieFolder);
+  controls.insert(std::make_pair(host, control));
+}
+
+bool WebControlRegistry::closeWebControl(const HWND& host) {
+  auto it = controls.find(host);
+  if (it == controls.end() || !it->second->browserControl) return false;
+  if (!it->second->browserControl->close()) return false;
+  CefRefPtr<WebkitControl> control = it->second;
+  controls.erase(it);
+  releaseHostWindow(host, control->savedWndProc);
+  return true;
+}
+
+CefRefPtr<WebkitControl> WebControlRegistry::findWebControlByWindow(HWND host) {
+  auto it = controls.find(host);
+  return it == controls.end() ? nullptr : it->second;
+}
+
+CefRefPtr<WebkitControl> WebControlRegistry::findWebControlByBrowserId(int browserId) {
+  for (auto& entry : controls) {
+    if (!entry.second->browserControl) continue;
+    CefRefPtr<CefBrowser> browser = entry.second->browserControl->browser();
+    if (browser && browser->GetIdentifier() == browserId) return entry.second;
+  }
+  return nullptr;
+}
+
+CefRefPtr<CefBrowser> WebControlRegistry::findBrowserById(int browserId) {
+  CefRefPtr<WebkitControl> control = findWebControlByBrowserId(browserId);
+  return control ? control->browserControl->browser() : nullptr;
+}
+
+void WebControlRegistry::closeAllWebControls() {
+  // close() may reach the engine, which reports on later tasks; copy anyway so that a
+  // change of the map inside a call cannot break the walk.
+  std::vector<CefRefPtr<WebkitControl>> all;
+  for (auto& entry : controls) all.push_back(entry.second);
+  for (auto& control : all)
+    if (control->browserControl) control->browserControl->close();
+}
+
+void WebControlRegistry::forgetWindow(HWND host) { controls.erase(host); }

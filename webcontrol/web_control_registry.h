@@ -1,0 +1,49 @@
+#pragma once
+// The web controls of the host process, keyed by the host window each fills. UI thread
+// only, no lock.
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+
+#include "webcontrol/web_control.h"
+
+class WebControlRegistry {
+ public:
+  ~WebControlRegistry();
+
+  // Subclasses the host window, requests the browser and registers the control. A
+  // window that has a control keeps it; the new browser still opens in the window.
+  void createWebControl(const HWND& host, const wchar_t* url, const wchar_t* cookieFolder);
+  // True when the control was asked to close (now or before) and has left the registry;
+  // the host window gets its own procedure back.
+  bool closeWebControl(const HWND& host);
+  CefRefPtr<WebkitControl> findWebControlByWindow(HWND host);
+  // First control, in ascending window order, whose browser exists and has the id.
+  CefRefPtr<WebkitControl> findWebControlByBrowserId(int browserId);
+  CefRefPtr<CefBrowser> findBrowserById(int browserId);
+  // Asks every control to close; the entries stay.
+  void closeAllWebControls();
+
+  // hostWindowProc: the host window is going away. Its entry leaves the registry, so a
+  // later window with the same handle value starts afresh.
+  void forgetWindow(HWND host);
+
+ private:
+  struct HandleOrder {
+    bool operator()(HWND a, HWND b) const {
+      return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a)) <
+             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b));
+    }
+  };
+  std::map<HWND, CefRefPtr<WebkitControl>, HandleOrder> controls;
+};
+
+extern WebControlRegistry webControls;
+
+// The procedure installed on every host window that gets a control.
+LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Gives a host window its saved procedure back, or keeps forwarding to it when another
+// subclass sits above ours. UI thread.
+void releaseHostWindow(HWND host, WNDPROC saved);
