@@ -1,5 +1,6 @@
 #include "page_calls.h"
 
+#include "platform/atl/cstringw.h"  // the platform's CStringW, which the library fills
 #include "sample_state.h"
 #include "tessark.h"
 
@@ -8,7 +9,7 @@ namespace sample {
 bool callPageFunction(const std::wstring& fn, const std::wstring& text, std::wstring* result) {
   State& s = state();
   if (!s.view) return false;
-  CStringW answer;
+  atl::CStringW answer;
   const bool ok = callJSMethod(s.view, utf8(fn).c_str(), utf8(text).c_str(), nullptr, &answer);
   if (ok && result) *result = std::wstring(answer.chars(), answer.length());
   return ok;

@@ -56,6 +56,8 @@ LRESULT CALLBACK viewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         dragStart = screenPoint(w, lp);
         GetWindowRect(w, &windowAtStart);
         state().viewBeforeDrag = windowAtStart;
+        // A press on the caption raises the window, as on any other window's title bar.
+        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         SetCapture(w);
         return 0;
       }
