@@ -11,6 +11,10 @@
 #include "yrq_client.h"
 #include "yrq_message_router.h"
 
+namespace atl {
+class CStringW;
+}
+
 class ClientHandler : public CefClient,
                       public CefContextMenuHandler,
                       public CefDialogHandler,
@@ -54,6 +58,25 @@ class ClientHandler : public CefClient,
   // Closes the browser (forced); a browser that does not exist yet is closed as soon as
   // the engine reports it. UI thread.
   void closeBrowserWhenReady();
+
+  // Calls into the page of this client's browser (UI thread). Texts are UTF-8 and must not
+  // be null (null: false, nothing sent); a null frame name means the main frame. The
+  // two-way calls reach views only and block until the page answers, serving the pages'
+  // own two-way requests meanwhile; each answers the reply's success flag, false without
+  // a reply, and copies the reply's first value into result/value when it has one.
+  bool invokedJSMethod(const char* module, const char* method, const char* params, atl::CStringW* result,
+                       const char* frameName, bool flag);
+  bool callJSMethod(const char* function, const char* argument, const char* frameName, atl::CStringW* result);
+  // The "data-nc" attribute of the element under a client point (and its screen point).
+  bool queryElementAttrib(int x, int y, int screenX, int screenY, std::wstring* value);
+  // One-way calls and the click reach web controls only. True when handed to the call
+  // engine.
+  bool asyncInvokedJSMethod(const char* module, const char* method, const char* params, const char* frameName,
+                            bool flag);
+  void AdjustRenderSpeed(const double& factor);
+  // A button message at the point x = low 16 bits of `second`, y = high 16 bits of
+  // `first` (a mouse message's packed point passed as both gives that point).
+  void SendMouseClickEvent(const UINT& message, const DWORD& first, const DWORD& second);
 
   // CefClient
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
@@ -173,6 +196,8 @@ class ClientHandler : public CefClient,
   // UI thread.
   static void notifyWindowlessPopup(int browserId, const std::wstring& frameName, const std::wstring& url);
   static void notifyWindowedPopup(int browserId, const std::wstring& url);
+  // The browser when a web control holds it; empty otherwise.
+  CefRefPtr<CefBrowser> controlBrowser();
 
   std::string initialUrl;
   bool cursorChangeDisabled = false;

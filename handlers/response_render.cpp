@@ -14,7 +14,7 @@ const Row kRows[] = {
     {"rsp_queryElementAttrib", &ResponseRender::rsp_queryElementAttrib},
     {"rsp_injectJS", &ResponseRender::rsp_injectJS},
     {"rsp_asyncInvokedJSMethod", &ResponseRender::rsp_asyncInvokedJSMethod},
-    {"rsp_AdjustRenderSpeed", nullptr},
+    {"rsp_AdjustRenderSpeed", &ResponseRender::rsp_AdjustRenderSpeed},
 };
 
 }  // namespace

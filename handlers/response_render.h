@@ -30,6 +30,10 @@ class ResponseRender : public ResponseHandle {
   bool rsp_queryElementAttrib(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
                               std::shared_ptr<zolv::Instruct> reply);
 
+  // D factor: the speed of every clock of this page process (one-way).
+  bool rsp_AdjustRenderSpeed(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
+                             std::shared_ptr<zolv::Instruct> reply);
+
  private:
   bool invokeJS(CefRefPtr<CefBrowser> browser, const zolv::Instruct& request, CefRefPtr<CefV8Value>* result);
 };

@@ -18,6 +18,11 @@
 
 #include <string>
 
+// The host's wide string object (the platform's CStringW: one pointer to its characters).
+namespace atl {
+class CStringW;
+}
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -165,6 +170,23 @@ void __cdecl AdjustRenderSpeed(const HWND& host, const double& factor);
 // left release) at x = the low 16 bits of b and y = the high 16 bits of a: pass the
 // packed point (as in a mouse message's lParam) in both.
 void __cdecl SendMouseClickEvent(const HWND& host, const UINT& message, const DWORD& a, const DWORD& b);
+// Calls into the page of a view; they wait for the page's answer (pages' requests are
+// served meanwhile) and answer its success flag, false for a window that is no view, a
+// view whose page has not registered yet or a call that got no answer. Texts are UTF-8;
+// a null frame name means the main frame. The page's text answer replaces *result (null:
+// not kept).
+// <function>('<argument>'): the result when it is a string.
+bool __cdecl callJSMethod(const HWND& view, const char* function, const char* argument, const char* frameName,
+                          atl::CStringW* result);
+// The page's window.invokeMethod(module, method, params, flag): its result as text.
+bool __cdecl invokedJSMethod(const HWND& view, const char* module, const char* method, const char* params,
+                             atl::CStringW* result, const char* frameName, bool flag);
+// The "data-nc" attribute of the element under a client point of the view, copied into
+// out (cut to outChars - 1 characters and a zero; empty when the page has none or did not
+// answer). False for a window that is no view or outChars below 1. The fourth argument
+// is not used.
+bool __cdecl QueryNodeAttrib(const HWND& view, const int& x, const int& y, const int& unused, wchar_t* out,
+                             const int& outChars);
 
 #ifdef __cplusplus
 }

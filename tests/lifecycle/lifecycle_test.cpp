@@ -144,7 +144,8 @@ TEST(ExportTable, HoldsExactlyThePlainNamesOfTheHostInterface) {
   const std::set<std::string> expected = {"FreeLibrary", "InitBrowser", "InitEchoFn",         "InitLibrary", "InitVorn",
                                           "QuitLoop",    "RunLoop",     "IsSandboxedProcess", "UnInitBrowser",
                                           "CreateWebView", "CloseWebview", "CloseAllWebView", "SetFouceWebView",
-                                          "ClearBrowserData", "RegPlugin", "freeMem"};
+                                          "ClearBrowserData", "RegPlugin", "freeMem",
+                                          "callJSMethod", "invokedJSMethod", "QueryNodeAttrib"};
   std::set<std::string> all = expected;
   // The web-control exports.
   all.insert({"CreateWebControl", "CloseWebControl", "LoadUrl", "GoBack", "GoForward", "Reload", "ReloadIgnoreCache",

@@ -543,6 +543,7 @@ int Document::AddTimer(int delay_ms, bool repeat) {
   if (repeat && delay == 0) delay = 1;  // an interval of 0 would never let the loop rest
   int id = next_timer_++;
   timers_.push_back(Timer{id, TimerClockMs() + delay, delay, repeat});
+  if (host_) host_->OnTimerAdded(*this);
   return id;
 }
 

@@ -65,6 +65,10 @@ class PageHost {
 
   // The document's pixels changed.
   virtual void OnInvalidate(Document& doc) {}
+
+  // A timer was added, from any script (the host's own evaluations too): the host makes
+  // sure its timers get run.
+  virtual void OnTimerAdded(Document& doc) {}
 };
 
 }  // namespace page

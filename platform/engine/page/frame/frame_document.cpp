@@ -232,6 +232,10 @@ void FrameDocument::ScheduleTimers() {
                      std::min(delay, kTimerSliceMs));
 }
 
+// Timers set by a script that no input or load started (a host's Eval) are run too; the
+// schedule is a posted task, so this never runs script from inside the adding one.
+void FrameDocument::OnTimerAdded(page::Document&) { ScheduleTimers(); }
+
 void FrameDocument::RunTimers() {
   if (!doc_) return;
   CefRefPtr<CefV8Context> keep = context_;

@@ -60,6 +60,7 @@ class FrameDocument : public PageDocument, public page::PageHost {
   void OnHistory(page::Document& doc, int delta) override;
   void OnFocusChanged(page::Document& doc, page::Node* node) override;
   void OnInvalidate(page::Document& doc) override;
+  void OnTimerAdded(page::Document& doc) override;
 
  private:
   // Timers run from renderer tasks that look at the page clock again at least every

@@ -1,0 +1,156 @@
+#include "handlers/time_scaling.h"
+
+#include <mmsystem.h>
+
+#include <cmath>
+
+#include "detours.h"
+#include "handlers/scaled_clock.h"
+
+float timeScale = 1.0f;
+bool timeScaleChanged = false;
+bool timeHooksInstalled = false;
+
+DWORD(WINAPI* realGetTickCount)() = GetTickCount;
+BOOL(WINAPI* realQueryPerformanceCounter)(LARGE_INTEGER*) = QueryPerformanceCounter;
+DWORD(WINAPI* realTimeGetTime)() = timeGetTime;
+
+namespace {
+
+const double kNearOne = 0.01;
+// A factor near 1 after another one: the hooks stay, time runs just above real speed.
+const float kAfterChangeScale = 1.001f;
+
+// One lock and one state per hook. The locks live as long as the process: a thread may
+// still be inside a hook while the hooks are detached, so they are never deleted.
+struct HookState {
+  HookState() { InitializeCriticalSection(&lock); }
+  CRITICAL_SECTION lock;
+};
+
+struct TickHook : HookState {
+  ScaledTicks clock;
+};
+struct CounterHook : HookState {
+  ScaledCounter clock;
+};
+
+TickHook& tickHook() {
+  static TickHook* hook = new TickHook;  // never freed: used until the process ends
+  return *hook;
+}
+TickHook& timeHook() {
+  static TickHook* hook = new TickHook;
+  return *hook;
+}
+CounterHook& counterHook() {
+  static CounterHook* hook = new CounterHook;
+  return *hook;
+}
+
+class Locked {
+ public:
+  explicit Locked(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
+  ~Locked() { LeaveCriticalSection(&lock_); }
+
+ private:
+  CRITICAL_SECTION& lock_;
+};
+
+PVOID* slot(DWORD(WINAPI** pointer)()) { return reinterpret_cast<PVOID*>(pointer); }
+PVOID* slot(BOOL(WINAPI** pointer)(LARGE_INTEGER*)) { return reinterpret_cast<PVOID*>(pointer); }
+
+// Whether this thread is inside a hook. A real clock may be built on another hooked one
+// (Wine's timeGetTime reads QueryPerformanceCounter): inside a hook the others give the
+// real time and leave their state alone, so that no reading is scaled twice.
+DWORD insideSlot() {
+  static const DWORD slot = TlsAlloc();
+  return slot;
+}
+
+class HookScope {
+ public:
+  // TlsGetValue clears the thread's last error; a clock read must not change it.
+  HookScope() {
+    const DWORD error = GetLastError();
+    nested_ = TlsGetValue(insideSlot()) != nullptr;
+    if (!nested_) TlsSetValue(insideSlot(), reinterpret_cast<LPVOID>(1));
+    SetLastError(error);
+  }
+  ~HookScope() {
+    if (!nested_) TlsSetValue(insideSlot(), nullptr);
+  }
+  bool nested() const { return nested_; }
+
+ private:
+  bool nested_;
+};
+
+// Built before any hook can run (the renderer thread attaches them).
+const bool hooksReady = (tickHook(), timeHook(), counterHook(), insideSlot(), true);
+
+}  // namespace
+
+DWORD WINAPI scaledGetTickCount() {
+  HookScope scope;
+  if (scope.nested()) return realGetTickCount();
+  TickHook& hook = tickHook();
+  Locked held(hook.lock);
+  return hook.clock.next(realGetTickCount(), timeScale);
+}
+
+DWORD WINAPI scaledTimeGetTime() {
+  HookScope scope;
+  if (scope.nested()) return realTimeGetTime();
+  TickHook& hook = timeHook();
+  Locked held(hook.lock);
+  return hook.clock.next(realTimeGetTime(), timeScale);
+}
+
+BOOL WINAPI scaledQueryPerformanceCounter(LARGE_INTEGER* counter) {
+  HookScope scope;
+  if (!counter || scope.nested()) return realQueryPerformanceCounter(counter);
+  CounterHook& hook = counterHook();
+  Locked held(hook.lock);
+  const BOOL ok = realQueryPerformanceCounter(counter);
+  // A failed reading leaves the clock as it was.
+  if (ok) counter->QuadPart = hook.clock.next(counter->QuadPart, timeScale);
+  return ok;
+}
+
+bool enableTimeScaling(bool on) {
+  (void)hooksReady;
+  if (on == timeHooksInstalled) return false;
+  DetourTransactionBegin();
+  DetourUpdateThread(GetCurrentThread());
+  if (on) {
+    // The code behind the import, so that callers through any path are caught.
+    realGetTickCount = reinterpret_cast<DWORD(WINAPI*)()>(
+        DetourCodeFromPointer(reinterpret_cast<PVOID>(realGetTickCount), nullptr));
+    DetourAttach(slot(&realGetTickCount), reinterpret_cast<PVOID>(scaledGetTickCount));
+    DetourAttach(slot(&realQueryPerformanceCounter), reinterpret_cast<PVOID>(scaledQueryPerformanceCounter));
+    DetourAttach(slot(&realTimeGetTime), reinterpret_cast<PVOID>(scaledTimeGetTime));
+  } else {
+    DetourDetach(slot(&realGetTickCount), reinterpret_cast<PVOID>(scaledGetTickCount));
+    DetourDetach(slot(&realQueryPerformanceCounter), reinterpret_cast<PVOID>(scaledQueryPerformanceCounter));
+    DetourDetach(slot(&realTimeGetTime), reinterpret_cast<PVOID>(scaledTimeGetTime));
+  }
+  const LONG error = DetourTransactionCommit();
+  // Not retried: a failed attach still counts as installed, later factors only rescale.
+  timeHooksInstalled = on;
+  return error == NO_ERROR;
+}
+
+void applyRenderSpeed(double factor) {
+  if (!std::isfinite(factor) || factor < 0.0) return;
+  if (std::fabs(factor - 1.0) >= kNearOne) {
+    enableTimeScaling(true);
+    timeScaleChanged = true;
+    timeScale = static_cast<float>(factor);
+  } else if (timeScaleChanged) {
+    enableTimeScaling(true);
+    timeScale = kAfterChangeScale;
+  } else {
+    enableTimeScaling(false);
+  }
+}

@@ -1,0 +1,162 @@
+// Scaled clocks: the arithmetic of one clock, then the render-speed rule in this process
+// with the three real clocks hooked.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "detours.h"
+#include "handlers/scaled_clock.h"
+#include "handlers/time_scaling.h"
+
+namespace {
+
+TEST(ScaledClock, StepsAreScaledOneByOne) {
+  struct Case {
+    const char* what;
+    float scale;
+    std::vector<uint32_t> real;
+    std::vector<uint32_t> seen;
+  };
+  const Case cases[] = {
+      {"first reading unchanged, then twice as fast", 2.0f, {5000, 6000, 6001}, {5000, 7000, 7002}},
+      {"half speed, 1 ms apart: each step rounds up to 1", 0.5f, {100, 101, 102, 103}, {100, 101, 102, 103}},
+      {"half speed, 3 ms apart: 2 ms each", 0.5f, {100, 103, 106}, {100, 102, 104}},
+      {"a wrap of the real counter is a small step", 1.0f, {0xFFFFFF00u, 0x00000100u}, {0xFFFFFF00u, 0x00000100u}},
+      {"a wrap scaled", 3.0f, {0xFFFFFF00u, 0x00000100u}, {0xFFFFFF00u, 0xFFFFFF00u + 1536u}},
+      {"factor 0 stops the clock", 0.0f, {10, 500, 9000}, {10, 10, 10}},
+      {"a real reading of 0 later on is no new start", 2.0f, {0xFFFFFFF0u, 0, 16}, {0xFFFFFFF0u, 16, 48}},
+  };
+  for (const Case& c : cases) {
+    ScaledTicks clock;
+    for (size_t i = 0; i < c.real.size(); ++i) EXPECT_EQ(c.seen[i], clock.next(c.real[i], c.scale)) << c.what << " #" << i;
+  }
+}
+
+TEST(ScaledClock, HugeFactorsSaturateTheStep) {
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(0xFFFFFFFFu, scaleTickDelta(0xFFFFFFFFu, 1e30f));
+  EXPECT_EQ(0xFFFFFFFFu, scaleTickDelta(1, inf));
+  EXPECT_EQ(0u, scaleTickDelta(0, inf));  // 0 times infinity
+  EXPECT_EQ(std::numeric_limits<int64_t>::max(), scaleCounterDelta(std::numeric_limits<int64_t>::max(), 4.0f));
+  EXPECT_EQ(2000, scaleCounterDelta(1000, 2.0f));
+  // Single precision: 24 significant bits of the step survive.
+  EXPECT_EQ(16777216, scaleCounterDelta(16777217, 1.0f));
+  ScaledCounter counter;
+  EXPECT_EQ(1000000, counter.next(1000000, 2.5f));
+  EXPECT_EQ(1000000 + 2500, counter.next(1001000, 2.5f));
+}
+
+std::vector<uint8_t> entryBytes(PVOID function) {
+  auto* code = static_cast<uint8_t*>(DetourCodeFromPointer(function, nullptr));
+  return {code - 5, code + 8};
+}
+
+int64_t counterMs() {
+  LARGE_INTEGER c, f;
+  QueryPerformanceCounter(&c);
+  QueryPerformanceFrequency(&f);
+  return c.QuadPart * 1000 / f.QuadPart;
+}
+
+// The untouched clock: the system time (not hooked) in ms.
+int64_t systemMs() {
+  FILETIME ft;
+  GetSystemTimeAsFileTime(&ft);
+  return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) / 10000);
+}
+
+struct Elapsed {
+  int64_t real, tick, time, counter;
+};
+
+Elapsed measure(DWORD sleepMs) {
+  const int64_t r0 = systemMs(), c0 = counterMs();
+  const DWORD t0 = GetTickCount(), m0 = timeGetTime();
+  Sleep(sleepMs);
+  return {systemMs() - r0, static_cast<int64_t>(GetTickCount() - t0), static_cast<int64_t>(timeGetTime() - m0),
+          counterMs() - c0};
+}
+
+void expectScaled(const Elapsed& e, double factor, const char* what) {
+  const double expected = e.real * factor, slack = 40 * factor + 20;
+  EXPECT_NEAR(e.tick, expected, slack) << what << ": GetTickCount over " << e.real << " ms";
+  EXPECT_NEAR(e.time, expected, slack) << what << ": timeGetTime over " << e.real << " ms";
+  EXPECT_NEAR(e.counter, expected, slack) << what << ": QueryPerformanceCounter over " << e.real << " ms";
+}
+
+// One story: the rule keeps process-wide state that is never reset.
+TEST(RenderSpeed, FactorRuleInThisProcess) {
+  const std::vector<uint8_t> tickBefore = entryBytes(reinterpret_cast<PVOID>(&GetTickCount));
+  const std::vector<uint8_t> timeBefore = entryBytes(reinterpret_cast<PVOID>(&timeGetTime));
+
+  // Near 1 before any other factor, and factors that are no finite number of 0 or more:
+  // nothing is attached and the scale stays.
+  for (double f : {0.995, 1.0, 1.009, -2.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    applyRenderSpeed(f);
+    EXPECT_FALSE(timeHooksInstalled) << f;
+    EXPECT_FALSE(timeScaleChanged) << f;
+    EXPECT_EQ(1.0f, timeScale) << f;
+  }
+  EXPECT_EQ(tickBefore, entryBytes(reinterpret_cast<PVOID>(&GetTickCount)));
+
+  applyRenderSpeed(2.0);
+  ASSERT_TRUE(timeHooksInstalled);
+  EXPECT_TRUE(timeScaleChanged);
+  EXPECT_EQ(2.0f, timeScale);
+  EXPECT_NE(tickBefore, entryBytes(reinterpret_cast<PVOID>(&GetTickCount)));
+  EXPECT_NE(timeBefore, entryBytes(reinterpret_cast<PVOID>(&timeGetTime)));
+  expectScaled(measure(300), 2.0, "factor 2");
+
+  // The scaled clocks never go backwards, on any thread, while the factor changes.
+  std::atomic<bool> stop{false};
+  std::atomic<int> backwards{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([&] {
+      DWORD lastTick = GetTickCount(), lastTime = timeGetTime();
+      int64_t lastCounter = counterMs();
+      while (!stop) {
+        const DWORD tick = GetTickCount(), time = timeGetTime();
+        const int64_t counter = counterMs();
+        if (static_cast<int32_t>(tick - lastTick) < 0 || static_cast<int32_t>(time - lastTime) < 0 ||
+            counter < lastCounter)
+          ++backwards;
+        lastTick = tick, lastTime = time, lastCounter = counter;
+      }
+    });
+  }
+  for (double f : {0.5, 3.0, 0.0, 7.5, 2.0}) {
+    applyRenderSpeed(f);
+    Sleep(40);
+  }
+  stop = true;
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(0, backwards.load());
+
+  applyRenderSpeed(0.0);
+  const Elapsed stopped = measure(100);
+  EXPECT_EQ(0, stopped.tick);
+  EXPECT_EQ(0, stopped.time);
+  EXPECT_EQ(0, stopped.counter);
+
+  // A non-finite or negative factor leaves the latest one in force.
+  applyRenderSpeed(0.5);
+  applyRenderSpeed(-1.0);
+  applyRenderSpeed(std::nan(""));
+  EXPECT_EQ(0.5f, timeScale);
+
+  // Near 1 after a change: the hooks stay, time runs at 1.001.
+  applyRenderSpeed(1.0);
+  EXPECT_TRUE(timeHooksInstalled);
+  EXPECT_FLOAT_EQ(1.001f, timeScale);
+  expectScaled(measure(200), 1.001, "factor 1 after a change");
+}
+
+}  // namespace
