@@ -126,6 +126,7 @@ void ClientApp::OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info)
 void ClientApp::OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) {
   CefRefPtr<ClientApp> self(this);
   zolv::setPageBrowserLookup(&browserIdentifier);
+  makeRenderDelegates(renderDelegates);
   std::wstring server, client;
   DWORD hostPid = 0;
   if (handedOverNames(extra_info, &server, &client, &hostPid)) {

@@ -68,6 +68,8 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
   // Renderer thread: records the browser and asks the host what kind it is; blocks until
   // the host answers.
   void registerBrowser(CefRefPtr<CefBrowser> browser);
+  // Renderer thread, once per page process: the page's own delegates (pagebridge/).
+  void makeRenderDelegates(RenderDelegateSet& delegates);
 
   // Filled and read on the renderer thread only; ordered by address.
   RenderDelegateSet renderDelegates;

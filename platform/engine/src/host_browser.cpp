@@ -428,6 +428,17 @@ void HostBrowser::commit(CefRefPtr<HostFrame> fr, const LoadResult& result, int 
 void HostBrowser::failLoad(CefRefPtr<HostFrame> fr, int error, const CefString& url) {
   CefRefPtr<CefLoadHandler> lh = loadHandler();
   if (lh) lh->OnLoadError(this, fr.get(), static_cast<cef_errorcode_t>(error), errorText(error), url);
+  // The page side hears the failure too, for its own load handler.
+  if (!closed_) {
+    Writer w;
+    w.u8(kMsgLoadFailed);
+    w.i32(id_);
+    w.i64(fr->GetIdentifier());
+    w.i32(error);
+    w.str(errorText(error));
+    w.str(url);
+    sendToPage(w.data());
+  }
   finishLoading();
 }
 

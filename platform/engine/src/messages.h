@@ -26,6 +26,7 @@ enum MsgType : uint8_t {
   kMsgExit,              // (none): the page process ends with code 0
   kMsgStopLoad,          // i32 browser
   kMsgBeforeUnload,      // i32 browser: run the main frame's onbeforeunload (a close is asked)
+  kMsgLoadFailed = 28,   // i32 browser, i64 frame, i32 error, str error text, str failed url
   kMsgReply = 30,        // i32 request id, then the answer's fields (see kMsgFetch, kMsgPageRequest)
   // both ways
   kMsgProcessMessage = 40,  // i32 browser, str name, list arguments

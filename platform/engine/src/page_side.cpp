@@ -90,9 +90,10 @@ void PageFrame::load(const CefString& url, const std::string& mime, int status,
     b->setLoading(true);
     if (lh) lh->OnLoadingStateChange(b.get(), true, canBack, canForward);
   }
+  // The frame shows its new address from load start on, as in the engine.
+  url_ = url;
   if (lh) lh->OnLoadStart(b.get(), this);
   dropDocument();
-  url_ = url;
   source_.assign(body.begin(), body.end());
   document_ = createPageDocument(this, url, mime, body);
   if (!browser_) return;  // closed by the document's scripts
@@ -460,6 +461,14 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
       if (r.failed() || it == frames_.end()) return;
       CefRefPtr<PageFrame> f = it->second;
       f->load(url, mime, status, std::move(body), back, fwd);
+      break;
+    }
+    case kMsgLoadFailed: {
+      int64 fid = r.i64();
+      int error = r.i32();
+      CefString text = r.str(), url = r.str();
+      auto it = frames_.find(fid);
+      if (!r.failed() && it != frames_.end()) it->second->loadFailed(error, text, url);
       break;
     }
     case kMsgExecuteScript: {

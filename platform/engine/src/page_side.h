@@ -56,6 +56,8 @@ class PageFrame : public CefFrame {
             bool canBack, bool canForward);
   void dropDocument();
   void detach();
+  // A load the host could not complete: the page side's OnLoadError (page_load_error.cpp).
+  void loadFailed(int error, const CefString& errorText, const CefString& failedUrl);
 
  private:
   PageBrowser* browser_;  // kept alive by browser_ref_ until detach()
