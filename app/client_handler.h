@@ -41,6 +41,11 @@ class ClientHandler : public CefClient,
   using ViewWindowFinder = HWND (*)(int browserId);
   static void setViewWindowFinder(ViewWindowFinder finder);
 
+  // Gives the tooltip of the view that holds a browser its text; false when no view
+  // holds it (UI thread). Installed by the view registry.
+  using ViewTooltipSetter = bool (*)(int browserId, const std::wstring& text);
+  static void setViewTooltipSetter(ViewTooltipSetter setter);
+
   // Browsers of this process between OnAfterCreated and OnBeforeClose (UI thread).
   static int browserCount();
 
@@ -98,6 +103,10 @@ class ClientHandler : public CefClient,
   // The documents folder (made when missing), a backslash and the name, UTF-8; empty
   // when the folder cannot be found.
   static std::string downloadPathFor(const CefString& suggestedName);
+
+  // CefDisplayHandler: a view's tooltip text (empty: none); always true, so the engine
+  // shows no tooltip of its own for a web control either. UI thread.
+  bool OnTooltip(CefRefPtr<CefBrowser> browser, CefString& text) override;
 
   // CefLifeSpanHandler
   bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& target_url,

@@ -78,6 +78,7 @@ bool OSRWindow::createWindow(const RECT& rect, HINSTANCE instance, const wchar_t
   if (!hwnd) return false;
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   AddRef();  // held by the window until WM_DESTROY
+  tipWin.setOwner(hwnd);
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/client_handler.h"
 #include "webview/browser_provider.h"
+#include "webview/tip_win.h"
 
 // Popup widget rectangles in view coordinates.
 class ClientOSRenderer {
@@ -33,6 +34,14 @@ class OSRWindow : public ClientHandler::RenderHandler {
 
   // The window procedure's WM_DESTROY: the window is gone, drop its reference.
   void windowDestroyed();
+  // WM_DESTROY of the view window: the view leaves the registry, then windowDestroyed.
+  void onDestroyed();
+
+  // Whether a view point lies on the placed popup rectangle (an empty one holds none).
+  bool isOverPopup(int x, int y);
+  // Moves a point on the placed popup to where the engine has the popup.
+  void applyPopupOffset(int& x, int& y);
+  TipWin& tip() { return tipWin; }
 
   bool GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
   bool GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
@@ -56,6 +65,7 @@ class OSRWindow : public ClientHandler::RenderHandler {
   int lastWidth = 0;
   int lastHeight = 0;
   int alpha = 255;  // low 8 bits used
+  TipWin tipWin;
   bool transparent = true;
 
   IMPLEMENT_REFCOUNTING(OSRWindow);

@@ -59,12 +59,20 @@ HWND viewWindowOf(int browserId) {
   return item ? item->window->windowHandle() : nullptr;
 }
 
+bool setViewTooltip(int browserId, const std::wstring& text) {
+  CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+  if (!item) return false;
+  item->window->tip().setText(text);
+  return true;
+}
+
 struct LookupInstaller {
   LookupInstaller() {
     // Never destroyed: channel threads may still ask while the process ends.
     static ViewLookup* lookup = new ViewLookup;
     zolv::setViewLookup(lookup);
     ClientHandler::setViewWindowFinder(viewWindowOf);
+    ClientHandler::setViewTooltipSetter(setViewTooltip);
   }
 } lookupInstaller;
 

@@ -1147,7 +1147,9 @@ void HostBrowser::Invalidate(PaintElementType type) {
 void HostBrowser::SendKeyEvent(const CefKeyEvent& e) {
   logCall("CefBrowserHost::SendKeyEvent", std::to_string(id_) + "," + std::to_string(e.type) + "," +
                                               std::to_string(e.windows_key_code) + "," +
-                                              std::to_string(e.modifiers));
+                                              std::to_string(e.modifiers) + "," +
+                                              std::to_string(e.native_key_code) + "," +
+                                              std::to_string(e.is_system_key));
   CefRefPtr<HostBrowser> self(this);
   CefKeyEvent ev = e;
   runOnUI([self, ev]() mutable {
@@ -1166,7 +1168,8 @@ void HostBrowser::SendKeyEvent(const CefKeyEvent& e) {
 void HostBrowser::SendMouseClickEvent(const CefMouseEvent& e, MouseButtonType type, bool up, int count) {
   logCall("CefBrowserHost::SendMouseClickEvent", std::to_string(id_) + "," + std::to_string(e.x) + "," +
                                                      std::to_string(e.y) + "," + std::to_string(type) + "," +
-                                                     boolText(up) + "," + std::to_string(count));
+                                                     boolText(up) + "," + std::to_string(count) + "," +
+                                                     std::to_string(e.modifiers));
   Writer w;
   w.u8(kMsgMouseClick);
   w.i32(id_);
@@ -1176,7 +1179,8 @@ void HostBrowser::SendMouseClickEvent(const CefMouseEvent& e, MouseButtonType ty
 
 void HostBrowser::SendMouseMoveEvent(const CefMouseEvent& e, bool leave) {
   logCall("CefBrowserHost::SendMouseMoveEvent", std::to_string(id_) + "," + std::to_string(e.x) + "," +
-                                                    std::to_string(e.y) + "," + boolText(leave));
+                                                    std::to_string(e.y) + "," + boolText(leave) + "," +
+                                                    std::to_string(e.modifiers));
   Writer w;
   w.u8(kMsgMouseMove);
   w.i32(id_);
@@ -1187,7 +1191,7 @@ void HostBrowser::SendMouseMoveEvent(const CefMouseEvent& e, bool leave) {
 void HostBrowser::SendMouseWheelEvent(const CefMouseEvent& e, int dx, int dy) {
   logCall("CefBrowserHost::SendMouseWheelEvent", std::to_string(id_) + "," + std::to_string(e.x) + "," +
                                                      std::to_string(e.y) + "," + std::to_string(dx) + "," +
-                                                     std::to_string(dy));
+                                                     std::to_string(dy) + "," + std::to_string(e.modifiers));
   Writer w;
   w.u8(kMsgMouseWheel);
   w.i32(id_);
