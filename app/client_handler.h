@@ -106,7 +106,6 @@ class ClientHandler : public CefClient,
 
   // CefDisplayHandler: a view's tooltip text (empty: none); always true, so the engine
   // shows no tooltip of its own for a web control either. UI thread.
-  bool OnTooltip(CefRefPtr<CefBrowser> browser, CefString& text) override;
 
   // CefLifeSpanHandler
   bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& target_url,
@@ -134,10 +133,6 @@ class ClientHandler : public CefClient,
 
   // The view window of a browser id, or null (UI thread).
   static HWND viewWindowOf(int browserId);
-  // Gives a view's tooltip its text (an empty text removes it); installed by the view
-  // window's tooltip. UI thread.
-  using ViewTooltipSink = void (*)(int browserId, const std::wstring& text);
-  static void setViewTooltipSink(ViewTooltipSink sink);
   // Where page console messages go: the per-user local application-data folder, a
   // backslash, the host executable's base name and a backslash (the folders are made
   // when missing); empty when none can be found or made. ANSI code page.
