@@ -87,7 +87,7 @@ void drag() {
   auto origin = std::make_shared<POINT>();
   steps.push_back({"press the caption",
                    [origin] {
-                     const Point g = viewPoint("grip");
+                     const Point g = viewPoint("grip.at");
                      *origin = {g.x, g.y};
                      ClientToScreen(state().view, origin.get());
                      PostMessageW(state().view, WM_MOUSEMOVE, 0, MAKELPARAM(g.x, g.y));
@@ -106,7 +106,7 @@ void drag() {
                    kStepBoundMs});
   steps.push_back({"release the caption",
                    [] {
-                     const Point g = viewPoint("grip");
+                     const Point g = viewPoint("grip.at");
                      PostMessageW(state().view, WM_LBUTTONUP, 0, MAKELPARAM(g.x, g.y));
                    },
                    [] { return state().drags > 0; }, kStepBoundMs});
@@ -117,14 +117,14 @@ void buildSteps() {
   wait("the view's page is ready", [&s] { return s.viewLoaded && !s.viewReady.empty(); }, kLoadBoundMs);
   pause("let the view paint", 800);
   shot("1-started");
-  clickView("click 'Ask the host'", "greet", [&s] { return s.greetings > 0; });
-  clickView("click 'Next theme'", "theme", [&s] { return s.themeChanges > 0; });
-  clickView("click 'Open web control'", "control",
+  clickView("click 'Ask the host'", "greet.at", [&s] { return s.greetings > 0; });
+  clickView("click 'Next theme'", "theme.at", [&s] { return s.themeChanges > 0; });
+  clickView("click 'Open web control'", "control.at",
             [&s] { return s.controlLoaded && !s.controlReady.empty(); });
   steps.push_back({"click 'Ping the host' in the web control",
                    [&s] {
                      Point p;
-                     pointOf(s.controlReady, "ping", &p);
+                     pointOf(s.controlReady, "ping.at", &p);
                      click(s.controlBrowser, p);
                    },
                    [&s] { return s.pings > 0 && s.asyncNotes > 0; }, kStepBoundMs});
@@ -140,7 +140,7 @@ void finish() {
   // Closing from the page: nativeapp.closeWindow reaches the host's closeWindow, which
   // closes every browser; the loop then ends by itself. A bound quits it otherwise.
   Point p;
-  if (s.view && pointOf(s.viewReady, "close", &p)) click(s.view, p);
+  if (s.view && pointOf(s.viewReady, "close.at", &p)) click(s.view, p);
   else CloseAllWebView();
   SetTimer(timerWindow, 2, kCloseBoundMs, nullptr);
 }

@@ -145,7 +145,7 @@ const wchar_t* __stdcall controlInvokeMethod(int*, const std::wstring* module, c
   log(L"control page: " + text(module) + L"." + m + L"('" + p + L"')");
   if (m == L"ready") {
     s.controlReady = parsePairs(p);
-    return answer(controlAnswer, L"ok");
+    return answer(controlAnswer, s.dataFolder + L"cookies");
   }
   if (m == L"ping") {
     ++s.pings;

@@ -65,7 +65,7 @@ Report drive(const std::wstring& data) {
   return r;
 }
 
-TEST(SampleHost, DrivenTwiceKeepsItsProfileAndCookies) {
+TEST(SampleHost, DrivenTwiceKeepsItsProfile) {
   const std::wstring data = tempFolder(L"sample_data");
   removeTree(data);
 
@@ -80,8 +80,7 @@ TEST(SampleHost, DrivenTwiceKeepsItsProfileAndCookies) {
                           {"greetings", "1"},
                           {"theme_changes", "1"},
                           {"last_theme", "green"},
-                          // The web control's page: its cookie folder is new, its calls reach EchoCallbacks.
-                          {"control.cookieVisits", "1"},
+                          // The web control's page: its calls reach EchoCallbacks.
                           {"pings", "1"},
                           {"async_notes", "1"},
                           // The caption drag moved the window by what the mouse moved.
@@ -99,7 +98,6 @@ TEST(SampleHost, DrivenTwiceKeepsItsProfileAndCookies) {
                            {"view.visits", "2"},
                            {"view.theme", "green"},
                            {"last_theme", "plum"},
-                           {"control.cookieVisits", "2"},
                        });
   removeTree(data);
 }

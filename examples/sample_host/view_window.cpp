@@ -35,17 +35,19 @@ bool onCaption(HWND w, LPARAM lp) {
   return lstrcmpiW(region, L"caption") == 0;
 }
 
+// Once per drag: releasing the capture below sends WM_CAPTURECHANGED back here.
 void endDrag(HWND w) {
+  if (!dragging) return;
   dragging = false;
+  if (GetCapture() == w) ReleaseCapture();
   State& s = state();
   ++s.drags;
   GetWindowRect(w, &s.viewAfterDrag);
   const std::wstring where =
       L"window moved to " + std::to_wstring(s.viewAfterDrag.left) + L"," + std::to_wstring(s.viewAfterDrag.top);
   log(where);
-  // A call each way into the pages: the view's page answers, the control hears one way.
+  // The host calls the view's page, which answers.
   callViewPage(where);
-  notifyControlPage(L"viewMoved", where);
 }
 
 LRESULT CALLBACK viewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -72,13 +74,12 @@ LRESULT CALLBACK viewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_LBUTTONUP:
       if (dragging) {
-        if (GetCapture() == w) ReleaseCapture();
         endDrag(w);
         return 0;
       }
       break;
     case WM_CAPTURECHANGED:
-      if (dragging && reinterpret_cast<HWND>(lp) != w) endDrag(w);
+      if (reinterpret_cast<HWND>(lp) != w) endDrag(w);
       break;
   }
   return CallWindowProcW(libraryProc, w, msg, wp, lp);

@@ -23,7 +23,7 @@ function askHost(method, params) {
 
 function centre(id) {
   var r = $(id).getBoundingClientRect();
-  return id + '=' + Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);
+  return id + '.at=' + Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);
 }
 
 function applyTheme() {
@@ -80,6 +80,7 @@ $('close').addEventListener('click', function () {
 
 // The host calls this through callJSMethod; the text it returns goes back to the host.
 function hostSays(text) {
+  $('grip').textContent = 'drag here';
   $('hostsaid').textContent = 'Host said: ' + text;
   return 'page (theme ' + themes[theme].name + ', visit ' + visits + ') read: ' + text;
 }

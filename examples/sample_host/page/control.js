@@ -4,17 +4,6 @@ function $(id) { return document.getElementById(id); }
 function has(name) { return window.nativeapp && typeof nativeapp[name] === 'function'; }
 var pings = 0;
 
-// A persistent cookie: the engine writes it into this control's cookie folder, so the
-// count goes on across restarts of the host.
-function cookieVisits() {
-  var m = /(?:^|;\s*)visits=(\d+)/.exec(document.cookie);
-  var n = (m ? parseInt(m[1], 10) : 0) + 1;
-  document.cookie = 'visits=' + n + '; expires=Fri, 31 Dec 2038 23:59:59 GMT; path=/';
-  return n;
-}
-
-var seen = cookieVisits();
-$('cookies').textContent = 'This control has been opened ' + seen + ' time(s) (cookie "visits").';
 $('product').textContent = has('queryProduct') ? 'nativeapp.queryProduct() = ' + nativeapp.queryProduct()
                                                  : 'nativeapp is not available in this page.';
 
@@ -32,8 +21,11 @@ window.invokeMethod = function (module, method, params, flag) {
   return 'ok';
 };
 
+// The host answers where this control keeps its cookies. (Cookies are kept for http and
+// https pages; this page comes from a pack, so it keeps none itself.)
 if (has('invokeMethod')) {
   var r = $('ping').getBoundingClientRect();
-  nativeapp.invokeMethod('control', 'ready', 'cookieVisits=' + seen + ';ping=' +
-                         Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2), 0);
+  var folder = nativeapp.invokeMethod('control', 'ready', 'ping.at=' + Math.round(r.left + r.width / 2) + ',' +
+                                      Math.round(r.top + r.height / 2), 0);
+  $('cookies').textContent = 'Cookie folder of this control: ' + folder;
 }
