@@ -14,7 +14,7 @@ const char kFocusPage[] =
     "<html><body style='margin:0'>"
     "<input style='position:absolute;left:0;top:0;width:100px;height:20px'>"
     "<button style='position:absolute;left:0;top:40px;width:100px;height:20px'>b</button>"
-    "<a href='#x' style='position:absolute;left:0;top:80px;width:100px;height:20px'>link</a>"
+    "<a tabindex='0' style='position:absolute;left:0;top:80px;width:100px;height:20px'>link</a>"
     "<textarea style='position:absolute;left:0;top:120px;width:100px;height:40px'></textarea>"
     "<div style='position:absolute;left:0;top:200px;width:100px;height:20px'>plain</div>"
     "<script>var q = 'none';"

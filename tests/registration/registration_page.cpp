@@ -4,7 +4,8 @@
 //   0 answer kept, 1 answer of an id never recorded, 2 the server name and 3 the client
 //   name at the end of the start-up list, 4 the host's process id, 5 the unit's first
 //   (written) name, 6 its second (read) name.
-// "probe.complete" from the host marks the browser's document complete.
+// "probe.incomplete" from the host clears the browser's document-complete flag, as a new
+// main-frame load would.
 #include <windows.h>
 
 #include "app/browser_identifier.h"
@@ -37,11 +38,11 @@ class Probe : public ClientApp::RenderDelegate {
     browser->SendProcessMessage(PID_BROWSER, m);
   }
 
-  // "probe.complete": marks the browser's document complete, as the frame watches do.
+  // "probe.incomplete": clears the flag the page's load handler set.
   bool OnProcessMessageReceived(CefRefPtr<ClientApp>, CefRefPtr<CefBrowser> browser, CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
-    if (message->GetName() != "probe.complete") return false;
-    docComplete.setComplete(browser->GetIdentifier(), true);
+    if (message->GetName() != "probe.incomplete") return false;
+    docComplete.setComplete(browser->GetIdentifier(), false);
     return true;
   }
 

@@ -166,19 +166,22 @@ CallResult queryAttribute(CefRefPtr<ClientApp> app, int browserId, int x, int y)
   return send(app, browserId, &request);
 }
 
-// The "data-nc" hit test: nothing before the document is complete; a region name (any
-// case) runs the page's NCMouseDown once, another value runs nothing.
+// The "data-nc" hit test: the page's own load handler marks the main frame's document
+// complete; with the flag cleared it answers nothing. A region name (any case) runs the
+// page's NCMouseDown once, another value runs nothing.
 void hitTest(CefRefPtr<ClientApp> app, CefRefPtr<CefBrowser> browser) {
   const int id = browser->GetIdentifier();
   callPage(app, id, "callJSMethod", {"(function(){ calls = []; })", "", ""});
-  CallResult r = queryAttribute(app, id, 5, 5);
-  EXPECT_TRUE(r.success);
-  EXPECT_EQ("", r.text);
-  browser->SendProcessMessage(PID_RENDERER, CefProcessMessage::Create("probe.complete"));
-  ASSERT_TRUE(pumpUntil([&] { return queryAttribute(app, id, 5, 5).text == "Caption"; }, 5000));
-  r = queryAttribute(app, id, 5, 50);
+  CallResult r = queryAttribute(app, id, 5, 50);
   EXPECT_TRUE(r.success);
   EXPECT_EQ("inputUrl", r.text);
+  EXPECT_EQ("Caption", queryAttribute(app, id, 5, 5).text);
+  EXPECT_EQ("UI.NCMouseDown", callPage(app, id, "callJSMethod", {"lastCalls", "", ""}).text);
+  browser->SendProcessMessage(PID_RENDERER, CefProcessMessage::Create("probe.incomplete"));
+  ASSERT_TRUE(pumpUntil([&] { return queryAttribute(app, id, 5, 50).text == ""; }, 5000));
+  r = queryAttribute(app, id, 5, 5);
+  EXPECT_TRUE(r.success);
+  EXPECT_EQ("", r.text);
   EXPECT_EQ("UI.NCMouseDown", callPage(app, id, "callJSMethod", {"lastCalls", "", ""}).text);
 }
 
