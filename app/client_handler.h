@@ -144,7 +144,6 @@ class ClientHandler : public CefClient,
   // CefDisplayHandler
   void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& url) override;
   void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) override;
-  bool OnTooltip(CefRefPtr<CefBrowser> browser, CefString& text) override;
   bool OnConsoleMessage(CefRefPtr<CefBrowser> browser, const CefString& message, const CefString& source,
                         int line) override;
 

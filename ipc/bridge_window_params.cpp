@@ -8,11 +8,14 @@ namespace {
 
 using nlohmann::json;
 
+// Flags read as 0 or 1; the JSON library does not convert them to numbers itself.
+double numberOf(const json& v) { return v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : v.get<double>(); }
+
 bool readInt(const json& root, const char* key, int* out) {
   auto it = root.find(key);
   if (it == root.end() || it->is_null()) return true;
   if (!it->is_number() && !it->is_boolean()) return false;
-  const double v = it->get<double>();
+  const double v = numberOf(*it);
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
   *out = static_cast<int>(v);
   return true;
@@ -22,7 +25,7 @@ bool readUInt(const json& root, const char* key, uint32_t* out) {
   auto it = root.find(key);
   if (it == root.end() || it->is_null()) return true;
   if (!it->is_number() && !it->is_boolean()) return false;
-  const double v = it->get<double>();
+  const double v = numberOf(*it);
   if (v < 0 || v > std::numeric_limits<uint32_t>::max()) return false;
   *out = static_cast<uint32_t>(v);
   return true;
@@ -43,13 +46,17 @@ bool parseBridgeWindowParams(const std::string& text, BridgeWindowParams* params
             readUInt(root, "ulStyle", &p.ulStyle) && readUInt(root, "extra", &p.extra) &&
             readUInt(root, "parentSign", &p.parentSign);
   if (!ok) return false;
-  if (auto it = root.find("skin"); it != root.end() && !it->is_null()) {
-    if (it->is_string()) p.skin = it->get<std::string>();
+  // A key present with null reads as that type's null value, not as the default: an
+  // empty skin and trans false.
+  if (auto it = root.find("skin"); it != root.end()) {
+    if (it->is_null()) p.skin.clear();
+    else if (it->is_string()) p.skin = it->get<std::string>();
     else if (it->is_number() || it->is_boolean()) p.skin = it->dump();
     else return false;
   }
-  if (auto it = root.find("trans"); it != root.end() && !it->is_null()) {
-    if (it->is_boolean()) p.trans = it->get<bool>();
+  if (auto it = root.find("trans"); it != root.end()) {
+    if (it->is_null()) p.trans = false;
+    else if (it->is_boolean()) p.trans = it->get<bool>();
     else if (it->is_number()) p.trans = it->get<double>() != 0;
     else return false;
   }

@@ -12,6 +12,8 @@ struct BridgeWindowParams {
   bool trans = true;
 };
 
-// False for a text that is not JSON, a root that is neither an object nor null, or a
-// value that does not convert to the type of its key.
+// A missing key keeps its default; one present with null reads as 0, an empty skin or
+// trans false; flags read as numbers 0 and 1. False for a text that is not JSON, a root
+// that is neither an object nor null, or a value that does not convert to the type of
+// its key.
 bool parseBridgeWindowParams(const std::string& text, BridgeWindowParams* params);

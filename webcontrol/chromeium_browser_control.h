@@ -31,6 +31,14 @@ class ChromeiumBrowserControl : public CefBase {
   // True when the close was asked now or before through this object.
   bool close();
 
+  // Calls into the control's page through its client: a one-way invokeMethod (true when
+  // handed to the call engine), the page clocks' speed, and a mouse click at x = the low
+  // 16 bits of b, y = the high 16 bits of a.
+  bool asyncInvokedJSMethod(const char* module, const char* method, const char* params, const char* frameName,
+                            bool flag);
+  void adjustRenderSpeed(const double& factor);
+  void sendMouseClickEvent(const UINT& message, const DWORD& a, const DWORD& b);
+
   CefRefPtr<ClientHandler> getClientHandler() { return handler; }
   // The client's current browser; empty before the engine reports it and after it closed.
   CefRefPtr<CefBrowser> browser();

@@ -3,10 +3,13 @@
 // requests). Its window table answers the page, records what each entry received and
 // what the view window shows, and writes it all as key=value lines to <report>.
 //
-//   host_calls_host <report>
+//   host_calls_host <report>          a view; the page ends the run by asking for
+//                                     "closeWindow", whose table entry closes the view
+//   host_calls_host <report> control  a web control in a window of the host; its page
+//                                     reaches the echo table, and ends the run by an
+//                                     invokeMethod "done" there
 //
-// The page ends the run by asking for "closeWindow"; the table entry closes the view,
-// which ends the loop. A bound quits the loop otherwise and says so.
+// The last browser's close ends the loop. A bound quits the loop otherwise and says so.
 #include <windows.h>
 
 #include <fstream>
@@ -219,19 +222,55 @@ WindowCallbacks windows = {closeWindow,          setWindowPos,   createWindow,  
                            winProty,             getSoftwareAttribute, onMainFrameLoaded, onFrameLoaded,
                            onPopup,              onContextMenuCommand, getInjectJS};
 
-// The echo table: a view's page must reach none of its host calls.
+// The echo table serves the control's page; a view's page must reach none of its host
+// calls.
+HWND controlHost = nullptr;
+int controlBrowserId = 0;
 int echoCalls = 0;
-const wchar_t* __stdcall echoInvoke(int*, const std::wstring*, const std::wstring*, const std::wstring*, int) {
+const UINT kCloseControl = WM_APP + 1;
+std::string isControl(int* id) { return id && *id == controlBrowserId ? "control" : "other"; }
+
+const wchar_t* __stdcall echoInvoke(int* id, const std::wstring* s0, const std::wstring* s1, const std::wstring* s2,
+                                    int i3) {
+  static std::wstring result;
   ++echoCalls;
-  return L"";
+  const std::string kind = utf8(s0);
+  if (kind == "report") {
+    report[utf8(s1)] = utf8(s2);
+    return L"ok";
+  }
+  // Closed from the loop, after this request has been answered.
+  if (kind == "done") PostMessageW(controlHost, kCloseControl, 0, 0);
+  return keep(&result, isControl(id) + "|" + kind + "|" + utf8(s1) + "|" + utf8(s2) + "|" + std::to_string(i3));
 }
-int __stdcall echoAsync(int*, const std::wstring*, const std::wstring*, const std::wstring*, int) {
+int __stdcall echoAsync(int* id, const std::wstring* s0, const std::wstring* s1, const std::wstring* s2, int i3) {
   ++echoCalls;
+  report["echo_async"] = isControl(id) + "|" + utf8(s0) + "|" + utf8(s1) + "|" + utf8(s2) + "|" + std::to_string(i3);
   return 0;
 }
-void __stdcall onBrowserCreated(HWND*, HWND*, int*, int*) {}
+void __stdcall onBrowserCreated(HWND*, HWND*, int*, int* id) {
+  if (controlHost) controlBrowserId = *id;
+}
 void __stdcall onBrowserClosed(int*) {}
 EchoCallbacks echo = {};
+
+LRESULT CALLBACK controlHostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kCloseControl) {
+    report["control_closed"] = CloseWebControl(w) ? "1" : "0";
+    return 0;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+HWND makeControlHost() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = controlHostProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"HostCallsControlHost";
+  RegisterClassW(&wc);
+  return CreateWindowW(wc.lpszClassName, L"control host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, kViewX, kViewY,
+                       kViewW, kViewH, nullptr, nullptr, wc.hInstance, nullptr);
+}
 
 DWORD deadline = 0;
 LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -275,8 +314,14 @@ int wmain(int argc, wchar_t** argv) {
 
   std::wstring url;
   const std::wstring page = writePage(&url);
-  view = CreateWebView(kViewX, kViewY, kViewW, kViewH, url.c_str(), 255, false, true);
-  ShowWindow(view, SW_SHOWNOACTIVATE);
+  const bool controlMode = argc > 2 && std::wstring(argv[2]) == L"control";
+  if (controlMode) {
+    controlHost = makeControlHost();
+    CreateWebControl(controlHost, url.c_str(), nullptr);
+  } else {
+    view = CreateWebView(kViewX, kViewY, kViewW, kViewH, url.c_str(), 255, false, true);
+    ShowWindow(view, SW_SHOWNOACTIVATE);
+  }
 
   deadline = GetTickCount() + kBoundMs;
   HWND host = tessark_test::makeMessageWindow(hostWindowProc, L"HostCallsTestHost");
@@ -285,7 +330,8 @@ int wmain(int argc, wchar_t** argv) {
   DestroyWindow(host);
   report["loop_returned"] = "1";
   report["echo_calls"] = std::to_string(echoCalls);
-  report["view_gone"] = IsWindow(view) ? "0" : "1";
+  if (controlMode) DestroyWindow(controlHost);
+  else report["view_gone"] = IsWindow(view) ? "0" : "1";
   writeReport(argv[1]);
   InitVorn(nullptr);
   InitEchoFn(nullptr);

@@ -19,6 +19,7 @@
 #include "app/render_delegate.h"
 #include "ipc/instruct.h"
 #include "ipc/render_thread_combin.h"
+#include "tests/hosthandlers/request_value.h"
 #include "yrq_task.h"
 
 namespace {
@@ -30,18 +31,7 @@ const int kUnknownBrowser = 9999;
 std::string utf8(const std::wstring& w) { return CefString(w).ToString(); }
 std::wstring wide(const std::string& s) { return CefString(s).ToWString(); }
 
-// One request value.
-struct V {
-  enum Kind { kWide, kBytes, kInt, kBool } kind;
-  std::wstring wide;
-  std::string bytes;
-  int number = 0;
-  V(const wchar_t* t) : kind(kWide), wide(t) {}
-  V(const std::wstring& t) : kind(kWide), wide(t) {}
-  V(const char* t) : kind(kBytes), bytes(t) {}
-  V(int n) : kind(kInt), number(n) {}
-  V(bool b) : kind(kBool), number(b) {}
-};
+using V = tessark_test::RequestValue;
 
 class Scenario : public CefBase {
  public:
@@ -51,13 +41,7 @@ class Scenario : public CefBase {
   // joined by ",".
   std::string call(const char* name, const std::vector<V>& values, int browserId = 0, bool oneWay = false) {
     zolv::Instruct request;
-    request.setName(name);
-    for (const V& v : values) {
-      if (v.kind == V::kWide) request.values.appendWString(v.wide);
-      else if (v.kind == V::kBytes) request.values.appendString(v.bytes);
-      else if (v.kind == V::kInt) request.values.appendInt(v.number);
-      else request.values.appendBool(v.number != 0);
-    }
+    tessark_test::makeRequest(&request, name, values);
     CefRefPtr<zolv::RenderThreadCombin> engine = clientApp->getRenderThreadCombin();
     if (oneWay) {
       engine->invokeAsync(browserId ? browserId : browser_->GetIdentifier(), &request);
@@ -130,9 +114,44 @@ class Scenario : public CefBase {
   IMPLEMENT_REFCOUNTING(Scenario);
 };
 
+// A web control's page: every view handler refuses it, the attribute text and the echo
+// table serve it.
+void buildControlScenario(Scenario* p, CefRefPtr<CefBrowser> browser) {
+  p->add("control", [p, browser] {
+    p->report("register_answer", std::to_string(browserIdentifier.getRegisterAnswer(browser->GetIdentifier())));
+    const std::vector<std::pair<const char*, std::vector<V>>> viewRequests = {
+        {"window_x", {}}, {"window_w", {}}, {"is_zoomed", {}}, {"is_iconic", {}}, {"appname", {}},
+        {"appDir", {}}, {"appDataPath", {}}, {"minWindow", {}}, {"maxWindow", {}}, {"restoreWindow", {}},
+        {"closeWindow", {}}, {"setWindowText", {L"t"}}, {"setWindowSize", {1, 2, 3, 4}},
+        {"setWindowPos", {1, 2, 3, 4, 5, 6}}, {"setAlpha", {9}}, {"winProty", {}}, {"fullScreen", {true}},
+        {"createWindow", {"{}"}}, {"createModalWindow", {"{}"}}, {"createModalWindow2", {"{}"}},
+        {"crossInvokeWebMethod", {1, L"a", L"b", L"c", true}},
+        {"crossInvokeWebMethod2", {1, L"a", L"b", L"c", L"d", true}}, {"getInjectJS", {L"tessark:inject", L""}}};
+    std::string answered;
+    for (const auto& r : viewRequests) {
+      const std::string answer = p->call(r.first, r.second);
+      if (answer != "fail") answered += std::string(r.first) + "=" + answer + " ";
+    }
+    p->report("control_view_answers", answered.empty() ? "none" : answered);
+    p->report("control_attribute", p->call("getSoftwareAttribute", {7}));
+    p->report("control_invoke", p->call("invokeMethod", {L"echo", L"f", L"p \u4e2d", 4}));
+    p->report("control_async", p->call("asyncCallMethod", {L"m", L"f \u00fc", L"p", 2}, 0, true));
+    return true;
+  });
+  p->add("control_done", [p] {
+    p->report("done", "1");
+    p->call("invokeMethod", {L"done", L"", L"", 0});
+    return true;
+  });
+}
+
 // The steps, in order; the host's view starts at (kViewX, kViewY) as the host made it.
 void buildScenario(CefRefPtr<Scenario> s, CefRefPtr<CefBrowser> browser) {
   Scenario* p = s.get();
+  if (browserIdentifier.getRegisterAnswer(browser->GetIdentifier()) == 2) {
+    buildControlScenario(p, browser);
+    return;
+  }
   p->add("register", [p, browser] {
     p->report("register_answer", std::to_string(browserIdentifier.getRegisterAnswer(browser->GetIdentifier())));
     p->report("rect_initial", p->rect());
@@ -176,6 +195,27 @@ void buildScenario(CefRefPtr<Scenario> s, CefRefPtr<CefBrowser> browser) {
     p->report("appname", p->call("appname", {}));
     p->report("appdir", p->call("appDir", {}));
     p->report("appdatapath", p->call("appDataPath", {}));
+    return true;
+  });
+  // Profile files in a folder chain that does not exist yet, and the host's store.
+  p->add("profiles", [p] {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"tessark_hc_" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring file = folder + L"\\new\\deeper\\p.ini";
+    p->report("profile_folder", utf8(folder));
+    p->report("profile_write", p->call("writePrivateProfileString", {L"sec", L"key", L"value \u00fc", file}));
+    p->report("profile_read", p->call("getPrivateProfileString", {L"sec", L"key", L"dflt", file}));
+    p->report("profile_default", p->call("getPrivateProfileString", {L"sec", L"nokey", L"dflt", file}));
+    p->report("profile_no_file",
+              p->call("getPrivateProfileString", {L"sec", L"key", L"dflt", folder + L"\\none.ini"}));
+    p->call("writePrivateProfileString", {L"sec", L"n", L"42", file});
+    p->report("profile_int", p->call("getPrivateProfileInt", {L"sec", L"n", 7, file}));
+    p->report("profile_int_no_file", p->call("getPrivateProfileInt", {L"sec", L"n", 7, folder + L"\\none.ini"}));
+    p->call("setProfile", {L"k", L"red"});
+    p->call("setProfile", {L"k", L"blue"});
+    p->report("store_replaced", p->call("getProfile", {L"k"}));
+    p->report("store_absent", p->call("getProfile", {L"never set"}));
     return true;
   });
   p->add("host_calls", [p] {

@@ -3,6 +3,7 @@
 // what the page got back and what the host's table and the view window saw.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>
@@ -117,6 +118,26 @@ TEST_F(HostCalls, HostTables) {
                      {"inject_none", "fail"}});
 }
 
+TEST_F(HostCalls, ProfilesAndStore) {
+  expectFields(r(), {{"profile_write", "ok"},
+                     {"profile_read", "value \xc3\xbc"},
+                     {"profile_default", "dflt"},
+                     {"profile_no_file", "fail"},
+                     {"profile_int", "42"},
+                     {"profile_int_no_file", "7"},
+                     {"store_replaced", "blue"},
+                     {"store_absent", "true"}});
+  const std::string folder = field(r(), "profile_folder");
+  ASSERT_NE(folder, "<missing>");
+  std::wstring from(folder.size() + 2, L'\0');  // double-zero-terminated list of one path
+  MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, &from[0], static_cast<int>(folder.size() + 1));
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NO_UI;
+  SHFileOperationW(&op);
+}
+
 TEST_F(HostCalls, WindowCreation) {
   expectFields(r(), {{"create_full", "ok"},
                      {"create1_args", "view 1200,420,150,60,5,6,700,800,skin \xc3\xbc.xml,9,4294967295,false,11"},
@@ -144,6 +165,22 @@ TEST_F(HostCalls, RefusedRequests) {
                      {"full_bad_args", "fail"},
                      {"no_such_request", "fail"},
                      {"rect_after_errors", kSizedRect}});
+}
+
+// The page of a web control: the view handlers refuse it (with the window table set),
+// the attribute text and the echo table's entries serve it with its browser id.
+TEST(HostCallsControl, EchoTableServesControlPages) {
+  const Report r = tessark_test::runTestHost(L"host_calls_host", L"control", kHostBoundMs);
+  expectFields(r, {{"register_answer", "2"},
+                   {"control_view_answers", "none"},
+                   {"control_attribute", "attribute 7"},
+                   {"control_invoke", "control|echo|f|p \xe4\xb8\xad|4"},
+                   {"control_async", "sent"},
+                   {"echo_async", "control|m|f \xc3\xbc|p|2"},
+                   {"done", "1"},
+                   {"control_closed", "1"},
+                   {"loop_returned", "1"}});
+  EXPECT_EQ(r.count("quit_by_bound"), 0u) << "the loop had to be quit by the host's bound";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "handlers/response_ui.h"
 #include "ipc/browser_lookup.h"
 #include "lifecycle/host_tables.h"
+#include "tests/hosthandlers/request_value.h"
 
 namespace {
 
@@ -116,17 +117,7 @@ int __stdcall echoAsync(int* id, const std::wstring* a, const std::wstring* b, c
   return 0;
 }
 
-// One request value.
-struct V {
-  enum Kind { kWide, kBytes, kInt, kBool } kind;
-  std::wstring wide;
-  std::string bytes;
-  int number = 0;
-  V(const wchar_t* t) : kind(kWide), wide(t) {}
-  V(const char* t) : kind(kBytes), bytes(t) {}
-  V(int n) : kind(kInt), number(n) {}
-  V(bool b) : kind(kBool), number(b) {}
-};
+using V = tessark_test::RequestValue;
 
 struct Result {
   bool ok;
@@ -173,14 +164,8 @@ class HostHandlers : public ::testing::Test {
 
   Result call(const char* name, const std::vector<V>& values, int browserId = kViewId) {
     auto request = std::make_shared<Instruct>();
-    request->setName(name);
+    tessark_test::makeRequest(request.get(), name, values);
     request->browserId = browserId;
-    for (const V& v : values) {
-      if (v.kind == V::kWide) request->values.appendWString(v.wide);
-      else if (v.kind == V::kBytes) request->values.appendString(v.bytes);
-      else if (v.kind == V::kInt) request->values.appendInt(v.number);
-      else request->values.appendBool(v.number != 0);
-    }
     auto reply = std::make_shared<Instruct>();
     const bool ok = ui.dispatch(nullptr, request, reply);
     if (!ok) {
@@ -325,6 +310,10 @@ TEST_F(HostHandlers, WindowParameters) {
       // The JSON text is UTF-8.
       {"createWindow", "{\"skin\":\"\xc3\xa9\xe4\xb8\xad.xml\"}", true,
        L"create view 0,0,0,0,0,0,0,0,\u00e9\u4e2d.xml,0,0,T,0"},
+      // Present but null: the type's null value; numbers and flags convert as JSON readers do.
+      {"createWindow", R"({"x":null,"skin":null,"trans":null})", true, L"create view 0,0,0,0,0,0,0,0,,0,0,F,0"},
+      {"createWindow", R"({"x":2.7,"alpha":true,"skin":5,"trans":1})", true,
+       L"create view 2,0,0,0,0,0,0,0,5,1,0,T,0"},
       {"createWindow", "not json", false, L""},
       {"createWindow", "[1,2]", false, L""},
       {"createWindow", "7", false, L""},

@@ -149,7 +149,8 @@ TEST(ExportTable, HoldsExactlyThePlainNamesOfTheHostInterface) {
   std::set<std::string> all = expected;
   // The web-control exports.
   all.insert({"CreateWebControl", "CloseWebControl", "LoadUrl", "GoBack", "GoForward", "Reload", "ReloadIgnoreCache",
-              "Stop", "IsAudioMuted", "SetAudioMuted"});
+              "Stop", "IsAudioMuted", "SetAudioMuted", "asyncInvokedJSMethod", "AdjustRenderSpeed",
+              "SendMouseClickEvent"});
   EXPECT_EQ(found, all);
   FreeLibrary(dll);
 }

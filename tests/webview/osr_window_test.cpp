@@ -101,6 +101,28 @@ TEST_F(OsrWindowTest, PopupRectanglesArePlacedInsideTheLastView) {
   EXPECT_EQ(window->popupRects().reportedPopupRect, CefRect());
 }
 
+// Points on the popup as placed in the view go where the engine has the popup.
+TEST_F(OsrWindowTest, PopupOffsetMovesOnlyPointsOnThePlacedPopup) {
+  struct Case {
+    int x, y, toX, toY;
+  };
+  auto check = [this](std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+      int x = c.x, y = c.y;
+      window->applyPopupOffset(x, y);
+      EXPECT_EQ(x, c.toX) << c.x << "," << c.y;
+      EXPECT_EQ(y, c.toY) << c.x << "," << c.y;
+    }
+  };
+  check({{0, 0, 0, 0}, {5, 5, 5, 5}});  // no popup: an empty rectangle holds no point
+  paint(Frame(800, 600), {CefRect(0, 0, 800, 600)});
+  window->OnPopupSize(nullptr, CefRect(750, 580, 100, 50));  // placed at (700, 550)
+  check({{700, 550, 750, 580}, {799, 599, 849, 629}, {699, 560, 699, 560}, {800, 560, 800, 560},
+         {750, 549, 750, 549}});
+  EXPECT_TRUE(window->isOverPopup(700, 550));
+  EXPECT_FALSE(window->isOverPopup(800, 599));
+}
+
 TEST_F(OsrWindowTest, BrowserCloseDestroysTheWindowOnce) {
   HWND w = window->windowHandle();
   window->OnBeforeClose(nullptr);

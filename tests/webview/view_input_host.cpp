@@ -347,6 +347,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring url = CefString(writePage()).ToWString();
   view = CreateWebView(kViewX, kViewY, kViewW, kViewH, url.c_str(), 255, true, false);
   ShowWindow(view, SW_SHOWNOACTIVATE);
+  // Above the windows of tests running beside this one: wheel points and the mouse are
+  // taken by the window on top.
+  SetWindowPos(view, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   YrqTestClearCalls();
   std::ifstream script(argv[2]);
   std::string line;

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "../support/host_report.h"
+#include "../support/host_process.h"
 
 namespace {
 
@@ -19,33 +19,7 @@ using tessark_test::Report;
 
 const DWORD kHostBoundMs = 60000;
 
-Report runHost(const std::wstring& args) {
-  wchar_t tmp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, tmp);
-  const std::wstring reportPath = std::wstring(tmp) + L"webview_report" + std::to_wstring(GetCurrentProcessId());
-  DeleteFileW(reportPath.c_str());
-  std::wstring line = L"\"" + binFolder() + L"\\webview_host.exe\" \"" + reportPath + L"\" " + args;
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  Report r;
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    ADD_FAILURE() << "cannot start webview_host: " << GetLastError();
-    return r;
-  }
-  if (WaitForSingleObject(pi.hProcess, kHostBoundMs) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "webview_host did not end within " << kHostBoundMs << " ms";
-    TerminateProcess(pi.hProcess, 99);
-  }
-  DWORD exitCode = 0;
-  GetExitCodeProcess(pi.hProcess, &exitCode);
-  EXPECT_EQ(exitCode, 0u);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  r = tessark_test::readReport(reportPath);
-  DeleteFileW(reportPath.c_str());
-  return r;
-}
+Report runHost(const std::wstring& args) { return tessark_test::runHostProcess(L"webview_host", args, kHostBoundMs); }
 
 // Every mode ends because its last view closed: RunLoop returned by itself, with no
 // onBrowserClosed for that last browser.

@@ -1,0 +1,213 @@
+// Web controls as a host uses them: each case runs webcontrol_host.exe as a process of
+// its own (real page processes of render.exe, the Xvfb screen) and reads its report.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "../support/host_process.h"
+
+namespace {
+
+using tessark_test::binFolder;
+using tessark_test::expectFields;
+using tessark_test::field;
+using tessark_test::Report;
+
+const DWORD kHostBoundMs = 60000;
+
+std::wstring tempFolder() {
+  wchar_t tmp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, tmp);
+  return tmp;
+}
+
+// file:/// and the path in the temp folder, as the host makes its page addresses.
+std::string tempUrl(const std::string& name) {
+  char tmp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, tmp);
+  std::string url = "file:///" + std::string(tmp) + name;
+  for (auto& c : url)
+    if (c == '\\') c = '/';
+  return url;
+}
+
+Report runHost(const std::wstring& args) {
+  Report r = tessark_test::runHostProcess(L"webcontrol_host", args, kHostBoundMs);
+  // Every mode ends because its last browser closed, with every notice on the UI thread.
+  expectFields(r, {{"loop_returned", "1"}, {"callbacks_on_ui", "1"}});
+  EXPECT_EQ(r.count("stuck_at"), 0u) << "the host gave up waiting in step " << field(r, "stuck_at");
+  return r;
+}
+
+// One run of the control mode serves the two tests that read it.
+const Report& controlRun() {
+  static const Report r = runHost(L"control");
+  return r;
+}
+
+TEST(WebControl, FillsAndFollowsItsHostWindowAndNavigates) {
+  const Report& r = controlRun();
+  // The browser is a child of the host window over its whole client area, before and
+  // after the host window changes size; the host's own procedure still sees WM_SIZE.
+  expectFields(r, {{"subclassed", "1"}, {"parent_is_host", "1"}, {"host_saw_size", "1"}, {"ids_differ", "1"}});
+  for (const char* key : {"fill_before", "fill_after"}) {
+    const std::string place = field(r, key);
+    const size_t slash = place.find('/');
+    ASSERT_NE(slash, std::string::npos) << place;
+    EXPECT_EQ(place.substr(0, slash), place.substr(slash + 1)) << key;
+  }
+  EXPECT_NE(field(r, "fill_before"), field(r, "fill_after"));
+  // The host hears the engine's events in its order, with the page's values.
+  expectFields(r, {{"first_load_events", "created,browse,loading,address,title,inject,main,loading"},
+                   {"first_load_address", "page"}});
+  const std::string one = tempUrl("wc_one.html"), two = tempUrl("wc_two.html");
+  // LoadUrl, back, forward, reload and reload ignoring the cache, each a main-frame
+  // load of the first control (id 1); the second control (id 2) loaded once.
+  EXPECT_EQ(field(r, "address_sequence"),
+            "1:" + one + "|2:" + two + "|1:" + two + "|1:" + one + "|1:" + two + "|1:" + two + "|1:" + two);
+  expectFields(r, {{"stop", "1"},
+                   {"engine_navigation_calls",
+                    "LoadRequest,GoBack,GoForward,Reload,Reload,ReloadIgnoreCache,StopLoad,SetAudioMuted,SetAudioMuted"},
+                   {"muted_initially", "0"},
+                   {"muted_after_set", "10"},  // the other control stays unmuted
+                   {"muted_after_clear", "0"}});
+}
+
+TEST(WebControl, WindowsWithoutAControlAndClosing) {
+  const Report& r = controlRun();
+  // LoadUrl, GoBack, GoForward, Reload, ReloadIgnoreCache, Stop, IsAudioMuted and
+  // CloseWebControl on a window without a control, and on a null handle: all false,
+  // nothing reaches the engine.
+  expectFields(r, {{"exports_without_control", "00000000,00000000"}, {"engine_calls_without_control", "0"}});
+  // Before the engine reports the browser: LoadUrl and GoBack answer true and do nothing,
+  // IsAudioMuted and CloseWebControl false.
+  expectFields(r, {{"before_browser", "1100"}, {"engine_calls_before_browser", "0"}});
+  // A host window destroyed with its control takes the entry with it.
+  expectFields(r, {{"exports_after_host_destroyed", "00000000"}});
+  // A control closed while the host has subclassed its window once more: the messages
+  // still pass through the host's subclass to the window's own procedure, once each.
+  expectFields(r, {{"close_under_subclass", "1"}, {"under_subclass_answer", "7"}, {"under_subclass_reached", "11"}});
+  // CloseAllWebView keeps the entries; CloseWebControl then removes one (true), a second
+  // time finds none (false). The host window's own procedure is back and answers.
+  expectFields(r, {{"after_close_all", "1"},
+                   {"close_a", "10"},
+                   {"proc_restored", "1"},
+                   {"own_proc_answer", "7"},
+                   {"own_proc_got_message", "1"},
+                   {"exports_after_close", "00000000"},
+                   {"close_b", "1"}});
+}
+
+// One control's page asks for quota, position and a dialog, gets keys, drags and a
+// plug-in crash, and navigates: blocked by the host, to a missing file, to an unknown
+// scheme, to a download.
+TEST(WebControl, EventsAndPoliciesReachTheHost) {
+  const Report r = runHost(L"events");
+  const std::string missing = tempUrl("wc_missing_<b>&.html");
+  expectFields(r, {
+      // 20 MiB granted, one byte more refused; geolocation allowed; confirm left to the
+      // engine; space swallowed outside the text field, typed inside it.
+      {"page_title", "q1=ok;q2=no;geo=ok;confirm=false;key=65;key=32"},
+      {"quota_answers", "1;0"},
+      {"geolocation_answers", "1"},
+      // A drag that allows linking is refused, a copy is taken.
+      {"drag_with_link", "0"},
+      {"drag_copy_only", "1"},
+      {"plugin", "1:C:\\plugins\\np_test.dll"},
+      // The host cancelled wc_blocked.html: asked, never reached.
+      {"addresses", "1:" + tempUrl("wc_events.html") + "|1:" + tempUrl("wc_after.html") + "|1:" + missing +
+                        "|1:nosuch:<i>x&y"},
+      // The error page, read back through the page: white, with the address shown as text.
+      {"error_page_loads", missing},
+      {"error_page_title",
+       "err:white:Failed to load URL " + missing + " with error net::ERR_FILE_NOT_FOUND (-6)."},
+      {"unknown_scheme_title", "err:Failed to load URL nosuch:<i>x&y with error net::ERR_UNKNOWN_URL_SCHEME (-302)."},
+      // With the echo table set the host gets the download and the library continues nothing.
+      {"download", "1:" + tempUrl("wc_data.bin") + ",wc_data.bin"},
+      {"download_continued", "0"},
+      {"console_log", "Message: hello console\\r\\nSource: " + tempUrl("wc_events.html") +
+                          "\\r\\nLine: 1\\r\\n-----------------------\\r\\n"},
+  });
+  EXPECT_NE(field(r, "browse").find("wc_blocked.html"), std::string::npos);
+}
+
+TEST(WebControl, DownloadWithoutEchoTableGoesToTheDocumentsFolder) {
+  const Report r = runHost(L"download");
+  expectFields(r, {{"saved", "1"}, {"continue_calls", field(r, "target") + ",1"}});
+}
+
+// The host's getInjectJS answer runs in the frame that finished loading, for a view and
+// a control; where the host answers nothing, nothing runs.
+TEST(WebControl, HostScriptsRunInTheFramesThatLoaded) {
+  const Report r = runHost(L"inject");
+  const std::string log = field(r, "console_log");
+  EXPECT_NE(log.find("ran:wc_inject.html:control"), std::string::npos) << log;
+  EXPECT_NE(log.find("ran:wc_inject.html:view"), std::string::npos) << log;
+  EXPECT_NE(log.find("ran:wc_kid.html:view"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ran:wc_kid.html:control"), std::string::npos) << log;
+  // The view's notices per frame: loaded, then asked for the script; the main frame's
+  // onMainFrameLoaded after its script.
+  expectFields(r, {{"view_notices", "frame:wc_inject.html:,inject:wc_inject.html:,main,frame:wc_kid.html:kid,"
+                                    "inject:wc_kid.html:kid"},
+                   {"control_inject_asks", "1:" + tempUrl("wc_inject.html") + ",|1:" + tempUrl("wc_kid.html") + ",kid"}});
+}
+
+std::string ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+void removeFolder(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+TEST(WebControl, CookieFoldersKeepTheirOwnPersistentCookiesAcrossRuns) {
+  const std::wstring base = tempFolder() + L"wc_cookies_" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring a = base + L"_a", b = base + L"_b";
+  removeFolder(a);
+  removeFolder(b);
+  const std::wstring folders = L" \"" + a + L"\" \"" + b + L"\"";
+  // Each page sets p<tag> (an hour) and s<tag> (session) and shows document.cookie.
+  const Report first = runHost(L"cookies write" + folders);
+  expectFields(first, {{"a", "[pa=1; sa=1]"},
+                       {"b", "[pb=1; sb=1]"},
+                       {"g", "[pg=1; sg=1]"},
+                       // Controls without a folder share the global store.
+                       {"g_again", "[pg=1; sg=1]"},
+                       // One store per folder, made without persisting session cookies.
+                       {"managers", ascii(a) + ",0;" + ascii(b) + ",0"}});
+  // A new engine on the same folders: the persistent cookie of each folder only; the
+  // global store kept nothing.
+  const Report second = runHost(L"cookies read" + folders);
+  expectFields(second, {{"a", "[pa=1]"}, {"b", "[pb=1]"}, {"g", "[]"}, {"g_again", "[]"}});
+  removeFolder(a);
+  removeFolder(b);
+}
+
+// Killing the page process of a control loads the start address (the "url" switch, else
+// about:blank), not the address the control was made with; a page already at the start
+// address, whatever the case of its letters, is left alone.
+TEST(WebControl, PageProcessEndLoadsTheStartAddress) {
+  const std::string page = tempUrl("wc_Crash.html");
+  const std::string start = tempUrl("wc_start.html");
+  struct Case {
+    std::wstring switches;
+    std::string reloads, addresses;
+  } cases[] = {
+      {L" --url=" + std::wstring(start.begin(), start.end()), start, "1:" + page + "|1:" + start},
+      {L"", "about:blank", "1:" + page + "|1:about:blank"},
+      {L" --url=" + std::wstring(page.begin(), page.end()), "", "1:" + page},
+  };
+  for (const Case& c : cases) {
+    const Report r = runHost(L"crash wc_Crash.html" + c.switches);
+    expectFields(r, {{"page_url", page}, {"killed", "1"}, {"reloads", c.reloads}, {"addresses", c.addresses}});
+  }
+}
+
+}  // namespace
