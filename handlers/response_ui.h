@@ -77,6 +77,7 @@ class ResponseUI : public ResponseHandle {
 
   // Host calls through the window table (views) or the echo table (web controls). A null
   // text from the host answers an empty text; getInjectJS alone treats it as no script.
+  // Here and above, an entry the host left null counts as a table not set.
   TESSARK_UI_HANDLER(rsp_invokeMethod);
   TESSARK_UI_HANDLER(rsp_crossInvokeWebMethod);
   TESSARK_UI_HANDLER(rsp_crossInvokeWebMethod2);

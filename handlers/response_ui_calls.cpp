@@ -1,6 +1,7 @@
 // The host-call handlers of ResponseUI: a page's call goes to the host's window table
 // (views) or echo table (web controls), and the host's text comes back in the reply.
-// UI thread; the tables are read at each call, a null table is skipped.
+// UI thread; the tables are read at each call, a table or an entry that is null is
+// skipped as a table not set.
 #include <windows.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "handlers/request_values.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
+#include "app/host_entry.h"
 #include "lifecycle/host_tables.h"
 
 namespace {
@@ -45,15 +47,15 @@ bool ResponseUI::rsp_invokeMethod(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::I
   MethodCall c;
   if (!c.read(*request)) return false;
   if (const HWND window = zolv::liveViewWindow(*request)) {
-    WindowCallbacks* table = windowCallbacks;
-    if (!table) return false;
-    reply->values.appendWString(zolv::hostText(table->invokeMethod(window, &c.s0, &c.s1, &c.s2, c.i3)));
+    auto invoke = hostEntry(windowCallbacks, &WindowCallbacks::invokeMethod);
+    if (!invoke) return false;
+    reply->values.appendWString(zolv::hostText(invoke(window, &c.s0, &c.s1, &c.s2, c.i3)));
     return true;
   }
-  EchoCallbacks* echo = echoCallbacks;
-  if (!echo || !zolv::isWebControl(*request)) return false;
+  auto echoInvoke = hostEntry(echoCallbacks, &EchoCallbacks::invokeMethod);
+  if (!echoInvoke || !zolv::isWebControl(*request)) return false;
   int browserId = request->browserId;
-  reply->values.appendWString(zolv::hostText(echo->invokeMethod(&browserId, &c.s0, &c.s1, &c.s2, c.i3)));
+  reply->values.appendWString(zolv::hostText(echoInvoke(&browserId, &c.s0, &c.s1, &c.s2, c.i3)));
   return true;
 }
 
@@ -61,10 +63,9 @@ bool ResponseUI::rsp_crossInvokeWebMethod(CefRefPtr<CefBrowser>, std::shared_ptr
                                           std::shared_ptr<zolv::Instruct> reply) {
   CrossCall c;
   const HWND window = zolv::liveViewWindow(*request);
-  WindowCallbacks* table = windowCallbacks;
-  if (!window || !table || !c.read(*request, 3)) return false;
-  reply->values.appendWString(
-      zolv::hostText(table->crossInvokeWebMethod(window, c.i0, &c.s[0], &c.s[1], &c.s[2], c.flag)));
+  auto cross = hostEntry(windowCallbacks, &WindowCallbacks::crossInvokeWebMethod);
+  if (!window || !cross || !c.read(*request, 3)) return false;
+  reply->values.appendWString(zolv::hostText(cross(window, c.i0, &c.s[0], &c.s[1], &c.s[2], c.flag)));
   return true;
 }
 
@@ -72,10 +73,9 @@ bool ResponseUI::rsp_crossInvokeWebMethod2(CefRefPtr<CefBrowser>, std::shared_pt
                                            std::shared_ptr<zolv::Instruct> reply) {
   CrossCall c;
   const HWND window = zolv::liveViewWindow(*request);
-  WindowCallbacks* table = windowCallbacks;
-  if (!window || !table || !c.read(*request, 4)) return false;
-  reply->values.appendWString(
-      zolv::hostText(table->crossInvokeWebMethod2(window, c.i0, &c.s[0], &c.s[1], &c.s[2], &c.s[3], c.flag)));
+  auto cross2 = hostEntry(windowCallbacks, &WindowCallbacks::crossInvokeWebMethod2);
+  if (!window || !cross2 || !c.read(*request, 4)) return false;
+  reply->values.appendWString(zolv::hostText(cross2(window, c.i0, &c.s[0], &c.s[1], &c.s[2], &c.s[3], c.flag)));
   return true;
 }
 
@@ -85,10 +85,10 @@ bool ResponseUI::rsp_asyncCallMethod(CefRefPtr<CefBrowser>, std::shared_ptr<zolv
   MethodCall c;
   if (!c.read(*request)) return false;
   if (zolv::liveViewWindow(*request)) return windowCallbacks != nullptr;
-  EchoCallbacks* echo = echoCallbacks;
-  if (!echo || !zolv::isWebControl(*request)) return false;
+  auto echoAsync = hostEntry(echoCallbacks, &EchoCallbacks::asyncCallMethod);
+  if (!echoAsync || !zolv::isWebControl(*request)) return false;
   int browserId = request->browserId;
-  echo->asyncCallMethod(&browserId, &c.s0, &c.s1, &c.s2, c.i3);
+  echoAsync(&browserId, &c.s0, &c.s1, &c.s2, c.i3);
   return true;
 }
 
@@ -96,9 +96,9 @@ bool ResponseUI::rsp_getInjectJS(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::In
                                  std::shared_ptr<zolv::Instruct> reply) {
   std::wstring url, frameName;
   HWND window = zolv::liveViewWindow(*request);
-  WindowCallbacks* table = windowCallbacks;
-  if (!window || !table || !wideValue(*request, 0, &url) || !wideValue(*request, 1, &frameName)) return false;
-  const std::wstring script = zolv::hostText(table->getInjectJS(&window, url.c_str(), frameName.c_str()));
+  auto inject = hostEntry(windowCallbacks, &WindowCallbacks::getInjectJS);
+  if (!window || !inject || !wideValue(*request, 0, &url) || !wideValue(*request, 1, &frameName)) return false;
+  const std::wstring script = zolv::hostText(inject(&window, url.c_str(), frameName.c_str()));
   if (script.empty()) return false;
   reply->values.appendWString(script);
   return true;

@@ -9,6 +9,7 @@
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
 #include "ipc/bridge_window_params.h"
+#include "app/host_entry.h"
 #include "lifecycle/host_tables.h"
 
 namespace {
@@ -26,25 +27,21 @@ std::wstring fromUtf8(const std::string& text) {
 
 bool createFor(const zolv::Instruct& request, Kind kind) {
   const HWND window = zolv::liveViewWindow(request);
-  WindowCallbacks* table = windowCallbacks;
+  auto create = hostEntry(windowCallbacks, kind == Kind::kWindow ? &WindowCallbacks::createWindow
+                                                                  : &WindowCallbacks::createModalWindow);
+  auto create2 = hostEntry(windowCallbacks, &WindowCallbacks::createModalWindow2);
   std::string json;
   BridgeWindowParams p;
-  if (!window || !table || !zolv::byteValue(request, 0, &json) || !parseBridgeWindowParams(json, &p)) return false;
+  const bool entrySet = kind == Kind::kModal2 ? create2 != nullptr : create != nullptr;
+  if (!window || !entrySet) return false;
+  if (!zolv::byteValue(request, 0, &json) || !parseBridgeWindowParams(json, &p)) return false;
   const std::wstring skin = fromUtf8(p.skin);  // lives for the length of the host's call
-  switch (kind) {
-    case Kind::kWindow:
-      table->createWindow(window, p.x, p.y, p.width, p.height, p.min_cx, p.min_cy, p.max_cx, p.max_cy, &skin,
-                          p.alpha, p.ulStyle, p.trans, p.extra);
-      break;
-    case Kind::kModal:
-      table->createModalWindow(window, p.x, p.y, p.width, p.height, p.min_cx, p.min_cy, p.max_cx, p.max_cy, &skin,
-                               p.alpha, p.ulStyle, p.trans, p.extra);
-      break;
-    case Kind::kModal2:
-      table->createModalWindow2(window, p.x, p.y, p.width, p.height, p.min_cx, p.min_cy, p.max_cx, p.max_cy,
-                                &skin, p.alpha, p.ulStyle, p.trans, p.extra, p.parentSign);
-      break;
-  }
+  if (kind == Kind::kModal2)
+    create2(window, p.x, p.y, p.width, p.height, p.min_cx, p.min_cy, p.max_cx, p.max_cy, &skin, p.alpha, p.ulStyle,
+            p.trans, p.extra, p.parentSign);
+  else
+    create(window, p.x, p.y, p.width, p.height, p.min_cx, p.min_cy, p.max_cx, p.max_cy, &skin, p.alpha, p.ulStyle,
+           p.trans, p.extra);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
 #include "ipc/browser_lookup.h"
+#include "app/host_entry.h"
 #include "lifecycle/host_tables.h"
 #include "lifecycle/process_values.h"
 
@@ -117,9 +118,9 @@ bool ResponseUI::rsp_restoreWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::
 bool ResponseUI::rsp_closeWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
                                  std::shared_ptr<zolv::Instruct>) {
   const HWND window = liveViewWindow(*request);
-  WindowCallbacks* table = windowCallbacks;
-  if (!window || !table) return false;
-  table->closeWindow(window);
+  auto closeWindow = hostEntry(windowCallbacks, &WindowCallbacks::closeWindow);
+  if (!window || !closeWindow) return false;
+  closeWindow(window);
   return true;
 }
 
@@ -150,7 +151,8 @@ bool ResponseUI::rsp_setWindowPos(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::I
   if (!window) return false;
   for (size_t i = 0; i < 6; ++i)
     if (!zolv::intValue(*request, i, &v[i])) return false;
-  if (WindowCallbacks* table = windowCallbacks) table->setWindowPos(window, v[0], v[1], v[2], v[3], v[4], v[5]);
+  if (auto setWindowPos = hostEntry(windowCallbacks, &WindowCallbacks::setWindowPos))
+    setWindowPos(window, v[0], v[1], v[2], v[3], v[4], v[5]);
   return true;
 }
 
@@ -166,18 +168,18 @@ bool ResponseUI::rsp_setAlpha(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instr
 bool ResponseUI::rsp_getSoftwareAttribute(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
                                           std::shared_ptr<zolv::Instruct> reply) {
   int32_t which = 0;
-  WindowCallbacks* table = windowCallbacks;
-  if (!table || !zolv::intValue(*request, 0, &which)) return false;
-  reply->values.appendWString(zolv::hostText(table->getSoftwareAttribute(which)));
+  auto attribute = hostEntry(windowCallbacks, &WindowCallbacks::getSoftwareAttribute);
+  if (!attribute || !zolv::intValue(*request, 0, &which)) return false;
+  reply->values.appendWString(zolv::hostText(attribute(which)));
   return true;
 }
 
 bool ResponseUI::rsp_winProty(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
                               std::shared_ptr<zolv::Instruct> reply) {
   const HWND window = liveViewWindow(*request);
-  WindowCallbacks* table = windowCallbacks;
-  if (!window || !table) return false;
-  reply->values.appendWString(zolv::hostText(table->winProty(window)));
+  auto winProty = hostEntry(windowCallbacks, &WindowCallbacks::winProty);
+  if (!window || !winProty) return false;
+  reply->values.appendWString(zolv::hostText(winProty(window)));
   return true;
 }
 

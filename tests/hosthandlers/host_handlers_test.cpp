@@ -245,6 +245,30 @@ TEST_F(HostHandlers, TablesUnset) {
   EXPECT_TRUE(calls.empty());
 }
 
+// A host that fills only part of a table: its empty entries count as a table not set.
+TEST_F(HostHandlers, EmptyEntries) {
+  WindowCallbacks partial = {};
+  EchoCallbacks partialEcho = {};
+  windowCallbacks = &partial;
+  echoCallbacks = &partialEcho;
+  for (const char* name : {"closeWindow", "winProty"}) EXPECT_FALSE(call(name, {}).ok) << name;
+  EXPECT_FALSE(call("getSoftwareAttribute", {1}).ok);
+  for (const char* name : {"createWindow", "createModalWindow", "createModalWindow2"})
+    EXPECT_FALSE(call(name, {"{}"}).ok) << name;
+  EXPECT_FALSE(call("invokeMethod", {L"a", L"b", L"c", 1}).ok);
+  EXPECT_FALSE(call("invokeMethod", {L"a", L"b", L"c", 1}, kControlId).ok);
+  EXPECT_FALSE(call("asyncCallMethod", {L"a", L"b", L"c", 1}, kControlId).ok);
+  EXPECT_FALSE(call("crossInvokeWebMethod", {1, L"a", L"b", L"c", true}).ok);
+  EXPECT_FALSE(call("crossInvokeWebMethod2", {1, L"a", L"b", L"c", L"d", true}).ok);
+  EXPECT_FALSE(call("getInjectJS", {L"u", L"f"}).ok);
+  EXPECT_TRUE(call("setWindowPos", {1, 2, 3, 4, 5, 6}).ok);
+  // One entry filled: only that request reaches the host.
+  partial.createModalWindow2 = createModal2;
+  EXPECT_FALSE(call("createWindow", {"{}"}).ok);
+  EXPECT_TRUE(call("createModalWindow2", {"{}"}).ok);
+  EXPECT_EQ(calls, std::vector<std::wstring>{L"modal2 view 0,0,0,0,0,0,0,0,0,0,0,T,0,0"});
+}
+
 TEST_F(HostHandlers, CommandsOnTheWindow) {
   EXPECT_TRUE(call("setWindowText", {L"Titel \u00fc \u4e2d"}).ok);
   wchar_t title[64] = {};
