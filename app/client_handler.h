@@ -40,6 +40,8 @@ class ClientHandler : public CefClient,
   // null when no view holds the browser. Installed by the view registry.
   using ViewWindowFinder = HWND (*)(int browserId);
   static void setViewWindowFinder(ViewWindowFinder finder);
+  // The view window of a browser through the installed finder; null without one (UI thread).
+  static HWND viewWindowOf(int browserId);
 
   // Gives the tooltip of the view that holds a browser its text; false when no view
   // holds it (UI thread). Installed by the view registry.
@@ -96,6 +98,18 @@ class ClientHandler : public CefClient,
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+
+  // CefContextMenuHandler (UI thread): the paste-and-visit item on a view's address field;
+  // every command goes to the host first.
+  void OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                           CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuModel> model) override;
+  bool OnContextMenuCommand(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                            CefRefPtr<CefContextMenuParams> params, int command_id,
+                            CefContextMenuHandler::EventFlags event_flags) override;
+
+  // CefRequestHandler (IO thread): the request-dump page under requestDumpPrefix.
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                   CefRefPtr<CefRequest> request) override;
 
   // CefDownloadHandler
   void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,

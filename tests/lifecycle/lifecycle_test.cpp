@@ -145,6 +145,16 @@ TEST(ExportTable, HoldsExactlyThePlainNamesOfTheHostInterface) {
                                           "QuitLoop",    "RunLoop",     "IsSandboxedProcess", "UnInitBrowser",
                                           "CreateWebView", "CloseWebview", "CloseAllWebView", "SetFouceWebView",
                                           "ClearBrowserData", "RegPlugin", "freeMem",
+                                          "InitCef",
+                                          // wrapVorn::CWebkitControl, decorated as the platform compiler does
+                                          "??0CWebkitControl@wrapVorn@@QAE@XZ",
+                                          "??0CWebkitControl@wrapVorn@@QAE@ABV01@@Z",
+                                          "??4CWebkitControl@wrapVorn@@QAEAAV01@ABV01@@Z",
+                                          "??1CWebkitControl@wrapVorn@@UAE@XZ",
+                                          "?AttachHwnd@CWebkitControl@wrapVorn@@QAEPAUHWND__@@PAU3@PB_W@Z",
+                                          "?handle_size@CWebkitControl@wrapVorn@@QAEXPAUHWND__@@@Z",
+                                          "?handle_SetForce@CWebkitControl@wrapVorn@@QAEXXZ",
+                                          "??_7CWebkitControl@wrapVorn@@6B@",
                                           "callJSMethod", "invokedJSMethod", "QueryNodeAttrib"};
   std::set<std::string> all = expected;
   // The web-control exports.
