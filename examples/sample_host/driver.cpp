@@ -129,7 +129,7 @@ void buildSteps() {
                    },
                    [&s] { return s.pings > 0 && s.asyncNotes > 0; }, kStepBoundMs});
   drag();
-  wait("the view's page answered the host", [&s] { return !s.pageAnswer.empty(); });
+  wait("the pages heard the host", [&s] { return !s.pageAnswer.empty() && !s.controlHeard.empty(); });
   pause("let both windows paint", 1000);
   shot("2-driven");
 }

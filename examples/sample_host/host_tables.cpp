@@ -163,7 +163,9 @@ void __stdcall beforeDownload(int*, const wchar_t* url, const wchar_t*) {
 // nativeapp.asyncCallMethod of the web control's page: one way, nothing to answer.
 int __stdcall controlAsyncCall(int*, const std::wstring* module, const std::wstring* method,
                                const std::wstring* params, int) {
-  ++state().asyncNotes;
+  State& s = state();
+  if (text(method) == L"heard") s.controlHeard = text(params);
+  else ++s.asyncNotes;
   log(L"control page (one way): " + text(module) + L"." + text(method) + L"('" + text(params) + L"')");
   return 0;
 }

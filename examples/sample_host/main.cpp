@@ -54,6 +54,7 @@ void writeReport(const std::wstring& path) {
   r["moved_by"] = std::to_string(s.viewAfterDrag.left - s.viewBeforeDrag.left) + "," +
                   std::to_string(s.viewAfterDrag.top - s.viewBeforeDrag.top);
   r["page_answer"] = utf8(s.pageAnswer);
+  r["control_heard"] = utf8(s.controlHeard);
   r["failed_step"] = driverFailure();
   std::ofstream out(path.c_str(), std::ios::binary);
   for (auto& kv : r) out << kv.first << "=" << kv.second << "\n";

@@ -15,4 +15,10 @@ bool callPageFunction(const std::wstring& fn, const std::wstring& text, std::wst
   return ok;
 }
 
+bool notifyControlPage(const std::wstring& method, const std::wstring& params) {
+  State& s = state();
+  if (!s.controlHost) return false;
+  return asyncInvokedJSMethod(s.controlHost, "host", utf8(method).c_str(), utf8(params).c_str(), nullptr, false);
+}
+
 }  // namespace sample

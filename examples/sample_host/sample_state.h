@@ -30,6 +30,7 @@ struct State {
   std::map<std::string, std::string> viewReady, controlReady;
   int greetings = 0, pings = 0, asyncNotes = 0, themeChanges = 0;
   std::wstring lastTheme;
+  std::wstring controlHeard;  // what the control's page heard of the host's one-way call
   // The last result of a call into the view's page (callJSMethod).
   std::wstring pageAnswer;
   int drags = 0;

@@ -86,6 +86,8 @@ TEST(SampleHost, DrivenTwiceKeepsItsProfile) {
                           // The caption drag moved the window by what the mouse moved.
                           {"drags", "1"},
                           {"moved_by", "140,90"},
+                          // The host's one-way call into the control's page after the drag.
+                          {"control_heard", "viewMoved"},
                       });
   // The loop ended by itself as the last browser closed.
   EXPECT_EQ(first.count("loop_quit_by_bound"), 0u);

@@ -46,8 +46,9 @@ void endDrag(HWND w) {
   const std::wstring where =
       L"window moved to " + std::to_wstring(s.viewAfterDrag.left) + L"," + std::to_wstring(s.viewAfterDrag.top);
   log(where);
-  // The host calls the view's page, which answers.
+  // The host calls into both pages: the view's page answers, the control's hears one way.
   callViewPage(where);
+  notifyControlPage(L"viewMoved", where);
 }
 
 LRESULT CALLBACK viewProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {

@@ -18,6 +18,7 @@ $('ping').addEventListener('click', function () {
 // The host's asyncInvokedJSMethod calls the page's global invokeMethod, one way.
 window.invokeMethod = function (module, method, params, flag) {
   $('hostnote').textContent = 'Host: ' + module + '.' + method + '(' + params + ')';
+  if (has('asyncCallMethod')) nativeapp.asyncCallMethod('control', 'heard', method, 0);
   return 'ok';
 };
 
