@@ -17,7 +17,7 @@ demo="${TESSARK_DEMO_DIR:-$build/demo}"
 shots="$demo/shots"
 run_bound_s=120
 # The part of the 1920x1080 screen the sample's windows use.
-crop="1180x600+0+0"
+crop="1220x560+0+20"
 
 "$root/scripts/build.sh"
 

@@ -12,7 +12,7 @@ namespace {
 
 const wchar_t kFrameClass[] = L"TessarkSampleControlFrame";
 const wchar_t kHostClass[] = L"TessarkSampleControlHost";
-const int kFrameX = 640, kFrameY = 80, kFrameW = 500, kFrameH = 420;
+const int kFrameX = 720, kFrameY = 60, kFrameW = 480, kFrameH = 420;
 const int kBarH = 44;
 const int kCallButtonId = 101;
 

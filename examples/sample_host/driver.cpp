@@ -20,7 +20,7 @@ const DWORD kStepBoundMs = 10000;
 const DWORD kShotBoundMs = 20000;
 const DWORD kCloseBoundMs = 15000;
 const int kDragSteps = 6;
-const Point kDragBy = {140, 90};
+const Point kDragBy = {100, 90};
 
 struct Step {
   std::string name;

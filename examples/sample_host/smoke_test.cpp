@@ -85,14 +85,14 @@ TEST(SampleHost, DrivenTwiceKeepsItsProfile) {
                           {"async_notes", "1"},
                           // The caption drag moved the window by what the mouse moved.
                           {"drags", "1"},
-                          {"moved_by", "140,90"},
+                          {"moved_by", "100,90"},
                           // The host's one-way call into the control's page after the drag.
                           {"control_heard", "viewMoved"},
                       });
   // The loop ended by itself as the last browser closed.
   EXPECT_EQ(first.count("loop_quit_by_bound"), 0u);
   // The host's call into the page after the drag, and the page's string result.
-  EXPECT_EQ(field(first, "page_answer"), "page (theme green, visit 1) read: window moved to 220,170");
+  EXPECT_EQ(field(first, "page_answer"), "page (theme green, visit 1) read: window moved to 180,170");
 
   const Report second = drive(data);
   expectFields(second, {
