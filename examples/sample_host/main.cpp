@@ -99,9 +99,10 @@ int wmain(int argc, wchar_t** argv) {
   log(L"message loop ended");
 
   if (!report.empty()) writeReport(report);
+  // Every browser has closed: the host's windows go, then the engine.
+  if (s.controlFrame) DestroyWindow(s.controlFrame);
   InitVorn(nullptr);
   InitEchoFn(nullptr);
   TessarkFreeLibrary();
-  if (s.controlFrame) DestroyWindow(s.controlFrame);
   return driverFailure().empty() ? 0 : 3;
 }
