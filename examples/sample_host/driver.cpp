@@ -3,6 +3,9 @@
 // the host always ends.
 #include "driver.h"
 
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,6 +40,19 @@ DWORD startedAt = 0;
 std::string failure;
 std::wstring shots;
 HWND timerWindow = nullptr;
+
+// The page processes of this host: render.exe children (one per browser here).
+int pageProcesses() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return -1;
+  PROCESSENTRY32W pe = {};
+  pe.dwSize = sizeof(pe);
+  int n = 0;
+  for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe))
+    if (pe.th32ParentProcessID == GetCurrentProcessId() && lstrcmpiW(pe.szExeFile, L"render.exe") == 0) ++n;
+  CloseHandle(snap);
+  return n;
+}
 
 bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -127,7 +143,12 @@ void buildSteps() {
                      pointOf(s.controlReady, "ping.at", &p);
                      click(s.controlBrowser, p);
                    },
-                   [&s] { return s.pings > 0 && s.asyncNotes > 0; }, kStepBoundMs});
+                   [&s] {
+                     if (s.pings == 0 || s.asyncNotes == 0) return false;
+                     s.report["page_processes"] = std::to_string(pageProcesses());
+                     return true;
+                   },
+                   kStepBoundMs});
   drag();
   wait("the pages heard the host", [&s] { return !s.pageAnswer.empty() && !s.controlHeard.empty(); });
   pause("let both windows paint", 1000);

@@ -72,6 +72,8 @@ TEST(SampleHost, DrivenTwiceKeepsItsProfile) {
   const Report first = drive(data);
   expectFields(first, {
                           {"failed_step", ""},
+                          // InitLibrary with render.exe: one page process per browser.
+                          {"page_processes", "2"},
                           // The page's start: profile read, written, and the view's size from the host.
                           {"view.visits", "1"},
                           {"view.theme", "blue"},
