@@ -1,6 +1,6 @@
 // Main thread: a timer of a message-only window steps through a list. Every step has a
-// bound; a step that runs out of time is reported and the driver goes on to closing, so
-// the host always ends.
+// bound; after a step runs out of time it is reported, only the screenshots are still
+// taken, and the driver goes on to closing, so the host always ends.
 #include "driver.h"
 
 #include <windows.h>
@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "control_window.h"
 #include "sample_state.h"
 #include "tessark.h"
 
