@@ -144,8 +144,6 @@ class ClientHandler : public CefClient,
                      CefRenderHandler::DragOperationsMask allowed_ops, int x, int y) override;
   void UpdateDragCursor(CefRefPtr<CefBrowser> browser, CefRenderHandler::DragOperation operation) override;
 
-  // The view window of a browser id, or null (UI thread).
-  static HWND viewWindowOf(int browserId);
   // Where page console messages go: the per-user local application-data folder, a
   // backslash, the host executable's base name and a backslash (the folders are made
   // when missing); empty when none can be found or made. ANSI code page.
