@@ -24,6 +24,8 @@ void ClientHandler::setViewWindowFinder(ViewWindowFinder finder) { viewWindowFin
 
 int ClientHandler::browserCount() { return openBrowsers; }
 
+HWND ClientHandler::viewWindowOf(int browserId) { return viewWindowFinder ? viewWindowFinder(browserId) : nullptr; }
+
 ClientHandler::ClientHandler() {
   CefRefPtr<CefCommandLine> line = CefCommandLine::GetGlobalCommandLine();
   if (line) {
