@@ -26,8 +26,6 @@ HWND ClientHandler::viewWindowOf(int browserId) { return viewWindowFinder ? view
 
 int ClientHandler::browserCount() { return openBrowsers; }
 
-HWND ClientHandler::viewWindowOf(int browserId) { return viewWindowFinder ? viewWindowFinder(browserId) : nullptr; }
-
 ClientHandler::ClientHandler() {
   CefRefPtr<CefCommandLine> line = CefCommandLine::GetGlobalCommandLine();
   if (line) {
