@@ -24,8 +24,6 @@ void ClientHandler::setViewWindowFinder(ViewWindowFinder finder) { viewWindowFin
 
 int ClientHandler::browserCount() { return openBrowsers; }
 
-HWND ClientHandler::viewWindowOf(int browserId) { return viewWindowFinder ? viewWindowFinder(browserId) : nullptr; }
-
 ClientHandler::ClientHandler() {
   CefRefPtr<CefCommandLine> line = CefCommandLine::GetGlobalCommandLine();
   if (line) {
@@ -120,6 +118,10 @@ void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
       if (browser->GetHost()) browser->GetHost()->SetFocus(true);
     });
   }
+  // Counted before the host hears of it: a host that closes the browser from inside the
+  // notice (the engine may close it right there) then closes a counted browser, so the
+  // count cannot drop below zero and the last close still ends the loop.
+  ++openBrowsers;
   if (host) {
     HWND window = host->GetWindowHandle();
     int hostValue = host->GetHostValue();
@@ -127,7 +129,6 @@ void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
     int id = browser->GetIdentifier();
     if (echoCallbacks) echoCallbacks->onBrowserCreated(&parent, &window, &hostValue, &id);
   }
-  ++openBrowsers;
   if (closeOnArrival && host) {
     closeOnArrival = false;
     host->CloseBrowser(true);

@@ -40,6 +40,8 @@ class ClientHandler : public CefClient,
   // null when no view holds the browser. Installed by the view registry.
   using ViewWindowFinder = HWND (*)(int browserId);
   static void setViewWindowFinder(ViewWindowFinder finder);
+  // The view window of a browser through the installed finder; null without one (UI thread).
+  static HWND viewWindowOf(int browserId);
 
   // Gives the tooltip of the view that holds a browser its text; false when no view
   // holds it (UI thread). Installed by the view registry.
@@ -97,6 +99,18 @@ class ClientHandler : public CefClient,
   CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
 
+  // CefContextMenuHandler (UI thread): the paste-and-visit item on a view's address field;
+  // every command goes to the host first.
+  void OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                           CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuModel> model) override;
+  bool OnContextMenuCommand(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                            CefRefPtr<CefContextMenuParams> params, int command_id,
+                            CefContextMenuHandler::EventFlags event_flags) override;
+
+  // CefRequestHandler (IO thread): the request-dump page under requestDumpPrefix.
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                   CefRefPtr<CefRequest> request) override;
+
   // CefDownloadHandler
   void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
                         const CefString& suggested_name, CefRefPtr<CefBeforeDownloadCallback> callback) override;
@@ -132,8 +146,6 @@ class ClientHandler : public CefClient,
                      CefRenderHandler::DragOperationsMask allowed_ops, int x, int y) override;
   void UpdateDragCursor(CefRefPtr<CefBrowser> browser, CefRenderHandler::DragOperation operation) override;
 
-  // The view window of a browser id, or null (UI thread).
-  static HWND viewWindowOf(int browserId);
   // Where page console messages go: the per-user local application-data folder, a
   // backslash, the host executable's base name and a backslash (the folders are made
   // when missing); empty when none can be found or made. ANSI code page.

@@ -48,6 +48,18 @@ bool answerInto(const zolv::InstructPtr& reply, atl::CStringW* result) {
   return reply->success;
 }
 
+// The values of a call of the page's invokeMethod: module, method, parameters, frame name
+// ("" for the main frame), flag.
+void fillInvokeRequest(zolv::Instruct* request, const char* name, const char* module, const char* method,
+                       const char* params, const char* frameName, bool flag) {
+  request->setName(zolv::methodNameOf(name));
+  request->values.appendString(module);
+  request->values.appendString(method);
+  request->values.appendString(params);
+  request->values.appendString(orEmpty(frameName));
+  request->values.appendBool(flag);
+}
+
 struct ClickButton {
   MouseButtonType button;
   bool released;
@@ -83,12 +95,7 @@ bool ClientHandler::invokedJSMethod(const char* module, const char* method, cons
   CefRefPtr<CefBrowser> browser = currentBrowser();
   if (!browser || !module || !method || !params) return false;
   zolv::Instruct request;
-  request.setName(zolv::methodNameOf("ClientHandler::invokedJSMethod"));
-  request.values.appendString(module);
-  request.values.appendString(method);
-  request.values.appendString(params);
-  request.values.appendString(orEmpty(frameName));
-  request.values.appendBool(flag);
+  fillInvokeRequest(&request, "ClientHandler::invokedJSMethod", module, method, params, frameName, flag);
   return answerInto(callPage(browser, &request), result);
 }
 
@@ -125,12 +132,7 @@ bool ClientHandler::asyncInvokedJSMethod(const char* module, const char* method,
   CefRefPtr<CefBrowser> browser = controlBrowser();
   if (!browser || !module || !method || !params) return false;
   zolv::Instruct request;
-  request.setName(zolv::methodNameOf("ClientHandler::asyncInvokedJSMethod"));
-  request.values.appendString(module);
-  request.values.appendString(method);
-  request.values.appendString(params);
-  request.values.appendString(orEmpty(frameName));
-  request.values.appendBool(flag);
+  fillInvokeRequest(&request, "ClientHandler::asyncInvokedJSMethod", module, method, params, frameName, flag);
   return sendToPage(browser, &request);
 }
 

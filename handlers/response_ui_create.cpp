@@ -5,25 +5,16 @@
 
 #include <string>
 
+#include "app/host_entry.h"
 #include "handlers/request_values.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
 #include "ipc/bridge_window_params.h"
-#include "app/host_entry.h"
 #include "lifecycle/host_tables.h"
 
 namespace {
 
 enum class Kind { kWindow, kModal, kModal2 };
-
-// The JSON text is UTF-8, so the skin is decoded as UTF-8.
-std::wstring fromUtf8(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(n > 0 ? n : 0, L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return out;
-}
 
 bool createFor(const zolv::Instruct& request, Kind kind) {
   const HWND window = zolv::liveViewWindow(request);
@@ -35,7 +26,8 @@ bool createFor(const zolv::Instruct& request, Kind kind) {
   const bool entrySet = kind == Kind::kModal2 ? create2 != nullptr : create != nullptr;
   if (!window || !entrySet) return false;
   if (!zolv::byteValue(request, 0, &json) || !parseBridgeWindowParams(json, &p)) return false;
-  const std::wstring skin = fromUtf8(p.skin);  // lives for the length of the host's call
+  // The JSON text is UTF-8, and so is the skin. Lives for the length of the host's call.
+  const std::wstring skin = CefString(p.skin).ToWString();
   if (kind == Kind::kModal2)
     create2(window, p.x, p.y, p.width, p.height, p.min_cx, p.min_cy, p.max_cx, p.max_cy, &skin, p.alpha, p.ulStyle,
             p.trans, p.extra, p.parentSign);

@@ -3,12 +3,12 @@
 // texts. UI thread, the thread that owns the view windows, so windows are used directly.
 #include <windows.h>
 
+#include "app/host_entry.h"
 #include "handlers/host_text.h"
 #include "handlers/request_values.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
 #include "ipc/browser_lookup.h"
-#include "app/host_entry.h"
 #include "lifecycle/host_tables.h"
 #include "lifecycle/process_values.h"
 

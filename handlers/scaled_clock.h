@@ -4,31 +4,39 @@
 // and passed through single precision. No lock: the owner serialises the readings.
 // Portable (no Windows header).
 #include <cstdint>
+#include <type_traits>
 
-// A step of elapsed real time scaled by the factor, rounded half up, saturated to the
-// type's range (a huge factor gives the largest step, never an undefined conversion).
-uint32_t scaleTickDelta(uint32_t delta, float scale);
-int64_t scaleCounterDelta(int64_t delta, float scale);
+// A step of elapsed real time scaled by the factor, rounded half up (toward zero for a
+// negative step), saturated to the type's range: a huge factor gives the largest step,
+// never an undefined conversion.
+uint32_t scaleDelta(uint32_t delta, float scale);
+int64_t scaleDelta(int64_t delta, float scale);
 
-// GetTickCount and timeGetTime: 32-bit millisecond counts that wrap.
-class ScaledTicks {
+// Count: uint32_t for GetTickCount and timeGetTime (millisecond counts that wrap),
+// int64_t for QueryPerformanceCounter.
+template <typename Count>
+class ScaledClock {
  public:
   // The scaled reading for a real one; the first reading is given unchanged.
-  uint32_t next(uint32_t real, float scale);
+  Count next(Count real, float scale) {
+    using Bits = std::make_unsigned_t<Count>;  // wrapping arithmetic for both kinds
+    if (!started_) {
+      started_ = true;
+      lastReal_ = lastResult_ = real;
+      return real;
+    }
+    // A wrap of a 32-bit counter is the small true step.
+    const Count delta = static_cast<Count>(static_cast<Bits>(real) - static_cast<Bits>(lastReal_));
+    lastResult_ = static_cast<Count>(static_cast<Bits>(lastResult_) + static_cast<Bits>(scaleDelta(delta, scale)));
+    lastReal_ = real;
+    return lastResult_;
+  }
 
  private:
   bool started_ = false;
-  uint32_t lastReal_ = 0;
-  uint32_t lastResult_ = 0;
+  Count lastReal_ = 0;
+  Count lastResult_ = 0;
 };
 
-// QueryPerformanceCounter: a signed 64-bit count.
-class ScaledCounter {
- public:
-  int64_t next(int64_t real, float scale);
-
- private:
-  bool started_ = false;
-  int64_t lastReal_ = 0;
-  int64_t lastResult_ = 0;
-};
+using ScaledTicks = ScaledClock<uint32_t>;
+using ScaledCounter = ScaledClock<int64_t>;

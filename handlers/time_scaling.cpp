@@ -89,23 +89,19 @@ class HookScope {
 // Built before any hook can run (the renderer thread attaches them).
 const bool hooksReady = (tickHook(), timeHook(), counterHook(), insideSlot(), true);
 
+// A millisecond clock through its hook; `real` is the trampoline of that clock.
+DWORD scaledTicks(TickHook& hook, DWORD(WINAPI* real)()) {
+  HookScope scope;
+  if (scope.nested()) return real();
+  Locked held(hook.lock);
+  return hook.clock.next(real(), timeScale);
+}
+
 }  // namespace
 
-DWORD WINAPI scaledGetTickCount() {
-  HookScope scope;
-  if (scope.nested()) return realGetTickCount();
-  TickHook& hook = tickHook();
-  Locked held(hook.lock);
-  return hook.clock.next(realGetTickCount(), timeScale);
-}
+DWORD WINAPI scaledGetTickCount() { return scaledTicks(tickHook(), realGetTickCount); }
 
-DWORD WINAPI scaledTimeGetTime() {
-  HookScope scope;
-  if (scope.nested()) return realTimeGetTime();
-  TickHook& hook = timeHook();
-  Locked held(hook.lock);
-  return hook.clock.next(realTimeGetTime(), timeScale);
-}
+DWORD WINAPI scaledTimeGetTime() { return scaledTicks(timeHook(), realTimeGetTime); }
 
 BOOL WINAPI scaledQueryPerformanceCounter(LARGE_INTEGER* counter) {
   HookScope scope;
@@ -121,25 +117,48 @@ BOOL WINAPI scaledQueryPerformanceCounter(LARGE_INTEGER* counter) {
 bool enableTimeScaling(bool on) {
   (void)hooksReady;
   if (on == timeHooksInstalled) return false;
-  DetourTransactionBegin();
-  DetourUpdateThread(GetCurrentThread());
   if (on) {
     // The code behind the import, so that callers through any path are caught.
     realGetTickCount = reinterpret_cast<DWORD(WINAPI*)()>(
         DetourCodeFromPointer(reinterpret_cast<PVOID>(realGetTickCount), nullptr));
-    DetourAttach(slot(&realGetTickCount), reinterpret_cast<PVOID>(scaledGetTickCount));
-    DetourAttach(slot(&realQueryPerformanceCounter), reinterpret_cast<PVOID>(scaledQueryPerformanceCounter));
-    DetourAttach(slot(&realTimeGetTime), reinterpret_cast<PVOID>(scaledTimeGetTime));
-  } else {
-    DetourDetach(slot(&realGetTickCount), reinterpret_cast<PVOID>(scaledGetTickCount));
-    DetourDetach(slot(&realQueryPerformanceCounter), reinterpret_cast<PVOID>(scaledQueryPerformanceCounter));
-    DetourDetach(slot(&realTimeGetTime), reinterpret_cast<PVOID>(scaledTimeGetTime));
   }
+  const struct {
+    PVOID* real;
+    PVOID detour;
+  } hooks[] = {
+      {slot(&realGetTickCount), reinterpret_cast<PVOID>(scaledGetTickCount)},
+      {slot(&realQueryPerformanceCounter), reinterpret_cast<PVOID>(scaledQueryPerformanceCounter)},
+      {slot(&realTimeGetTime), reinterpret_cast<PVOID>(scaledTimeGetTime)},
+  };
+  DetourTransactionBegin();
+  DetourUpdateThread(GetCurrentThread());
+  for (const auto& hook : hooks) on ? DetourAttach(hook.real, hook.detour) : DetourDetach(hook.real, hook.detour);
   const LONG error = DetourTransactionCommit();
   // Not retried: a failed attach still counts as installed, later factors only rescale.
   timeHooksInstalled = on;
   return error == NO_ERROR;
 }
+
+namespace {
+
+// Whether the process is ending (the loader is unloading every module at exit).
+bool processEnding() {
+  using Query = BOOLEAN(WINAPI*)();
+  const auto query =
+      reinterpret_cast<Query>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlDllShutdownInProgress"));
+  return query && query();
+}
+
+// The hooks lead into this module. When it is unloaded while the process goes on (a host
+// that frees the library after a speed change in single-process mode), the clocks get
+// their own code back; at process exit nothing is left to call them.
+struct DetachAtUnload {
+  ~DetachAtUnload() {
+    if (timeHooksInstalled && !processEnding()) enableTimeScaling(false);
+  }
+} detachAtUnload;
+
+}  // namespace
 
 void applyRenderSpeed(double factor) {
   if (!std::isfinite(factor) || factor < 0.0) return;

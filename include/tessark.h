@@ -95,6 +95,12 @@ int __cdecl InitLibrary(HINSTANCE instance, const wchar_t* pageProcessFile);
 // Settings from the host's command line ("cache-path", "off-screen-rendering-enabled");
 // the engine starts the host's own executable for its page processes.
 int __cdecl InitBrowser(HINSTANCE instance);
+// The stand-alone shell: starts the engine (page processes: "render.exe" next to the
+// executable; cache: "cache" next to it), shows one view of the "url" switch (else
+// about:blank) in a 1024x768 window at (300, 80), runs the loop until that view closes and
+// shuts the engine down. Both arguments are ignored. The execute-process result when it is
+// 0 or more, else 0.
+int __cdecl InitCef(int, int);
 
 // On the thread that called the start function. Each does nothing before a successful
 // start or after the shut-down.

@@ -69,6 +69,12 @@ class CDataProcessQueue {
     return post(kItemData, priority, std::move(payload));
   }
 
+  // Items that wait for the worker. Any thread.
+  size_t queued() const {
+    std::lock_guard<zolv::CriticalSection> queue(queueLock_);
+    return items_.size();
+  }
+
   bool stopped() const {
     std::lock_guard<zolv::CriticalSection> queue(queueLock_);
     return stopped_;

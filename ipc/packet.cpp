@@ -49,6 +49,11 @@ void MessageIdCounter::resetTo(int32_t last) {
   last_ = last;
 }
 
+bool queueHasRoom(size_t queuedPackets, size_t length) {
+  const size_t packets = (length + kChunkData - 1) / kChunkData;
+  return queuedPackets <= kMaxQueuedPackets && packets <= kMaxQueuedPackets - queuedPackets;
+}
+
 bool cutMessage(int32_t messageId, const void* bytes, size_t length,
                 const std::function<bool(SendPacketPtr)>& post) {
   if (length == 0 || length > static_cast<size_t>(kMaxMessageLength)) return false;

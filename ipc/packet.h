@@ -19,6 +19,11 @@ constexpr int32_t kMaxMessageId = 2147483647;
 // more is refused before anything is allocated for it.
 constexpr int32_t kMaxMessageLength = 64 * 1024 * 1024;
 
+// Packets a writing endpoint keeps queued for its peer at most: room for the largest
+// message and then some. A peer that stops reading (while it keeps asking) cannot make
+// the writer hold more than this for it.
+constexpr size_t kMaxQueuedPackets = size_t(kMaxMessageLength / kChunkData) + 4096;
+
 struct PacketHeader {
   int32_t messageId = 0;
   int32_t totalLength = 0;
@@ -56,6 +61,10 @@ class MessageIdCounter {
   std::mutex lock_;
   int32_t last_ = 0;
 };
+
+// Whether the packets of a message of `length` bytes fit behind `queuedPackets` packets
+// that still wait for the writer.
+bool queueHasRoom(size_t queuedPackets, size_t length);
 
 // Cuts one message into packets and hands each to `post` in order. Answers false for an
 // empty or oversized message (nothing posted) and as soon as a post fails (the packets

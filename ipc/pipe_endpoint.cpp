@@ -16,6 +16,8 @@ IPC::~IPC() = default;
 bool IPC::send(const void* bytes, size_t length) {
   if (length == 0 || length > size_t(kMaxMessageLength) || bytes == nullptr) return false;
   if (!writable_ || closed_) return false;
+  // A peer that does not read what it is sent leaves it queued here: refuse more.
+  if (!queueHasRoom(queued(), length)) return false;
   const int32_t id = ids_.next();
   return cutMessage(id, bytes, length, [this](SendPacketPtr p) { return postPacket(std::move(p)); });
 }

@@ -32,8 +32,9 @@ class IPC : public CDataProcessQueue<_SENDPACKET> {
   const std::wstring& name() const { return name_; }
 
   // Any thread. Queues the message's packets; the worker writes them later. False for an
-  // empty or oversized message, and when nothing can be written any more (the pipe was
-  // not created, the peer has gone, or the endpoint is closed).
+  // empty or oversized message, when nothing can be written any more (the pipe was
+  // not created, the peer has gone, or the endpoint is closed), and when the peer has
+  // left kMaxQueuedPackets unread.
   virtual bool send(const void* bytes, size_t length);
 
   // Ends this endpoint's threads and waits for them (except for the calling thread when

@@ -39,6 +39,8 @@ bool Nativeapp::dispatch(uint32_t nameHash, CefRefPtr<CefV8Value>& result) {
 
 bool Nativeapp::Get(const CefString& name, const CefRefPtr<CefV8Value>, CefRefPtr<CefV8Value>& retval,
                     CefString&) {
+  // A host getter waits; the object may lose its last holder meanwhile.
+  CefRefPtr<Nativeapp> self(this);
   const std::string utf8 = name.ToString();
   return dispatch(zolv::nameHash(utf8.c_str(), std::strlen(utf8.c_str())), retval);
 }

@@ -67,6 +67,9 @@ bool NativeappHandler::dispatch(uint32_t nameHash, const CefV8ValueList& argumen
 
 bool NativeappHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
                                CefRefPtr<CefV8Value>& retval, CefString&) {
+  // A two-way member waits, and host requests served meanwhile may release the context
+  // and with it the last function holding this handler.
+  CefRefPtr<NativeappHandler> self(this);
   const std::string utf8 = name.ToString();
   return dispatch(zolv::nameHash(utf8.c_str(), std::strlen(utf8.c_str())), arguments, retval);
 }

@@ -74,10 +74,21 @@ void release(const ViewMessage& m) {
   m.host->SendMouseClickEvent(mouseEvent(m, p, true), buttonOf(m.message), true, clickState.count);
 }
 
+// Whether the system still watches this window for the mouse leaving it. The flag alone
+// can outlive the watch (another request of this thread, such as the tooltip control's,
+// takes its place; a view destroyed under the mouse hears no leave), and then no view
+// would hear of the mouse leaving again.
+bool leaveWatched(HWND window) {
+  TRACKMOUSEEVENT query = {};
+  query.cbSize = sizeof(query);
+  query.dwFlags = TME_QUERY;
+  return TrackMouseEvent(&query) && (query.dwFlags & TME_LEAVE) && query.hwndTrack == window;
+}
+
 void move(const ViewMessage& m) {
   const Point p = messagePoint(m.lParam);
   endClickSeriesIfLeft(p.x, p.y, GetMessageTime());
-  if (!mouseTracking) {
+  if (!mouseTracking || !leaveWatched(m.window)) {
     TRACKMOUSEEVENT track = {};
     track.cbSize = sizeof(track);
     track.dwFlags = TME_LEAVE;

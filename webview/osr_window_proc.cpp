@@ -84,6 +84,8 @@ LRESULT CALLBACK osrWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_CLOSE:
       closeViewFromWindow(m);
+      // A request served inside the page call may have destroyed the window already.
+      if (!IsWindow(window)) return 0;
       break;
     case WM_ERASEBKGND:
       return 0;  // nothing to erase: every pixel comes from the page

@@ -154,6 +154,30 @@ TEST_F(Calls, CloseBrowserFailsThatBrowsersWaitingCallsOnly) {
   EXPECT_EQ(host.table->holds6, 1);
 }
 
+// A host handler, served while the page waits for it, closes the very browser whose call
+// it serves: the page's waiting call ends with failure inside the close, the host's close
+// succeeds, the handler's late answer is dropped, and nothing is left waiting.
+TEST_F(Calls, AHostHandlerClosesTheBrowserThatCallsIt) {
+  PageProcess page(host, {1, 2});
+  ASSERT_TRUE(page.started());
+  InstructPtr reply = host.callOnUi(1, request("askToBeClosed"));
+  ASSERT_TRUE(reply && reply->success);
+  ASSERT_EQ(reply->values.size(), 3u);
+  EXPECT_FALSE(reply->values.getBool(0)) << "the page's call was cancelled by the close";
+  EXPECT_TRUE(reply->values.getBool(1));
+  EXPECT_EQ(reply->values.getInt(2), 0) << "calls left waiting in the page";
+  EXPECT_EQ(host.engine->pendingCallCount(), 0u);
+  EXPECT_EQ(host.engine->servedCount(), 0u);
+  InstructPtr refused = host.callOnUi(1, request("echo"));
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(refused->success) << "the closed browser refuses further calls";
+  Instruct echo = request("echo");
+  echo.values.appendInt(4);
+  InstructPtr other = host.callOnUi(2, echo);
+  ASSERT_TRUE(other && other->success) << "the page's other browser goes on";
+  EXPECT_EQ(other->values.getInt(0), 4);
+}
+
 TEST_F(Calls, APageIsTrustedOnlyForItsOwnBrowsers) {
   PageProcess a(host, {1});
   PageProcess b(host, {2});

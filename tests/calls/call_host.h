@@ -130,6 +130,7 @@ class HostTable : public ResponseUI {
     registerHandler("rsp_echoHost", &HostTable::echoHost);
     registerHandler("rsp_fireNotes", &HostTable::fireNotes);
     registerHandler("rsp_hold", &HostTable::hold);
+    registerHandler("rsp_closeMe", &HostTable::closeMe);
   }
   std::atomic<int> holds5{0}, holds6{0}, echoes{0};
 
@@ -159,6 +160,15 @@ class HostTable : public ResponseUI {
       note.values.appendInt(i);
       host_.engine->invokeAsync(r->browserId, &note);
     }
+    return true;
+  }
+  // Served for a page that waits for it: closes that page's browser with a two-way
+  // "closeBrowser" before answering.
+  bool closeMe(CefRefPtr<CefBrowser>, InstructPtr r, InstructPtr reply) {
+    Instruct close = request("closeBrowser");
+    close.values.appendInt(r->browserId);
+    InstructPtr closed = host_.call(r->browserId, close);
+    reply->values.appendBool(closed && closed->success);
     return true;
   }
   bool hold(CefRefPtr<CefBrowser>, InstructPtr r, InstructPtr) {

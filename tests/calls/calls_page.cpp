@@ -89,6 +89,7 @@ class PageTable : public ResponseHandle {
     registerHandler("rsp_register", &PageTable::registerOther);
     registerHandler("rsp_bareServe", &PageTable::bareServe);
     registerHandler("rsp_benchHost", &PageTable::benchHost);
+    registerHandler("rsp_askToBeClosed", &PageTable::askToBeClosed);
   }
 
   bool echo(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
@@ -165,6 +166,15 @@ class PageTable : public ResponseHandle {
     engine->invokeSync(request->values.getInt(0), &r, &answer);
     reply->values.appendBool(answer && answer->success);
     reply->values.appendInt(answer && !answer->values.empty() ? answer->values.getInt(0) : -1);
+    return true;
+  }
+  // Calls the host, whose handler closes this browser while the call waits:
+  // (call succeeded, browser closed, calls still waiting).
+  bool askToBeClosed(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
+    InstructPtr back = callHost(request->browserId, "closeMe");
+    reply->values.appendBool(back->success);
+    reply->values.appendBool(engine->isClosed(request->browserId));
+    reply->values.appendInt(static_cast<int32_t>(engine->pendingCallCount()));
     return true;
   }
   bool bareServe(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr) {

@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <set>
@@ -37,7 +38,16 @@ std::wstring tempFile(const wchar_t* name) {
 }
 
 // Processes started by `parent` that still run.
-std::vector<DWORD> liveChildrenOf(DWORD parent) {
+uint64_t createdAt(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return static_cast<uint64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+}
+
+// Live processes that `parent` started. A process made before the parent is the child of
+// an earlier process that had the same id (ids are reused), not of this one.
+std::vector<DWORD> liveChildrenOf(DWORD parent, HANDLE parentProcess) {
+  const uint64_t parentCreated = createdAt(parentProcess);
   std::vector<DWORD> alive;
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   PROCESSENTRY32W pe = {};
@@ -45,8 +55,9 @@ std::vector<DWORD> liveChildrenOf(DWORD parent) {
   if (Process32FirstW(snap, &pe)) {
     do {
       if (pe.th32ParentProcessID != parent) continue;
-      HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pe.th32ProcessID);
-      if (h && WaitForSingleObject(h, 0) == WAIT_TIMEOUT) alive.push_back(pe.th32ProcessID);
+      HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pe.th32ProcessID);
+      if (h && WaitForSingleObject(h, 0) == WAIT_TIMEOUT && createdAt(h) >= parentCreated)
+        alive.push_back(pe.th32ProcessID);
       if (h) CloseHandle(h);
     } while (Process32NextW(snap, &pe));
   }
@@ -77,7 +88,7 @@ ProgramRun runProgram(const std::wstring& exe, const std::wstring& args) {
     TerminateProcess(pi.hProcess, 99);
   }
   GetExitCodeProcess(pi.hProcess, &run.exitCode);
-  run.leftChildren = liveChildrenOf(pi.dwProcessId);
+  run.leftChildren = liveChildrenOf(pi.dwProcessId, pi.hProcess);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return run;
@@ -145,6 +156,16 @@ TEST(ExportTable, HoldsExactlyThePlainNamesOfTheHostInterface) {
                                           "QuitLoop",    "RunLoop",     "IsSandboxedProcess", "UnInitBrowser",
                                           "CreateWebView", "CloseWebview", "CloseAllWebView", "SetFouceWebView",
                                           "ClearBrowserData", "RegPlugin", "freeMem",
+                                          "InitCef",
+                                          // wrapVorn::CWebkitControl, decorated as the platform compiler does
+                                          "??0CWebkitControl@wrapVorn@@QAE@XZ",
+                                          "??0CWebkitControl@wrapVorn@@QAE@ABV01@@Z",
+                                          "??4CWebkitControl@wrapVorn@@QAEAAV01@ABV01@@Z",
+                                          "??1CWebkitControl@wrapVorn@@UAE@XZ",
+                                          "?AttachHwnd@CWebkitControl@wrapVorn@@QAEPAUHWND__@@PAU3@PB_W@Z",
+                                          "?handle_size@CWebkitControl@wrapVorn@@QAEXPAUHWND__@@@Z",
+                                          "?handle_SetForce@CWebkitControl@wrapVorn@@QAEXXZ",
+                                          "??_7CWebkitControl@wrapVorn@@6B@",
                                           "callJSMethod", "invokedJSMethod", "QueryNodeAttrib"};
   std::set<std::string> all = expected;
   // The web-control exports.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/pump_until.h"
+#include "tests/support/page_fixture.h"
 #include "handlers/response_ui.h"
 #include "ipc/browser_lookup.h"
 #include "ipc/instruct.h"

@@ -16,7 +16,8 @@ using namespace bridge_test;
 namespace {
 
 // The main page watches 'inner' (twice), 'bad' and 'deep'; 'deep' is a grandchild, so
-// only the child's own watch for it matches. 'other' is not watched. 'bad' fails later,
+// only the child's own watch for it matches. 'other' is not watched; the unnamed frame
+// is watched under the empty name. 'bad' fails later,
 // once it is known by its name. While it loads, the
 // page asks the host to hit-test it ("during").
 const char kMainPage[] =
@@ -28,7 +29,8 @@ const char kMainPage[] =
     "function _onFrameStateChanged(e) {"
     "  events.push([e.frameid, e.state, e.resloaded, e.src.split('/').pop()].join(',')); }"
     "var added = [nativeapp.addFrameStateChanged('inner'), nativeapp.addFrameStateChanged('inner'),"
-    "  nativeapp.addFrameStateChanged('bad'), nativeapp.addFrameStateChanged('deep')].join();"
+    "  nativeapp.addFrameStateChanged('bad'), nativeapp.addFrameStateChanged('deep'),"
+    "  nativeapp.addFrameStateChanged('')].join();"
     "function invokeMethod(m, f, p, flag) { calls.push([m, f, p, flag].join('.')); return ''; }"
     "function report() { return added + '|' + during + '|' + events.join(';'); }"
     "function unwatch() { return [nativeapp.removeFrameStateChanged('inner'),"
@@ -38,6 +40,7 @@ const char kMainPage[] =
     "<iframe name='inner' src='fs_child.html'></iframe>"
     "<iframe name='bad' src='fs_leaf.html'></iframe>"
     "<iframe name='other' src='fs_leaf.html'></iframe>"
+    "<iframe src='fs_leaf.html'></iframe>"
     "</body></html>";
 const char kChildPage[] =
     "<html><body><script>"
@@ -89,7 +92,8 @@ TEST(FrameState, WatchedChildFramesReportTheirLoadsToTheirParent) {
   // Every frame has loaded once both watched children are done.
   ASSERT_TRUE(pumpUntil([&] {
     const std::vector<std::string> parts = split(callPage(id, "report").text, '|');
-    return parts.size() == 3 && eventsOf(parts[2], "inner").size() == 3 && eventsOf(parts[2], "bad").size() == 3;
+    return parts.size() == 3 && eventsOf(parts[2], "inner").size() == 3 && eventsOf(parts[2], "bad").size() == 3 &&
+           eventsOf(parts[2], "").size() == 3;
   })) << callPage(id, "report").text;
   // A failed load: two events, equal but for resloaded, with the frame's own address.
   page->browser->GetFrame("bad")->LoadURL(pageUrl("fs_leaf.html", kLeafPage) + ".missing");
@@ -101,8 +105,11 @@ TEST(FrameState, WatchedChildFramesReportTheirLoadsToTheirParent) {
     return parts.size() == 3 && eventsOf(parts[2], "bad").size() >= 5;
   }, 5000));
   ASSERT_EQ(3u, parts.size());
-  EXPECT_EQ("1,0,1,1", parts[0]);
+  EXPECT_EQ("1,0,1,1,1", parts[0]);
   EXPECT_EQ("", parts[1]) << "the hit test answers nothing before the document is complete";
+  const std::vector<std::string> unnamed = {",-10086,false,fs_leaf.html", ",1,false,fs_leaf.html",
+                                            ",200,true,fs_leaf.html"};
+  EXPECT_EQ(unnamed, eventsOf(parts[2], ""));
   const std::vector<std::string> inner = {"inner,-10086,false,fs_child.html", "inner,1,false,fs_child.html",
                                           "inner,200,true,fs_child.html"};
   EXPECT_EQ(inner, eventsOf(parts[2], "inner"));

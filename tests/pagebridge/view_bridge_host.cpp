@@ -11,7 +11,8 @@
 #include <map>
 #include <string>
 
-#include "../support/message_window.h"
+#include "../support/report_file.h"
+#include "../support/step_loop.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 
@@ -54,10 +55,7 @@ std::wstring reportPath;
 HWND view = nullptr;
 
 // Written at every report, so a run that hangs still shows how far it came.
-void writeReport() {
-  std::ofstream out(reportPath.c_str(), std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
-}
+void writeReport() { tessark_test::writeReportFile(reportPath, report); }
 
 std::string utf8(const std::wstring& w) { return CefString(w).ToString(); }
 std::string utf8(const std::wstring* w) { return w ? utf8(*w) : "<null>"; }
@@ -136,17 +134,6 @@ void __stdcall onBrowserCreated(HWND*, HWND*, int*, int*) {}
 void __stdcall onBrowserClosed(int*) {}
 EchoCallbacks echo = {};
 
-DWORD deadline = 0;
-LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_TIMER && GetTickCount() > deadline) {
-    KillTimer(w, 1);
-    report["quit_by_bound"] = "1";
-    QuitLoop();
-    return 0;
-  }
-  return DefWindowProcW(w, msg, wp, lp);
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -170,12 +157,7 @@ int wmain(int argc, wchar_t** argv) {
   view = CreateWebView(kViewX, kViewY, kViewW, kViewH, url.c_str(), 255, false, false);
   ShowWindow(view, SW_SHOWNOACTIVATE);
 
-  deadline = GetTickCount() + kBoundMs;
-  HWND host = tessark_test::makeMessageWindow(hostWindowProc, L"ViewBridgeTestHost");
-  SetTimer(host, 1, kTimerMs, nullptr);
-  RunLoop();
-  DestroyWindow(host);
-  report["loop_returned"] = "1";
+  tessark_test::runStepLoop(report, kBoundMs, kTimerMs, L"ViewBridgeTestHost");
   writeReport();
   InitVorn(nullptr);
   InitEchoFn(nullptr);

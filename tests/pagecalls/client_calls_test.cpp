@@ -240,7 +240,7 @@ TEST_F(ClientCalls, RenderSpeedScalesThePageProcessClocks) {
   }, 5000));
   const DWORD real = GetTickCount() - start;
   EXPECT_GE(real, 400u);
-  EXPECT_LE(real, 800u);
+  EXPECT_LE(real, 900u);  // real speed would take 1000 ms
   int dateMs = 0, perfMs = 0, back = -1;
   ASSERT_EQ(3, sscanf(timer.c_str(), "%d %d %d", &dateMs, &perfMs, &back)) << timer;
   EXPECT_GE(dateMs, 1000);

@@ -6,7 +6,8 @@
 //   pagecalls_host <report> closing <how>     the page asks the host to close its window
 //                                             while the host waits in callJSMethod; the
 //                                             host's closeWindow does <how>: destroy,
-//                                             wmclose or closewebview
+//                                             wmclose or closewebview (destroy: the
+//                                             browser stays, the host quits the loop)
 //
 // Every mode ends its loop by closing its last view; a bound quits it otherwise and says so.
 #include <windows.h>
@@ -16,7 +17,8 @@
 #include <map>
 #include <string>
 
-#include "../support/message_window.h"
+#include "../support/report_file.h"
+#include "../support/step_loop.h"
 #include "platform/atl/cstringw.h"
 #include "tessark.h"
 #include "yrq_engine.h"
@@ -29,11 +31,6 @@ const int kViewX = 1400, kViewY = 400, kViewW = 200, kViewH = 120;
 
 std::map<std::string, std::string> report;
 std::wstring reportPath;
-
-void writeReport() {
-  std::ofstream out(reportPath.c_str(), std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
-}
 
 // UTF-8, with line breaks written as \n so that a value stays on its line.
 std::string text(const std::wstring& w) {
@@ -76,30 +73,9 @@ void __stdcall closeWindow(HWND window) {
 WindowCallbacks windows = {};
 
 // A timer of a host window drives every mode; step() answers true when it is done.
-std::function<bool()> step;
-DWORD deadline = 0;
-LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_TIMER) {
-    if (GetTickCount() > deadline) {
-      KillTimer(w, 1);
-      report["quit_by_bound"] = "1";
-      QuitLoop();
-    } else if (step && step()) {
-      step = nullptr;
-    }
-    return 0;
-  }
-  return DefWindowProcW(w, msg, wp, lp);
-}
+std::function<bool()>& step = tessark_test::stepLoop().step;
 
-void runLoop() {
-  deadline = GetTickCount() + kBoundMs;
-  HWND w = tessark_test::makeMessageWindow(hostWindowProc, L"PageCallsTestHost");
-  SetTimer(w, 1, kTimerMs, nullptr);
-  RunLoop();
-  report["loop_returned"] = "1";
-  DestroyWindow(w);
-}
+void runLoop() { tessark_test::runStepLoop(report, kBoundMs, kTimerMs, L"PageCallsTestHost"); }
 
 HWND openView(const std::string& url) {
   const std::wstring wurl = CefString(url).ToWString();
@@ -184,7 +160,7 @@ void modeCalls() {
       int x, y, chars;
     };
     const Query queries[] = {{"q_caption", 5, 5, 64},  {"q_input", 5, 40, 64}, {"q_cut", 5, 40, 4},
-                             {"q_nothing", 5, 100, 64}, {"q_no_room", 5, 5, 0}};
+                             {"q_nothing", 5, 100, 64}, {"q_no_room", 5, 40, 0}};
     for (const Query& q : queries) {
       wchar_t out[64];
       wcscpy(out, L"untouched");
@@ -236,7 +212,9 @@ void modeClosing(const std::wstring& how) {
     // Whatever is left of the view answers no more calls.
     atl::CStringW again(L"before");
     report["call_after_close"] = outcome(callJSMethod(view, "echo", "x", nullptr, &again), again);
-    if (IsWindow(view)) CloseWebview(view);
+    // A view window the host destroyed itself leaves its browser open: the host ends
+    // the loop.
+    if (how == L"destroy") QuitLoop();
     return true;
   };
 }
@@ -261,7 +239,7 @@ int wmain(int argc, wchar_t** argv) {
   else return 2;
   runLoop();
   report["created_count"] = std::to_string(createdCount);
-  writeReport();
+  tessark_test::writeReportFile(reportPath, report);
   InitVorn(nullptr);
   InitEchoFn(nullptr);
   TessarkFreeLibrary();

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../support/host_report.h"
+#include "../support/run_host.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using tessark_test::Report;
 
 const DWORD kHostBoundMs = 60000;
 
-Report runHost(const std::wstring& args) { return tessark_test::runTestHost(L"pagecalls_host.exe", args, kHostBoundMs); }
+Report runHost(const std::wstring& args) { return tessark_test::runTestHost(L"pagecalls_host", args, kHostBoundMs); }
 
 void expectLoopEndedByLastView(const Report& r) {
   EXPECT_EQ(field(r, "loop_returned"), "1");
@@ -49,6 +49,43 @@ TEST(PageCalls, PageFunctionsAnswerIntoTheHostsStringObject) {
                    // A copy that shared the host's block keeps its text.
                    {"js_shared", "1|main:new|shared"}});
   expectLoopEndedByLastView(r);
+}
+
+}  // namespace
+
+namespace {
+
+// The "data-nc" value of the element under a point, once the page's document is
+// complete; a window region name also runs the page's NCMouseDown (once here).
+TEST(PageCalls, QueryNodeAttribGivesTheElementsRegion) {
+  const Report r = runHost(L"calls");
+  expectFields(r, {{"q_caption", "1|caption"},
+                   {"q_input", "1|inputUrl"},
+                   {"q_cut", "1|inp"},  // cut to 3 characters and the zero
+                   {"q_nothing", "1|"},
+                   {"q_no_room", "0|untouched"},
+                   {"q_nonview", "0|untouched"},
+                   {"nc_mouse_down", "1"}});
+}
+
+// The page asks the host to close its window while the host waits for that page in
+// callJSMethod: the host's closeWindow closes the view inside the wait, in each way a
+// host may. The waiting call returns safely with the page's answer, and what is left of
+// the view answers no more calls.
+TEST(PageCalls, ViewClosedByAPageRequestDuringTheHostsWait) {
+  for (const char* how : {"destroy", "wmclose", "closewebview"}) {
+    const std::string what = how;
+    const Report r = runHost(L"closing " + std::wstring(what.begin(), what.end()));
+    EXPECT_EQ(field(r, "close_window_calls"), "1") << what;
+    EXPECT_EQ(field(r, "close_window_is_view"), field(r, "view")) << what;
+    // The page function went on after its request and answered.
+    EXPECT_EQ(field(r, "close_call"), "1|after:1") << what;
+    EXPECT_EQ(field(r, "window_after_call"), "0") << what;
+    EXPECT_EQ(field(r, "call_after_close"), "0|before") << what;
+    EXPECT_EQ(field(r, "loop_returned"), "1") << what;
+    // A window the host destroyed itself leaves its browser open, and the host quits.
+    if (what != "destroy") EXPECT_EQ(r.count("quit_by_bound"), 0u) << what << ": the last view's close did not end the loop";
+  }
 }
 
 }  // namespace

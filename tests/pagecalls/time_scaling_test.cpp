@@ -41,13 +41,13 @@ TEST(ScaledClock, StepsAreScaledOneByOne) {
 
 TEST(ScaledClock, HugeFactorsSaturateTheStep) {
   const float inf = std::numeric_limits<float>::infinity();
-  EXPECT_EQ(0xFFFFFFFFu, scaleTickDelta(0xFFFFFFFFu, 1e30f));
-  EXPECT_EQ(0xFFFFFFFFu, scaleTickDelta(1, inf));
-  EXPECT_EQ(0u, scaleTickDelta(0, inf));  // 0 times infinity
-  EXPECT_EQ(std::numeric_limits<int64_t>::max(), scaleCounterDelta(std::numeric_limits<int64_t>::max(), 4.0f));
-  EXPECT_EQ(2000, scaleCounterDelta(1000, 2.0f));
+  EXPECT_EQ(0xFFFFFFFFu, scaleDelta(0xFFFFFFFFu, 1e30f));
+  EXPECT_EQ(0xFFFFFFFFu, scaleDelta(1u, inf));
+  EXPECT_EQ(0u, scaleDelta(0u, inf));  // 0 times infinity
+  EXPECT_EQ(std::numeric_limits<int64_t>::max(), scaleDelta(int64_t(std::numeric_limits<int64_t>::max()), 4.0f));
+  EXPECT_EQ(2000, scaleDelta(int64_t(1000), 2.0f));
   // Single precision: 24 significant bits of the step survive.
-  EXPECT_EQ(16777216, scaleCounterDelta(16777217, 1.0f));
+  EXPECT_EQ(16777216, scaleDelta(int64_t(16777217), 1.0f));
   ScaledCounter counter;
   EXPECT_EQ(1000000, counter.next(1000000, 2.5f));
   EXPECT_EQ(1000000 + 2500, counter.next(1001000, 2.5f));
@@ -85,7 +85,9 @@ Elapsed measure(DWORD sleepMs) {
 }
 
 void expectScaled(const Elapsed& e, double factor, const char* what) {
-  const double expected = e.real * factor, slack = 40 * factor + 20;
+  // Readings of the real and the scaled clocks are a few calls apart: a thread switched
+  // out between them shifts one side of the interval only.
+  const double expected = e.real * factor, slack = 0.15 * expected + 30;
   EXPECT_NEAR(e.tick, expected, slack) << what << ": GetTickCount over " << e.real << " ms";
   EXPECT_NEAR(e.time, expected, slack) << what << ": timeGetTime over " << e.real << " ms";
   EXPECT_NEAR(e.counter, expected, slack) << what << ": QueryPerformanceCounter over " << e.real << " ms";

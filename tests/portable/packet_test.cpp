@@ -78,6 +78,23 @@ TEST(PacketCutting, RefusesEmptyAndOversizedAndStopsAtFailedPost) {
   EXPECT_EQ(posted, 2);
 }
 
+// A writer keeps room for one largest message behind what is already queued, never more
+// than kMaxQueuedPackets in all.
+TEST(PacketCutting, QueuedPacketsAreBounded) {
+  const size_t max = zolv::kMaxQueuedPackets;
+  const size_t largest = size_t(zolv::kMaxMessageLength);
+  const size_t spare = max - largest / zolv::kChunkData;
+  struct Case {
+    size_t queued, length;
+    bool room;
+  } cases[] = {
+      {0, largest, true},     {spare, largest, true}, {spare + 1, largest, false}, {max - 1, 4096, true},
+      {max - 1, 4097, false}, {max, 1, false},        {max + 5, 1, false},         {0, 1, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.room, zolv::queueHasRoom(c.queued, c.length)) << c.queued << " queued, " << c.length << " bytes";
+}
+
 TEST(PacketCutting, MessageIdsWrapToOne) {
   zolv::MessageIdCounter ids;
   EXPECT_EQ(ids.next(), 1);

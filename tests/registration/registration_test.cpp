@@ -12,13 +12,13 @@
 #include <regex>
 #include <string>
 
-#include "../support/pump_until.h"
 #include "app/browser_identifier.h"
 #include "app/client_app.h"
 #include "app/pipe_names.h"
 #include "ipc/browser_lookup.h"
 #include "ipc/ipc_manager.h"
 #include "ipc/ipc_unit.h"
+#include "tests/support/page_fixture.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
 
@@ -33,7 +33,10 @@ std::wstring exeFolder() {
   return s.substr(0, s.rfind(L'\\') + 1);
 }
 
+using tessark_test::FakeBrowsers;
+using tessark_test::fileUrl;
 using tessark_test::pumpUntil;
+using tessark_test::writePage;
 
 // The pair's kind ("srv"/"cli") and number; false when the name has another form.
 bool parseName(const std::wstring& name, std::wstring* kind, int* number) {
@@ -43,28 +46,6 @@ bool parseName(const std::wstring& name, std::wstring* kind, int* number) {
   *number = std::stoi(m[3]);
   return true;
 }
-
-// The host's view registry as the handlers see it: the ids it tracks and the unit each
-// was bound to by "rsp_RegisterBrowser".
-class FakeViews : public zolv::BrowserLookup {
- public:
-  bool findBrowser(int32_t id, CefRefPtr<CefBrowser>*, int* unitId) override {
-    std::lock_guard<std::mutex> g(lock);
-    auto it = units.find(id);
-    if (it == units.end()) return false;
-    if (unitId) *unitId = it->second;
-    return true;
-  }
-  bool bindUnit(int32_t id, int unitId) override {
-    std::lock_guard<std::mutex> g(lock);
-    auto it = units.find(id);
-    if (it == units.end()) return false;
-    it->second = unitId;
-    return true;
-  }
-  std::mutex lock;
-  std::map<int32_t, int> units;
-};
 
 class ProbeClient : public CefClient, public CefLifeSpanHandler {
  public:
@@ -108,21 +89,6 @@ const char kChildPage[] =
     "window.invokeMethod = function(m, f, p, flag) { return 'side:' + m + '|' + p; };"
     "function echo(a) { return 'side:' + a; }"
     "</script></body></html>";
-
-std::wstring writePage(const std::wstring& folder, const wchar_t* name, const char* text) {
-  const std::wstring path = folder + name;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(f, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
-  CloseHandle(f);
-  return path;
-}
-
-std::string fileUrl(std::wstring path) {
-  for (wchar_t& c : path)
-    if (c == L'\\') c = L'/';
-  return "file:///" + CefString(path).ToString();
-}
 
 struct CallResult {
   bool success;
@@ -335,7 +301,7 @@ TEST(BrowserRegistry, KeepsOneRecordPerIdAndAnswersZeroForUnknownIds) {
 // a failure flag, by the host's call engine) and keeps 2. The view's page is then called
 // into over its channel: page functions in the main frame and a named child frame.
 TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
-  FakeViews views;
+  FakeBrowsers views;
   zolv::setViewLookup(&views);
   {
     CefRefPtr<ClientApp> app(new ClientApp);
@@ -345,10 +311,7 @@ TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
     ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), s, app.get(), nullptr));
 
     // Browser ids are given in creation order from 1.
-    {
-      std::lock_guard<std::mutex> g(views.lock);
-      views.units[1] = -1;
-    }
+    views.track(1);
     CefRefPtr<ProbeClient> view = openBrowser();
     ASSERT_TRUE(pumpUntil([&] { return view->probe != nullptr; })) << "no report from the view's page";
     CefRefPtr<ProbeClient> other = openBrowser();
@@ -374,9 +337,8 @@ TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
       EXPECT_EQ(client, p->GetString(5).ToWString()) << e.what;
       EXPECT_EQ(server, p->GetString(6).ToWString()) << e.what;
       if (e.answer == 1) {
-        std::lock_guard<std::mutex> g(views.lock);
-        EXPECT_EQ(ipcManager.findUnitByNames(server, client), views.units[1]);
-        EXPECT_NE(0, views.units[1]);
+        EXPECT_EQ(ipcManager.findUnitByNames(server, client), views.unitOf(1));
+        EXPECT_NE(0, views.unitOf(1));
       }
     }
     callsIntoThePage(app, view->browser);

@@ -71,6 +71,9 @@ TEST(Bridge, WindowParametersParseWithTheirDefaults) {
       {"[1,2]", false, 0, "0", true, 0},
       {R"({"x":"12"})", false, 0, "0", true, 0},
       {R"({"parentSign":-1})", false, 0, "0", true, 0},
+      // Booleans where numbers belong read as 1 and 0 (they used to throw out of the parser).
+      {R"({"x":true,"parentSign":true,"trans":true})", true, 1, "0", true, 1},
+      {R"({"x":false,"skin":false})", true, 0, "false", true, 0},
   };
   for (const ParamsCase& c : cases) {
     BridgeWindowParams p;

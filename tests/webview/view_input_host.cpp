@@ -8,7 +8,8 @@
 //   case NAME               what follows is reported under NAME
 //   send MSG WPARAM X Y     SendMessage to the view (no pumping: before the browser exists)
 //   ready                   pump until the browser exists and the page has painted
-//   cursor X Y              put the mouse there (keeps Wine's leave tracking quiet); clears the log
+//   cursor X Y              put the mouse there (keeps Wine's leave tracking quiet)
+//   cursorother             put the mouse on the centre of another window of the host
 //   keys [VK:d|VK:t ...]    the thread's key state: keys down (d) or toggled (t), all else up
 //   post MSG WPARAM X Y     PostMessage with the point in lParam, then pump
 //   postraw MSG WPARAM LPARAM
@@ -22,6 +23,7 @@
 //                           what had happened by then and afterwards
 //   state                   whether the window exists and the registry still has it
 //   capture                 whether the view has the mouse capture
+//   popup X Y W H           the engine opens a popup widget there (W 0: closes it)
 //
 // Report: NAME=the engine input calls in order ("Click(x,y,button,up,count,mods)",
 // "Move(x,y,leave,mods)", "Wheel(x,y,dx,dy,mods)", "Key(type,code,mods,native,system)", "Focus(f)",
@@ -48,6 +50,7 @@ namespace {
 const int kViewX = 1100, kViewY = 150, kViewW = 200, kViewH = 120;
 const DWORD kReadyBoundMs = 20000;
 const DWORD kTipBoundMs = 5000;
+const DWORD kTipMoveAgainMs = 500;
 const COLORREF kPageColour = RGB(0x33, 0x66, 0x99);
 
 std::map<std::string, std::string> report;
@@ -55,6 +58,7 @@ std::string currentCase = "start";
 HWND view = nullptr;
 HWND otherWindow = nullptr;
 int browserId = 0;
+LPARAM lastMove = 0;  // the point of the last posted WM_MOUSEMOVE
 
 void add(const std::string& token) {
   std::string& line = report[currentCase];
@@ -94,11 +98,13 @@ void recordEngineCalls() {
       {"CefBrowserHost::SendMouseWheelEvent", "Wheel"}, {"CefBrowserHost::SendKeyEvent", "Key"},
       {"CefBrowserHost::SendFocusEvent", "Focus"},      {"CefBrowserHost::SendCaptureLostEvent", "CaptureLost"},
       {"CefBrowserHost::WasResized", "Resized"},        {"CefBrowserHost::Invalidate", "Invalidate"},
-      {"CefBrowserHost::CloseBrowser", "Close"}};
+      {"CefBrowserHost::CloseBrowser", "Close"},         {"engine:OnTooltip", "Tooltip"}};
   for (const YrqCall& c : YrqTestCalls()) {
     const auto it = kShort.find(c.name);
     if (it == kShort.end()) continue;
-    const std::string rest = argsAfterId(c.args);
+    std::string rest = argsAfterId(c.args);
+    for (char& ch : rest)
+      if (ch == ' ') ch = '_';  // one report token
     if (it->second == "CaptureLost" || it->second == "Resized" || it->second == "Close")
       add(it->second);
     else
@@ -223,7 +229,10 @@ void runCommand(const std::string& line) {
     int x = 0, y = 0;
     in >> msg >> wp >> x >> y;
     SendMessageW(view, msg, wp, pointParam(x, y));
-    if (msg == WM_LBUTTONDOWN) add(std::string("capture=") + (GetCapture() == view ? "1" : "0"));
+    if (msg == WM_LBUTTONDOWN) {
+      add(std::string("capture=") + (GetCapture() == view ? "1" : "0"));
+      add(std::string("focus=") + (GetFocus() == view ? "1" : "0"));
+    }
   } else if (cmd == "ready") {
     const bool ok = pumpUntil([] { return browserId != 0 && pageShown(); }, kReadyBoundMs);
     add(std::string("ready=") + (ok ? "1" : "0"));
@@ -235,7 +244,10 @@ void runCommand(const std::string& line) {
     const POINT p = toScreen(x, y);
     SetCursorPos(p.x, p.y);
     pumpFor(150);
-    YrqTestClearCalls();
+  } else if (cmd == "cursorother") {
+    RECT r = {};
+    GetWindowRect(otherWindow, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   } else if (cmd == "keys") {
     setKeys(in);
   } else if (cmd == "post" || cmd == "screen") {
@@ -248,6 +260,7 @@ void runCommand(const std::string& line) {
       y = p.y;
     }
     PostMessageW(view, msg, wp, pointParam(x, y));
+    if (msg == WM_MOUSEMOVE) lastMove = pointParam(x, y);
     pumpFor(30);
   } else if (cmd == "postraw") {
     unsigned msg = 0;
@@ -269,7 +282,18 @@ void runCommand(const std::string& line) {
   } else if (cmd == "tip") {
     std::string expect;
     std::getline(in >> std::ws, expect);
-    pumpUntil([&] { return tooltipState() == expect; }, kTipBoundMs);
+    // A leave notice that another test's window causes takes the page's tooltip away
+    // until the next move: a tooltip that is awaited gets the move again now and then.
+    DWORD nextMove = GetTickCount() + kTipMoveAgainMs;
+    pumpUntil(
+        [&] {
+          if (expect != "none" && static_cast<LONG>(GetTickCount() - nextMove) >= 0) {
+            PostMessageW(view, WM_MOUSEMOVE, 0, lastMove);
+            nextMove = GetTickCount() + kTipMoveAgainMs;
+          }
+          return tooltipState() == expect;
+        },
+        kTipBoundMs);
     add("tip=" + tooltipState());
   } else if (cmd == "focus") {
     std::string which;
@@ -283,6 +307,10 @@ void runCommand(const std::string& line) {
     pumpFor(50);
   } else if (cmd == "state") {
     probeState();
+  } else if (cmd == "popup") {
+    int x = 0, y = 0, w = 0, h = 0;
+    in >> x >> y >> w >> h;
+    add(std::string("popup=") + (YrqTestPopupWidget(browserId, w > 0, CefRect(x, y, w, h)) ? "1" : "0"));
   } else if (cmd == "capture") {
     add(std::string("capture=") + (GetCapture() == view ? "1" : "0"));
   }
@@ -303,6 +331,14 @@ std::string writePage() {
          "background:#ffffff'></div>"
          "<div title='Other tip' style='position:absolute;left:100px;top:20px;width:60px;height:40px;"
          "background:#eeeeee'></div>"
+         // What the page hears of presses, shown as this box's title.
+         "<div id='presses' title='presses' style='position:absolute;left:150px;top:65px;width:40px;"
+         "height:25px;background:#cccccc'></div>"
+         "<script>var box = document.getElementById('presses'); var seen = [];"
+         "box.addEventListener('mousedown', function (e) {"
+         "  seen.push(e.button + ':' + e.detail + (e.ctrlKey ? 'c' : '') + (e.shiftKey ? 's' : ''));"
+         "  box.setAttribute('title', 'presses ' + seen.join(' '));"
+         "});</script>"
          "</body></html>";
   std::string url = "file:///" + CefString(path).ToString();
   for (auto& c : url)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/host_report.h"
+#include "../support/run_host.h"
 
 namespace {
 
@@ -26,30 +26,8 @@ std::wstring tempPath(const std::wstring& name) {
 
 Report runHost(const std::string& script, const std::wstring& mode) {
   const std::wstring scriptPath = tempPath(L"view_input_script");
-  const std::wstring reportPath = tempPath(L"view_input_report");
   std::ofstream(scriptPath.c_str(), std::ios::binary) << script;
-  DeleteFileW(reportPath.c_str());
-  std::wstring line = L"\"" + binFolder() + L"\\view_input_host.exe\" \"" + reportPath + L"\" \"" + scriptPath +
-                      L"\" " + mode;
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  Report r;
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    ADD_FAILURE() << "cannot start view_input_host: " << GetLastError();
-    return r;
-  }
-  if (WaitForSingleObject(pi.hProcess, kHostBoundMs) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "view_input_host did not end within " << kHostBoundMs << " ms";
-    TerminateProcess(pi.hProcess, 99);
-  }
-  DWORD exitCode = 0;
-  GetExitCodeProcess(pi.hProcess, &exitCode);
-  EXPECT_EQ(exitCode, 0u);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  r = tessark_test::readReport(reportPath);
-  DeleteFileW(reportPath.c_str());
+  Report r = tessark_test::runTestHost(L"view_input_host", L"\"" + scriptPath + L"\" " + mode, kHostBoundMs);
   DeleteFileW(scriptPath.c_str());
   return r;
 }

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "../support/message_window.h"
+#include "../support/step_loop.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
@@ -131,32 +131,11 @@ const wchar_t* __stdcall getInjectJS(HWND*, const wchar_t*, const wchar_t*) { re
 WindowCallbacks windows = {};
 
 // A timer of a host window drives every mode; step() answers true when it is done.
-std::function<bool()> step;
-DWORD deadline = 0;
-LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_TIMER) {
-    if (GetTickCount() > deadline) {
-      KillTimer(w, 1);
-      report["quit_by_bound"] = "1";
-      QuitLoop();
-    } else if (step && step()) {
-      step = nullptr;
-    }
-    return 0;
-  }
-  return DefWindowProcW(w, msg, wp, lp);
-}
+std::function<bool()>& step = tessark_test::stepLoop().step;
 
-HWND hostWindow() { return tessark_test::makeMessageWindow(hostWindowProc, L"WebViewTestHost"); }
+HWND hostWindow() { return tessark_test::stepLoopWindow(L"WebViewTestHost"); }
 
-void runLoop() {
-  deadline = GetTickCount() + kBoundMs;
-  HWND w = hostWindow();
-  SetTimer(w, 1, kTimerMs, nullptr);
-  RunLoop();
-  report["loop_returned"] = "1";
-  DestroyWindow(w);
-}
+void runLoop() { tessark_test::runStepLoop(report, kBoundMs, kTimerMs, L"WebViewTestHost"); }
 
 HWND openView(const std::string& url, int alpha, bool transparent, int x = kViewX, int y = kViewY,
              bool inTaskbar = true) {

@@ -57,6 +57,11 @@ YRQ_EXPORT bool YrqTestCrashPlugin(int browser_id, const std::string& plugin_pat
 YRQ_EXPORT int YrqTestDragEnter(int browser_id, const std::string& link_url, const std::string& file_path,
                                 int mask);
 
+// UI thread: a popup widget of a windowless browser opens at `rect` (view
+// coordinates: OnPopupShow(true), then OnPopupSize) or closes (OnPopupShow(false)).
+// false for an unknown, closed or windowed browser, or off the UI thread.
+YRQ_EXPORT bool YrqTestPopupWidget(int browser_id, bool show, const CefRect& rect);
+
 // Schemes registered with CefRegisterSchemeHandlerFactory, as "scheme" or
 // "scheme://domain".
 YRQ_EXPORT std::vector<std::string> YrqTestRegisteredSchemes();

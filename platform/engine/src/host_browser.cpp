@@ -623,6 +623,7 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
     }
     case kMsgTooltip: {
       CefString text = r.str();
+      logCall("engine:OnTooltip", std::to_string(id_) + "," + text.ToString());
       CefRefPtr<CefDisplayHandler> dh = displayHandler();
       if (dh) dh->OnTooltip(this, text);
       break;

@@ -233,8 +233,11 @@ void FrameDocument::ScheduleTimers() {
 }
 
 // Timers set by a script that no input or load started (a host's Eval) are run too; the
-// schedule is a posted task, so this never runs script from inside the adding one.
-void FrameDocument::OnTimerAdded(page::Document&) { ScheduleTimers(); }
+// schedule is a posted task, so this never runs script from inside the adding one. While
+// the page starts, the end of its start schedules them, as before.
+void FrameDocument::OnTimerAdded(page::Document&) {
+  if (!starting_) ScheduleTimers();
+}
 
 void FrameDocument::RunTimers() {
   if (!doc_) return;

@@ -1,13 +1,13 @@
 #pragma once
-// For tests whose own thread is the engine's UI thread: pump its messages (and so the
-// engine's UI tasks) until a condition holds or a bound passes.
+// For tests whose own thread is the engine's UI thread: runs its tasks (and any window
+// messages) until a condition holds or a bound passes.
 #include <windows.h>
 
 #include <functional>
 
 namespace tessark_test {
 
-inline bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
+inline bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   while (!done()) {
     if (GetTickCount() - start > timeoutMs) return false;
@@ -16,7 +16,7 @@ inline bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
   return true;
 }

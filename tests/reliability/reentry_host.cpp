@@ -1,0 +1,128 @@
+// A host built against tessark.h only whose table entries call back into the library
+// while the library is calling them, and writes what happened as key=value lines.
+//
+//   reentry_host <report> <mode> [pages]
+//     close-self     onBrowserCreated closes the very view it is told about
+//     close-all      the second view's onBrowserCreated closes every view, its own too;
+//                    onBrowserClosed of the first closes it again
+// "pages": page processes from render.exe instead of single-process mode, so closing a
+// view also makes a two-way call into its page.
+// Every mode ends by its last view closing; a bound quits the loop otherwise and says so.
+#include <windows.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "../support/message_window.h"
+#include "tessark.h"
+
+namespace {
+
+const DWORD kBoundMs = 20000;
+const int kViewX = 1500, kViewY = 100, kViewW = 120, kViewH = 80;
+
+std::map<std::string, std::string> report;
+std::wstring mode;
+std::wstring pageUrl;
+int createdCount = 0, closedCount = 0, opened = 0;
+std::set<HWND> views;
+int depth = 0, deepest = 0;  // how far table entries nest inside one another
+
+struct Nesting {
+  Nesting() { deepest = std::max(deepest, ++depth); }
+  ~Nesting() { --depth; }
+};
+
+HWND openView() {
+  const int x = kViewX, y = kViewY + 90 * opened, w = kViewW, h = kViewH, alpha = 255;
+  const bool taskbar = false, transparent = false;
+  ++opened;
+  HWND view = CreateWebView(x, y, w, h, pageUrl.c_str(), alpha, taskbar, transparent);
+  if (view) views.insert(view);
+  return view;
+}
+
+void __stdcall onBrowserCreated(HWND*, HWND* window, int*, int*) {
+  Nesting n;
+  ++createdCount;
+  const HWND view = *window;
+  if (mode == L"close-self") {
+    CloseWebview(view);  // the view whose creation is being reported
+  } else if (mode == L"close-all" && createdCount == 2) {
+    CloseAllWebView();
+  }
+}
+
+void __stdcall onBrowserClosed(int*) {
+  Nesting n;
+  ++closedCount;
+  // Every view again, the one whose close is being reported among them.
+  if (mode == L"close-all") CloseAllWebView();
+}
+
+EchoCallbacks echo = {};
+
+DWORD deadline = 0;
+LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER && GetTickCount() > deadline) {
+    KillTimer(w, 1);
+    report["quit_by_bound"] = "1";
+    QuitLoop();
+    return 0;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+std::wstring writePage() {
+  wchar_t tmp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring path = std::wstring(tmp) + L"tessark_reentry_" + std::to_wstring(GetCurrentProcessId()) + L".html";
+  std::ofstream(path.c_str(), std::ios::binary) << "<html><body style='background:#fff'>re-entry</body></html>";
+  std::wstring url = L"file:///" + path;
+  for (wchar_t& c : url)
+    if (c == L'\\') c = L'/';
+  return url;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // The page processes are render.exe; this program is only ever the host.
+  const bool pages = argc > 3 && std::wstring(argv[3]) == L"pages";
+  const int code = InitLibrary(GetModuleHandleW(nullptr), pages ? L"render.exe" : nullptr);
+  if (code >= 0) return code;
+  if (argc < 3) return 2;
+  const std::wstring reportPath = argv[1];
+  mode = argv[2];
+  report["start"] = std::to_string(code);
+  pageUrl = writePage();
+  echo.onBrowserCreated = onBrowserCreated;
+  echo.onBrowserClosed = onBrowserClosed;
+  InitEchoFn(&echo);
+
+  openView();
+  if (mode != L"close-self") openView();
+
+  deadline = GetTickCount() + kBoundMs;
+  HWND host = tessark_test::makeMessageWindow(hostWindowProc, L"ReentryTestHost");
+  SetTimer(host, 1, 50, nullptr);
+  RunLoop();
+  report["loop_returned"] = "1";
+  DestroyWindow(host);
+
+  int left = 0;
+  for (HWND v : views) left += IsWindow(v) ? 1 : 0;
+  report["views_opened"] = std::to_string(opened);
+  report["views_left"] = std::to_string(left);
+  report["created"] = std::to_string(createdCount);
+  report["closed_notices"] = std::to_string(closedCount);
+  report["deepest_nesting"] = std::to_string(deepest);
+  std::ofstream out(reportPath.c_str(), std::ios::binary);
+  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
+  out.close();
+  InitEchoFn(nullptr);
+  TessarkFreeLibrary();
+  return 0;
+}

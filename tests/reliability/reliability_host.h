@@ -1,0 +1,120 @@
+#pragma once
+// The host of the reliability tests, in the test process: the library's application
+// object and host call engine, the engine started on the test's main thread (its UI
+// thread), and browsers whose page processes the engine starts from
+// reliability_page.exe. The host's view registry is a lookup of the tests' own that
+// tracks browser ids; registration binds each to its page process's channel as the
+// library's view registry would.
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "app/client_app.h"
+#include "tests/support/tracked_views.h"
+#include "yrq_client.h"
+#include "yrq_frame.h"
+#include "yrq_load_handler.h"
+
+namespace reliability {
+
+using tessark_test::TrackedViews;
+
+// UI thread.
+class Client : public CefClient, public CefLifeSpanHandler, public CefLoadHandler {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  void OnAfterCreated(CefRefPtr<CefBrowser> b) override { browser = b; }
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override { closed = true; }
+  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) override {
+    if (frame && frame->IsMain()) loaded = true;
+  }
+
+  CefRefPtr<CefBrowser> browser;
+  bool closed = false;
+  bool loaded = false;  // the main frame has loaded
+  IMPLEMENT_REFCOUNTING(Client);
+};
+
+struct PageAnswer {
+  bool success = false;
+  std::string text;  // the first answer value as UTF-8; empty without one
+};
+
+// What the process holds at one moment.
+struct ProcessFigures {
+  DWORD handles = 0;
+  DWORD threads = 0;
+  SIZE_T privateBytes = 0;
+};
+ProcessFigures processFigures();
+// Committed private memory alone: cheaper than all the figures.
+SIZE_T committedPrivateBytes();
+
+// The library's application object with a hook behind the preparation of each page
+// process's channel (an engine thread of the host, before the process starts).
+class HookedApp : public ClientApp {
+ public:
+  using Hook = std::function<void(CefRefPtr<CefListValue> extraInfo)>;
+  void setChannelHook(Hook hook);
+  void OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info) override;
+
+ private:
+  std::mutex lock_;
+  Hook hook_;
+};
+
+class Host {
+ public:
+  // Starts the engine once per test process, on the calling thread.
+  static Host& get();
+
+  // Opens a browser on the test page and waits until its page process has registered it
+  // and its page has loaded; 0 on failure. `mode` goes to the page process's environment.
+  int open(const char* mode = "");
+  // Opens a browser without waiting for registration (for pages that never register).
+  int openUnwaited(const char* mode);
+  void close(int id);
+  // Closes every browser still open and waits for the page processes to end.
+  void closeAll();
+
+  // UI thread: two-way calls into the page over the library's host call engine.
+  PageAnswer callPage(int id, const std::string& function, const std::string& argument);
+  // One-way: the page's invokeMethod(module, method, parameters, flag).
+  void notePage(int id, const std::string& method, const std::string& parameters);
+  // A two-way call that may come back without any reply (no channel): false then.
+  bool reaches(int id);
+
+  // Runs the UI thread's tasks until `done` or `ms` milliseconds have passed.
+  bool pumpUntil(const std::function<bool()>& done, DWORD ms = 15000);
+  void pumpFor(DWORD ms);
+  // Runs the tasks already queued on the UI thread.
+  void drain();
+
+  // The figures once the UI thread is idle: the least handles and threads seen over a
+  // few samples, so that a handle held for a moment by a task in flight does not count.
+  ProcessFigures settledFigures();
+
+  int unitOf(int id) { return views.unitOf(id); }
+  bool loaded(int id) { return clients_.count(id) && clients_[id]->loaded; }
+  DWORD pageProcessId(int id);
+  // The event a page process sets through soak.signal(what).
+  HANDLE pageEvent(int id, const wchar_t* what);
+
+  CefRefPtr<HookedApp> app;
+  TrackedViews views;
+
+ private:
+  Host();
+  std::string pageUrl_;
+  int nextId_ = 1;
+  std::map<int, CefRefPtr<Client>> clients_;
+};
+
+// Kills a process by id from any thread; true when it has ended.
+bool killProcess(DWORD pid);
+
+}  // namespace reliability

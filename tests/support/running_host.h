@@ -1,0 +1,77 @@
+#pragma once
+// A test host of the bin folder as a process of its own, for tests that act on it while
+// it runs (find its windows, send it messages) before they wait for its report.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "host_report.h"
+
+namespace tessark_test {
+
+struct HostRun {
+  Report report;
+  DWORD exitCode = 0xffffffffu;
+};
+
+// One run of a host: started by the constructor, ended by finish (or, when a test
+// returned early, ended by force in the destructor).
+class HostProcess {
+ public:
+  // `program` is the name of a program in the bin folder without ".exe"; `args` follow
+  // the report path.
+  HostProcess(const std::wstring& program, const std::wstring& args) {
+    wchar_t tmp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, tmp);
+    reportPath = std::wstring(tmp) + program + L"_report" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    DeleteFileW(reportPath.c_str());
+    std::wstring line = L"\"" + binFolder() + L"\\" + program + L".exe\" \"" + reportPath + L"\"";
+    if (!args.empty()) line += L" " + args;
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info)) {
+      ADD_FAILURE() << "cannot start the host: " << GetLastError();
+      info = PROCESS_INFORMATION();
+    }
+  }
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+  ~HostProcess() {
+    if (!info.hProcess) return;
+    TerminateProcess(info.hProcess, 99);
+    WaitForSingleObject(info.hProcess, kKillWaitMs);
+    close();
+  }
+
+  DWORD pid() const { return info.dwProcessId; }
+
+  // Waits for the end, at most boundMs (then ends it by force and fails).
+  HostRun finish(DWORD boundMs) {
+    HostRun run;
+    if (!info.hProcess) return run;
+    if (WaitForSingleObject(info.hProcess, boundMs) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the host did not end within " << boundMs << " ms";
+      TerminateProcess(info.hProcess, 99);
+      WaitForSingleObject(info.hProcess, kKillWaitMs);
+    }
+    GetExitCodeProcess(info.hProcess, &run.exitCode);
+    close();
+    run.report = readReport(reportPath);
+    DeleteFileW(reportPath.c_str());
+    return run;
+  }
+
+ private:
+  static const DWORD kKillWaitMs = 5000;
+  void close() {
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    info = PROCESS_INFORMATION();
+  }
+
+  std::wstring reportPath;
+  PROCESS_INFORMATION info = {};
+};
+
+}  // namespace tessark_test
