@@ -572,11 +572,16 @@ void modeEvents() {
     SendMessageW(w, WM_KEYDOWN, 'A', 0);
   });
   then("focused", [=] { return titleOf[browserIn(host)].find("key=65") != std::string::npos; });
-  thenSettle("focus_reported", 300);
-  thenDo("space_in_field", [=] { SendMessageW(browserWindows[browserIn(host)], WM_KEYDOWN, VK_SPACE, 0); });
-  then("space_reached", [=] {
-    const std::string& t = titleOf[browserIn(host)];
-    return t.find("key=32") != std::string::npos;
+  // The page reports the focus to the engine on its own time: until it has, a space is
+  // still swallowed, so the host presses it again now and then.
+  auto lastPress = std::make_shared<DWORD>(0);
+  then("space_in_field", [=] {
+    if (titleOf[browserIn(host)].find("key=32") != std::string::npos) return true;
+    if (GetTickCount() - *lastPress > 200) {
+      *lastPress = GetTickCount();
+      SendMessageW(browserWindows[browserIn(host)], WM_KEYDOWN, VK_SPACE, 0);
+    }
+    return false;
   });
   thenDo("drags_and_plugin", [=] {
     const int id = browserIn(host);
@@ -657,8 +662,12 @@ void modeInject() {
     GetWindowTextW(view, text, 64);
     return id && titleOf[id] == "control-injected" && narrow(text) == "view-injected";
   });
-  // The child's script would log after the main frame's: give it the time to.
-  thenSettle("child_scripts", 500);
+  // The child frames' scripts log after the main frames': the view's child must have
+  // run, and the control's child would run by about the same time.
+  then("child_scripts", [=] {
+    return readFile(wide(logFolder + "\\console.log")).find("ran:wc_kid.html:view") != std::string::npos;
+  });
+  thenSettle("control_child_would_run", 300);
   // Plug-in crashes: the view's is not told, the control's is (after it).
   thenDo("plugins", [=] {
     report["view_id"] = std::to_string(browserIn(nullptr));
@@ -772,7 +781,9 @@ void modeCrash(const std::wstring& pageName) {
     if (*until == 0) *until = GetTickCount() + 1500;
     size_t addresses = 0;
     for (auto& e : events) addresses += e.name == "address";
-    return addresses > 1 || GetTickCount() >= *until;
+    // Once a reload was asked, its address is waited for.
+    const bool reloading = !YrqTestCallsNamed("CefFrame::LoadURL").empty();
+    return addresses > 1 || (!reloading && GetTickCount() >= *until);
   });
   thenDo("end", [=] {
     report["reloads"] = engineCalls("CefFrame::LoadURL");
