@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/host_entry.h"
 #include "lifecycle/host_tables.h"
 #include "lifecycle/message_loop.h"
 #include "yrq_command_line.h"
@@ -96,14 +97,16 @@ bool ClientHandler::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFr
 
 void ClientHandler::notifyWindowlessPopup(int browserId, const std::wstring& frameName, const std::wstring& url) {
   HWND view = viewWindowFinder ? viewWindowFinder(browserId) : nullptr;
-  if (!view || !windowCallbacks) return;
-  windowCallbacks->onPopup(&view, url.c_str(), frameName.c_str());
+  auto notify = hostEntry(windowCallbacks, &WindowCallbacks::onPopup);
+  if (!view || !notify) return;
+  notify(&view, url.c_str(), frameName.c_str());
 }
 
 void ClientHandler::notifyWindowedPopup(int browserId, const std::wstring& url) {
-  if (!echoCallbacks) return;
+  auto notify = hostEntry(echoCallbacks, &EchoCallbacks::onPopup);
+  if (!notify) return;
   int id = browserId;
-  echoCallbacks->onPopup(&id, url.c_str(), nullptr);
+  notify(&id, url.c_str(), nullptr);
 }
 
 void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
@@ -129,7 +132,7 @@ void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
     int hostValue = host->GetHostValue();
     HWND parent = GetParent(window);
     int id = browser->GetIdentifier();
-    if (echoCallbacks) echoCallbacks->onBrowserCreated(&parent, &window, &hostValue, &id);
+    if (auto created = hostEntry(echoCallbacks, &EchoCallbacks::onBrowserCreated)) created(&parent, &window, &hostValue, &id);
   }
   if (closeOnArrival && host) {
     closeOnArrival = false;
@@ -168,8 +171,8 @@ void ClientHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   if (--openBrowsers == 0) {
     messageRouter = nullptr;
     quitMessageLoop();
-  } else if (echoCallbacks) {
-    echoCallbacks->onBrowserClosed(&id);
+  } else if (auto closed = hostEntry(echoCallbacks, &EchoCallbacks::onBrowserClosed)) {
+    closed(&id);
   }
 }
 

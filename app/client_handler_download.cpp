@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "app/client_handler.h"
+#include "app/host_entry.h"
 #include "lifecycle/host_tables.h"
 
 std::string ClientHandler::downloadPathFor(const CefString& suggestedName) {
@@ -15,11 +16,11 @@ std::string ClientHandler::downloadPathFor(const CefString& suggestedName) {
 void ClientHandler::OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
                                      const CefString& suggested_name,
                                      CefRefPtr<CefBeforeDownloadCallback> callback) {
-  if (echoCallbacks) {
+  if (auto notify = hostEntry(echoCallbacks, &EchoCallbacks::onBeforeDownload)) {
     int id = browser->GetIdentifier();
     const std::wstring url = download_item ? download_item->GetURL().ToWString() : std::wstring();
     const std::wstring name = suggested_name.ToWString();
-    echoCallbacks->onBeforeDownload(&id, url.c_str(), name.c_str());
+    notify(&id, url.c_str(), name.c_str());
     return;
   }
   if (callback) callback->Continue(downloadPathFor(suggested_name), true);

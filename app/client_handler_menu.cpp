@@ -6,6 +6,7 @@
 
 #include "app/client_handler.h"
 #include "app/client_handler_menu.h"
+#include "app/host_entry.h"
 #include "lifecycle/host_tables.h"
 #include "yrq_stream.h"
 
@@ -63,11 +64,12 @@ void ClientHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr
 bool ClientHandler::OnContextMenuCommand(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
                                          CefRefPtr<CefContextMenuParams>, int command_id,
                                          CefContextMenuHandler::EventFlags) {
-  if (!browser || !windowCallbacks) return false;
+  auto offer = hostEntry(windowCallbacks, &WindowCallbacks::onContextMenuCommand);
+  if (!browser || !offer) return false;
   HWND view = viewWindowOf(browser->GetIdentifier());
   if (!view) return false;
   int command = command_id;
-  return windowCallbacks->onContextMenuCommand(&view, &command);
+  return offer(&view, &command);
 }
 
 // IO thread.

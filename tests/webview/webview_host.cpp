@@ -306,6 +306,39 @@ void modeEarlyClose() {
   };
 }
 
+// Both tables set with every entry left empty: creating, a popup, closing one of two
+// views and closing the last must skip the empty entries.
+void modeEmptyEntries() {
+  static EchoCallbacks emptyEcho = {};
+  static WindowCallbacks emptyWindows = {};
+  InitEchoFn(&emptyEcho);
+  InitVorn(&emptyWindows);
+  const std::string popupUrl =
+      fileUrl("tessark_empty_a.html",
+              "<html><body style='margin:0;background:#ff0000'><script>window.open('popup_target.html');</script>"
+              "</body></html>");
+  const std::string plainUrl =
+      fileUrl("tessark_empty_b.html", "<html><body style='margin:0;background:#00ff00'></body></html>");
+  HWND a = openView(popupUrl, 255, false, kViewX, kViewY - 200);
+  HWND b = openView(plainUrl, 255, false, kViewX, kViewY + 200);
+  int phase = 0;
+  step = [=]() mutable {
+    if (phase == 0) {
+      if (screenPixel(kViewX + 5, kViewY - 195) != RGB(255, 0, 0) ||
+          screenPixel(kViewX + 5, kViewY + 205) != RGB(0, 255, 0))
+        return false;
+      CloseWebview(a);
+      phase = 1;
+      return false;
+    }
+    if (IsWindow(a)) return false;
+    report["a_window_gone"] = "1";
+    report["b_window_alive"] = IsWindow(b) ? "1" : "0";
+    CloseAllWebView();
+    return true;
+  };
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -324,6 +357,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (mode == L"nonview") modeNonView();
   else if (mode == L"popup") modePopup();
   else if (mode == L"early") modeEarlyClose();
+  else if (mode == L"empty-entries") modeEmptyEntries();
   runLoop();
   std::string ids;
   for (int id : closed) ids += (ids.empty() ? "" : ",") + std::to_string(id);

@@ -116,4 +116,10 @@ TEST(WebView, ViewClosedBeforeItsBrowserExistsStillEndsTheLoop) {
   expectLoopEndedByLastView(r);
 }
 
+TEST(WebView, HostTablesWithEmptyEntriesAreSkipped) {
+  const Report r = runHost(L"empty-entries");
+  expectFields(r, {{"a_window_gone", "1"}, {"b_window_alive", "1"}, {"created_count", "0"}, {"closed_ids", ""}});
+  expectLoopEndedByLastView(r);
+}
+
 }  // namespace
