@@ -17,7 +17,8 @@
 //   other MSG WPARAM        the screen point of the centre of another window of the host
 //   wait MS                 pump
 //   tip EXPECT              pump until the view's tooltip reads EXPECT ("text|wrap width",
-//                           spaces as "_", or "none"; bounded), report it
+//                           spaces as "_", or "none"; bounded), report it; a text counts
+//                           when it was shown since the last "tip"
 //   focus view|other        SetFocus
 //   closeblocked MS         WM_CLOSE while the page process is stopped for MS (multi), report
 //                           what had happened by then and afterwards
@@ -35,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -65,6 +67,11 @@ void add(const std::string& token) {
   line += (line.empty() ? "" : " ") + token;
 }
 
+std::string tooltipState();
+// Every tooltip state seen while pumping since the last "tip" command: a tooltip may be
+// gone again before it is asked for, when another test's window takes the real focus.
+std::set<std::string> tipsSeen;
+
 void pumpFor(DWORD ms) {
   const DWORD end = GetTickCount() + ms;
   do {
@@ -72,6 +79,7 @@ void pumpFor(DWORD ms) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) continue;  // the last browser's close; this host ends itself
       DispatchMessageW(&msg);  // no TranslateMessage: scripts post every WM_CHAR themselves
+      if (view) tipsSeen.insert(tooltipState());
     }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   } while (static_cast<LONG>(GetTickCount() - end) < 0);
@@ -291,10 +299,11 @@ void runCommand(const std::string& line) {
             PostMessageW(view, WM_MOUSEMOVE, 0, lastMove);
             nextMove = GetTickCount() + kTipMoveAgainMs;
           }
-          return tooltipState() == expect;
+          return tooltipState() == expect || (expect != "none" && tipsSeen.count(expect));
         },
         kTipBoundMs);
-    add("tip=" + tooltipState());
+    add("tip=" + (expect != "none" && tipsSeen.count(expect) ? expect : tooltipState()));
+    tipsSeen.clear();
   } else if (cmd == "focus") {
     std::string which;
     in >> which;

@@ -203,8 +203,9 @@ std::string inputScript() {
   s += "case wheel_shift\nkeys 16:d\nscreen " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(240, MK_SHIFT)) + " 180 100\nkeys\n";
   s += "case wheel_elsewhere\nother " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(120, 0)) + "\n";
   // Tooltips: the first box's title, nothing, again, a focus change, the same box, the other box.
-  // The focus messages are posted: the real focus of this desktop is shared with other tests.
-  s += "case tooltip\n" + post(WM_SETFOCUS, 0, 0, 0) + hover(50, 40) + "tip Hello_tip|250\n" + hover(180, 100) +
+  // The focus messages are posted, and the real focus stays on another window: other
+  // tests' windows take the real focus now and then.
+  s += "case tooltip\nfocus other\n" + post(WM_SETFOCUS, 0, 0, 0) + hover(50, 40) + "tip Hello_tip|250\n" + hover(180, 100) +
        "tip none\n" + hover(50, 40) + "tip Hello_tip|250\n" + post(WM_KILLFOCUS, 0, 0, 0) + "tip none\n" +
        hover(55, 45) + "wait 300\ntip none\n" +
        hover(130, 40) + "tip Other_tip|250\n";
