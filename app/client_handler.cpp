@@ -22,6 +22,8 @@ void postToUi(std::function<void()> task) { CefPostTask(TID_UI, CefCreateClosure
 
 void ClientHandler::setViewWindowFinder(ViewWindowFinder finder) { viewWindowFinder = finder; }
 
+HWND ClientHandler::viewWindowOf(int browserId) { return viewWindowFinder ? viewWindowFinder(browserId) : nullptr; }
+
 int ClientHandler::browserCount() { return openBrowsers; }
 
 ClientHandler::ClientHandler() {

@@ -40,6 +40,8 @@ class ClientHandler : public CefClient,
   // null when no view holds the browser. Installed by the view registry.
   using ViewWindowFinder = HWND (*)(int browserId);
   static void setViewWindowFinder(ViewWindowFinder finder);
+  // The view window of a browser through the installed finder; null without one (UI thread).
+  static HWND viewWindowOf(int browserId);
 
   // Gives the tooltip of the view that holds a browser its text; false when no view
   // holds it (UI thread). Installed by the view registry.
