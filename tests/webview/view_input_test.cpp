@@ -12,7 +12,6 @@
 
 namespace {
 
-using tessark_test::binFolder;
 using tessark_test::field;
 using tessark_test::Report;
 
@@ -40,6 +39,17 @@ std::vector<std::string> tokens(const Report& r, const std::string& name, const 
   while (in >> t)
     if (t.compare(0, kind.size(), kind) == 0) out.push_back(t);
   return out;
+}
+
+// Wine moves the mouse to where the real pointer is now and then (a capture or a window
+// that changes): such moves are left out where a case compares everything.
+std::string withoutMoves(const Report& r, const std::string& name) {
+  std::string s;
+  std::istringstream in(field(r, name.c_str()));
+  std::string t;
+  while (in >> t)
+    if (t.compare(0, 5, "Move(") != 0) s += (s.empty() ? "" : " ") + t;
+  return s;
 }
 
 std::string joined(const std::vector<std::string>& v) {
@@ -71,6 +81,8 @@ std::string rdown(int x, int y) { return post(WM_RBUTTONDOWN, MK_RBUTTON, x, y);
 std::string rup(int x, int y) { return post(WM_RBUTTONUP, 0, x, y); }
 std::string rdbl(int x, int y) { return post(WM_RBUTTONDBLCLK, MK_RBUTTON, x, y); }
 std::string cursor(int x, int y) { return "cursor " + n(x) + " " + n(y) + "\n"; }
+// The pointer there, and a move there that reaches the view whatever else has the pointer.
+std::string hover(int x, int y) { return cursor(x, y) + post(WM_MOUSEMOVE, 0, x, y); }
 
 // Half the double-click rectangle plus one: the nearest point of a new series.
 int farStep() { return GetSystemMetrics(SM_CXDOUBLECLK) / 2 + 1; }
@@ -92,7 +104,8 @@ std::vector<ClickCase> clickCases() {
       {"right_double", cursor(10, 80) + rdown(10, 80) + rup(10, 80) + rdbl(10, 80) + rup(10, 80) + rdown(10, 80) + rup(10, 80),
        "2:0:1 2:1:1 2:1:1 2:0:3 2:1:3"},
       // Too far from the first press: a new series, whose origin is the new point.
-      {"distance", cursor(40, 90) + down(40, 90) + up(40, 90) + down(40 + f, 90) + up(40 + f, 90) + dbl(40 + f, 90) +
+      {"distance", cursor(40, 90) + down(40, 90) + up(40, 90) + cursor(40 + f, 90) + down(40 + f, 90) + up(40 + f, 90) +
+                       dbl(40 + f, 90) +
                        up(40 + f, 90) + down(40 + f, 90),
        "0:0:1 0:1:1 0:0:1 0:1:1 0:0:2 0:1:1 0:0:3"},
       {"late", cursor(60, 100) + down(60, 100) + up(60, 100) + "wait " + n(lateMs()) + "\n" + down(60, 100) + up(60, 100),
@@ -112,9 +125,11 @@ std::vector<ClickCase> clickCases() {
   };
 }
 
+// Key states as "VK:d" (down) or "VK:t" (toggled): VK_SHIFT 16, VK_CONTROL 17, VK_MENU 18,
+// VK_CAPITAL 20, VK_NUMLOCK 144, VK_LSHIFT 160, VK_RSHIFT 161, VK_RCONTROL 163, VK_LMENU 164.
 struct KeyCase {
   const char* name;
-  const char* keys;  // "VK:d" down, "VK:t" toggled
+  const char* keys;
   UINT vk;
   bool extended;
   int flags;
@@ -178,19 +193,33 @@ std::string inputScript() {
     s += std::string("case ") + k.name + "\nkeys " + k.keys + "\npostraw " + n(WM_KEYDOWN) + " " + n(k.vk) + " " +
          n(lp) + "\nkeys\n";
   }
-  s += "case key_kinds\npostraw " + n(WM_KEYUP) + " 65 3221225473\npostraw " + n(WM_CHAR) + " 97 1\n" +
-       "keys 18:d\npostraw " + n(WM_SYSKEYDOWN) + " 65 536870913\npostraw " + n(WM_SYSKEYUP) + " 65 3758096385\n" +
-       "postraw " + n(WM_SYSCHAR) + " 97 536870913\nkeys\n";
+  // lParam: repeat count 1; bit 29 Alt held; bits 30 and 31 a release.
+  s += "case key_kinds\npostraw " + n(WM_KEYUP) + " 65 0xC0000001\npostraw " + n(WM_CHAR) + " 97 1\n" +
+       "keys 18:d\npostraw " + n(WM_SYSKEYDOWN) + " 65 0x20000001\npostraw " + n(WM_SYSKEYUP) + " 65 0xE0000001\n" +
+       "postraw " + n(WM_SYSCHAR) + " 97 0x20000001\nkeys\n";
   for (const MouseModCase& m : kMouseModCases)
-    s += std::string("case ") + m.name + "\nkeys " + m.keys + "\n" + post(WM_MOUSEMOVE, m.wParam, 180, 100) + "keys\n";
+    s += std::string("case ") + m.name + "\nkeys " + m.keys + "\n" + post(WM_MOUSEMOVE, m.wParam, 170, 105) + "keys\n";
   s += "case wheel_down\n" + cursor(180, 100) + "screen " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(-120, 0)) + " 180 100\n";
   s += "case wheel_shift\nkeys 16:d\nscreen " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(240, MK_SHIFT)) + " 180 100\nkeys\n";
   s += "case wheel_elsewhere\nother " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(120, 0)) + "\n";
   // Tooltips: the first box's title, nothing, again, a focus change, the same box, the other box.
-  s += "case tooltip\n" + cursor(180, 100) + "focus view\n" + post(WM_MOUSEMOVE, 0, 50, 40) + "tip Hello_tip|250\n" +
-       post(WM_MOUSEMOVE, 0, 180, 100) + "tip none\n" + post(WM_MOUSEMOVE, 0, 50, 40) + "tip Hello_tip|250\n" +
-       "focus other\ntip none\n" + post(WM_MOUSEMOVE, 0, 55, 45) + "wait 300\ntip none\n" +
-       post(WM_MOUSEMOVE, 0, 130, 40) + "tip Other_tip|250\n";
+  // The focus messages are posted: the real focus of this desktop is shared with other tests.
+  s += "case tooltip\n" + post(WM_SETFOCUS, 0, 0, 0) + hover(50, 40) + "tip Hello_tip|250\n" + hover(180, 100) +
+       "tip none\n" + hover(50, 40) + "tip Hello_tip|250\n" + post(WM_KILLFOCUS, 0, 0, 0) + "tip none\n" +
+       hover(55, 45) + "wait 300\ntip none\n" +
+       hover(130, 40) + "tip Other_tip|250\n";
+  // A page listener hears the counts and the keys of the presses.
+  s += "case page_presses\n" + hover(160, 75) + down(160, 75) + up(160, 75) + dbl(160, 75) + up(160, 75) +
+       down(160, 75) + up(160, 75) + post(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 160, 75) + up(160, 75) +
+       "wait " + n(lateMs()) + "\n" + post(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 160, 75) + rup(160, 75) +
+       "tip presses_0:1_0:2_0:3_2:1c|250\n";
+  // A popup reported at (150,100) sits at (100,70) in the 200x120 view.
+  s += "case popup\n" + cursor(30, 110) + "popup 150 100 100 50\n" + down(120, 80) + up(120, 80) + down(20, 20) +
+       up(120, 80) + post(WM_MOUSEMOVE, 0, 130, 90) + "popup 0 0 0 0\n" + down(120, 80) + up(120, 80);
+  // A move asks for the leave notice, which the pointer leaving for another window brings;
+  // a leave notice is forwarded at the pointer.
+  s += "case leave\n" + hover(180, 100) + "cursorother\nwait 1500\n" + hover(180, 100) +
+       post(WM_MOUSELEAVE, 0, 0, 0);
   s += "case close\nstate\ncloseblocked 300\nstate\n";
   return s;
 }
@@ -207,8 +236,8 @@ class ViewInput : public ::testing::Test {
 Report* ViewInput::report = nullptr;
 
 TEST_F(ViewInput, ViewWithoutBrowserTakesInputWithoutEngineCall) {
-  // The press still took the capture; nothing reached the engine.
-  EXPECT_EQ(field(*report, "no_browser"), "capture=1");
+  // The press still took the capture and the focus; nothing reached the engine.
+  EXPECT_EQ(field(*report, "no_browser"), "capture=1 focus=1");  // not even a move
   EXPECT_EQ(field(*report, "started"), "ready=1");
 }
 
@@ -237,7 +266,8 @@ TEST_F(ViewInput, KeyMessageKindsAndSystemKeys) {
 
 TEST_F(ViewInput, MouseModifiersFromButtonsAndKeyState) {
   for (const MouseModCase& m : kMouseModCases)
-    EXPECT_EQ(joined(tokens(*report, m.name, "Move(")), "Move(180,100,0," + std::to_string(m.flags) + ")") << m.name;
+    EXPECT_EQ(joined(tokens(*report, m.name, "Move(170,105,")), "Move(170,105,0," + std::to_string(m.flags) + ")")
+        << m.name;
 }
 
 TEST_F(ViewInput, WheelIsVerticalHorizontalWithShiftAndOnlyOverTheView) {
@@ -246,23 +276,52 @@ TEST_F(ViewInput, WheelIsVerticalHorizontalWithShiftAndOnlyOverTheView) {
   EXPECT_EQ(field(*report, "wheel_elsewhere"), "");
 }
 
+TEST_F(ViewInput, PointerLeavingTheViewIsTold) {
+  EXPECT_EQ(joined(tokens(*report, "leave", "Move(180,100,1,")), "Move(180,100,1,0)") << field(*report, "leave");
+  // The other window's centre (1140, 330) in the view's client points.
+  EXPECT_EQ(joined(tokens(*report, "leave", "Move(40,180,1,")), "Move(40,180,1,0)") << field(*report, "leave");
+}
+
 TEST_F(ViewInput, SizePaintCaptureLossAndIgnoredMessages) {
   // Horizontal wheel messages and middle double clicks are left to default processing.
-  EXPECT_EQ(field(*report, "messages"), "Resized Invalidate(0) CaptureLost");
+  // (Focus changes are left out: another test's window may take the focus meanwhile.)
+  std::vector<std::string> got;
+  for (const std::string& t : tokens(*report, "messages", ""))
+    if (t == "Resized" || t == "CaptureLost" || t.compare(0, 11, "Invalidate(") == 0) got.push_back(t);
+  EXPECT_EQ(joined(got), "Resized Invalidate(0) CaptureLost") << field(*report, "messages");
 }
 
 TEST_F(ViewInput, TooltipFollowsThePageAndFocus) {
   EXPECT_EQ(joined(tokens(*report, "tooltip", "tip=")),
-            "tip=Hello_tip|250 tip=none tip=Hello_tip|250 tip=none tip=none tip=Other_tip|250");
+            "tip=Hello_tip|250 tip=none tip=Hello_tip|250 tip=none tip=none tip=Other_tip|250")
+      << field(*report, "tooltip");
   // The focus change reached the browser too.
   EXPECT_NE(field(*report, "tooltip").find("Focus(0)"), std::string::npos) << field(*report, "tooltip");
+}
+
+TEST_F(ViewInput, PointsOnAMovedPopupGoWhereTheEngineHasIt) {
+  std::vector<std::string> got;
+  for (const std::string& t : tokens(*report, "popup", "")) {
+    if (t.compare(0, 6, "Click(") == 0 || t.compare(0, 13, "Move(180,120,") == 0 || t.compare(0, 6, "popup=") == 0)
+      got.push_back(t);
+  }
+  // Press and release on the popup are moved; a release there after a press elsewhere is
+  // dropped; once the popup is closed nothing moves.
+  EXPECT_EQ(joined(got),
+            "popup=1 Click(170,110,0,0,1,16) Click(170,110,0,1,1,0) Click(20,20,0,0,1,16) Move(180,120,0,0) popup=1 "
+            "Click(120,80,0,0,1,16) Click(120,80,0,1,1,0)");
+}
+
+TEST_F(ViewInput, PageListenerHearsClickCountsAndKeys) {
+  // Left 1, 2, 3; the Shift press never reaches the page; a late right press with Control.
+  EXPECT_EQ(joined(tokens(*report, "page_presses", "tip=")), "tip=presses_0:1_0:2_0:3_2:1c|250");
 }
 
 TEST_F(ViewInput, CloseInSingleProcessClosesAtOnceAndLeavesTheRegistry) {
   // No page process to ask: the browser is asked to close at once. (Wine here takes 2 s
   // to take any shown top-level window off the screen, so the window's end is read after
   // the message.)
-  const std::string close = field(*report, "close");
+  const std::string close = withoutMoves(*report, "close");
   EXPECT_EQ(close.substr(0, 31), "alive=1 in_registry=1 during=1,") << close;
   EXPECT_NE(close.find("page_process=0 Close alive=0 in_registry=0"), std::string::npos) << close;
 }
@@ -271,7 +330,14 @@ TEST_F(ViewInput, CloseInSingleProcessClosesAtOnceAndLeavesTheRegistry) {
 // stopped, the window stays and the browser is not asked to close.
 TEST(ViewInputPageProcess, CloseAsksThePageProcessFirst) {
   const Report r = runHost("case close\nready\nstate\ncloseblocked 800\nstate\n", L"multi");
-  EXPECT_EQ(field(r, "close"), "ready=1 alive=1 in_registry=1 during=0,1 page_process=1 Close alive=0 in_registry=0");
+  EXPECT_EQ(withoutMoves(r, "close"), "ready=1 alive=1 in_registry=1 during=0,1 page_process=1 Close alive=0 in_registry=0");
+}
+
+// Closed from its window before the engine has reported its browser: the window goes at
+// once without an engine call, and the browser is closed as soon as it arrives.
+TEST(ViewInputEarly, CloseBeforeTheBrowserExists) {
+  const Report r = runHost("case early\n" + send(WM_CLOSE, 0, 0, 0) + "state\nwait 1500\n", L"single");
+  EXPECT_EQ(withoutMoves(r, "early"), "alive=0 in_registry=0 Close");
 }
 
 }  // namespace
