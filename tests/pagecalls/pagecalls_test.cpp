@@ -26,8 +26,14 @@ void expectLoopEndedByLastView(const Report& r) {
 // A single quote, Chinese characters and a line break (written \n in the report).
 const std::string kQuoted = "O'Brien \xE4\xB8\xAD\xE6\x96\x87\\n2";
 
+// One run of the calls mode serves the tests that read it.
+const Report& callsReport() {
+  static const Report r = runHost(L"calls");
+  return r;
+}
+
 TEST(PageCalls, PageFunctionsAnswerIntoTheHostsStringObject) {
-  const Report r = runHost(L"calls");
+  const Report& r = callsReport();
   // Each: success flag | the result object afterwards ("before" when left untouched).
   expectFields(r, {{"js_main", "1|main:" + kQuoted},
                    {"js_main_empty_frame", "1|main:a"},
@@ -58,7 +64,7 @@ namespace {
 // The "data-nc" value of the element under a point, once the page's document is
 // complete; a window region name also runs the page's NCMouseDown (once here).
 TEST(PageCalls, QueryNodeAttribGivesTheElementsRegion) {
-  const Report r = runHost(L"calls");
+  const Report& r = callsReport();
   expectFields(r, {{"q_caption", "1|caption"},
                    {"q_input", "1|inputUrl"},
                    {"q_cut", "1|inp"},  // cut to 3 characters and the zero
