@@ -160,7 +160,7 @@ TEST_F(Faults, APageThatNeverRegisters) {
   const int silent = host.openUnwaited("silent");
   ASSERT_NE(0, silent);
   host.pumpFor(500);
-  EXPECT_EQ(0, host.unitOf(silent)) << "nothing bound it";
+  EXPECT_LE(host.unitOf(silent), 0) << "nothing bound it";
   const DWORD before = GetTickCount();
   EXPECT_FALSE(host.reaches(silent)) << "no channel: no call is written, none waits";
   EXPECT_LT(GetTickCount() - before, 100u);

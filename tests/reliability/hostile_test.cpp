@@ -214,7 +214,7 @@ TEST_F(Hostile, PipeTakenBeforeThePageOpensIt) {
   EXPECT_TRUE(host.pumpUntil([&] { return host.loaded(id); }, 10000)) << "the page hangs on its registration";
   std::printf("hostile: page whose host pipe was taken loaded after %lu ms, unregistered\n", GetTickCount() - start);
   std::fflush(stdout);
-  EXPECT_EQ(0, host.unitOf(id)) << "the browser was bound to a channel a rogue holds";
+  EXPECT_LE(host.unitOf(id), 0) << "the browser was bound to a channel a rogue holds";
   EXPECT_FALSE(host.reaches(id));
   expectAnswersOf(bystander);
   const int fresh = host.open();

@@ -5,6 +5,9 @@
 //     close-self     onBrowserCreated closes the very view it is told about
 //     close-all      the second view's onBrowserCreated closes every view, its own too;
 //                    onBrowserClosed of the first closes it again
+//     invoke-close   the page calls the host (nativeapp.invokeMethod) and the host's
+//                    invokeMethod closes that page's view while the page waits
+//     invoke-deep    the same, after calling back into the waiting page (callJSMethod)
 // "pages": page processes from render.exe instead of single-process mode, so closing a
 // view also makes a two-way call into its page.
 // Every mode ends by its last view closing; a bound quits the loop otherwise and says so.
@@ -16,6 +19,7 @@
 #include <string>
 
 #include "../support/message_window.h"
+#include "platform/atl/cstringw.h"
 #include "tessark.h"
 
 namespace {
@@ -64,6 +68,27 @@ void __stdcall onBrowserClosed(int*) {
 
 EchoCallbacks echo = {};
 
+// The page's call of the host, answered while the page waits for it.
+int invokes = 0;
+std::string deepAnswer = "-";
+const wchar_t* __stdcall invokeMethod(HWND window, const std::wstring*, const std::wstring* method,
+                                      const std::wstring*, int) {
+  Nesting n;
+  ++invokes;
+  if (*method != L"closeMe") return L"";
+  if (mode == L"invoke-deep") {
+    atl::CStringW answer;
+    const bool ok = callJSMethod(window, "echo", "deep", "", &answer);
+    deepAnswer = std::string(ok ? "1|" : "0|") + std::string(answer.chars(), answer.chars() + answer.length());
+  }
+  CloseWebview(window);
+  return L"closing";
+}
+void __stdcall noWindowNotice(HWND*) {}
+void __stdcall noFrameNotice(HWND*, const wchar_t*, const wchar_t*) {}
+const wchar_t* __stdcall noScript(HWND*, const wchar_t*, const wchar_t*) { return nullptr; }
+WindowCallbacks windows = {};
+
 DWORD deadline = 0;
 LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER && GetTickCount() > deadline) {
@@ -75,11 +100,20 @@ LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, msg, wp, lp);
 }
 
+// The page of the invoke modes asks the host to close it as soon as it runs.
+const char kInvokePage[] =
+    "<html><body>re-entry<script>"
+    "function echo(a) { return 'echo:' + a; }"
+    "setTimeout(function() { nativeapp.invokeMethod('reentry', 'closeMe', '', 0); }, 0);"
+    "</script></body></html>";
+
 std::wstring writePage() {
   wchar_t tmp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, tmp);
   const std::wstring path = std::wstring(tmp) + L"tessark_reentry_" + std::to_wstring(GetCurrentProcessId()) + L".html";
-  std::ofstream(path.c_str(), std::ios::binary) << "<html><body style='background:#fff'>re-entry</body></html>";
+  const bool invoke = mode == L"invoke-close" || mode == L"invoke-deep";
+  std::ofstream(path.c_str(), std::ios::binary)
+      << (invoke ? kInvokePage : "<html><body style='background:#fff'>re-entry</body></html>");
   std::wstring url = L"file:///" + path;
   for (wchar_t& c : url)
     if (c == L'\\') c = L'/';
@@ -101,9 +135,14 @@ int wmain(int argc, wchar_t** argv) {
   echo.onBrowserCreated = onBrowserCreated;
   echo.onBrowserClosed = onBrowserClosed;
   InitEchoFn(&echo);
+  windows.invokeMethod = invokeMethod;
+  windows.onMainFrameLoaded = noWindowNotice;
+  windows.onFrameLoaded = noFrameNotice;
+  windows.getInjectJS = noScript;
+  InitVorn(&windows);
 
   openView();
-  if (mode != L"close-self") openView();
+  if (mode == L"close-all") openView();
 
   deadline = GetTickCount() + kBoundMs;
   HWND host = tessark_test::makeMessageWindow(hostWindowProc, L"ReentryTestHost");
@@ -119,10 +158,13 @@ int wmain(int argc, wchar_t** argv) {
   report["created"] = std::to_string(createdCount);
   report["closed_notices"] = std::to_string(closedCount);
   report["deepest_nesting"] = std::to_string(deepest);
+  report["invokes"] = std::to_string(invokes);
+  report["deep_answer"] = deepAnswer;
   std::ofstream out(reportPath.c_str(), std::ios::binary);
   for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
   out.close();
   InitEchoFn(nullptr);
+  InitVorn(nullptr);
   TessarkFreeLibrary();
   return 0;
 }

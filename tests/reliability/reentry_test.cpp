@@ -1,5 +1,7 @@
 // Host table entries that call back into the library while it calls them: a view
-// closed from the notice of its own creation, every view closed from one view's notices.
+// closed from the notice of its own creation, every view closed from one view's notices,
+// a view closed by the host while its page waits on the host's answer (after calling
+// back into that waiting page).
 // Each case runs reentry_host.exe as a process of its own, in single-process mode and
 // with page processes, and reads its report.
 #include <gtest/gtest.h>
@@ -44,6 +46,8 @@ struct Case {
   const wchar_t* args;
   const char* views;   // views the host opened
   const char* closed;  // closed notices: every browser but the last one
+  const char* invokes = "0";  // the page's calls of the host's invokeMethod
+  const char* deep = "-";     // what the page answered the host inside that call
 };
 
 class Reentry : public ::testing::TestWithParam<Case> {};
@@ -57,7 +61,9 @@ TEST_P(Reentry, LoopEndsByItselfAndEveryViewIsGone) {
                                  {"views_opened", c.views},
                                  {"created", c.views},
                                  {"views_left", "0"},
-                                 {"closed_notices", c.closed}});
+                                 {"closed_notices", c.closed},
+                                 {"invokes", c.invokes},
+                                 {"deep_answer", c.deep}});
   EXPECT_EQ(0u, r.count("quit_by_bound")) << "the loop had to be quit by the host's bound";
   std::printf("reentry %ls: %s views, callbacks nested %s deep\n", c.args, tessark_test::field(r, "views_opened").c_str(),
               tessark_test::field(r, "deepest_nesting").c_str());
@@ -66,6 +72,9 @@ TEST_P(Reentry, LoopEndsByItselfAndEveryViewIsGone) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, Reentry,
                          ::testing::Values(Case{L"close-self", "1", "0"}, Case{L"close-all", "2", "1"},
-                                           Case{L"close-self pages", "1", "0"}, Case{L"close-all pages", "2", "1"}));
+                                           Case{L"close-self pages", "1", "0"}, Case{L"close-all pages", "2", "1"},
+                                           Case{L"invoke-close pages", "1", "0", "1"},
+                                           Case{L"invoke-deep pages", "1", "0", "1", "1|echo:deep"},
+                                           Case{L"invoke-deep", "1", "0", "1", "1|echo:deep"}));
 
 }  // namespace

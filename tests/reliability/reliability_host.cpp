@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ipc/instruct.h"
-#include "tests/support/ui_pump.h"
 #include "yrq_browser.h"
 #include "yrq_frame.h"
 #include "yrq_engine.h"
@@ -72,15 +71,7 @@ std::wstring binFolder() {
 }
 
 std::string writePage() {
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring path =
-      std::wstring(temp) + L"tessark_reliability_" + std::to_wstring(GetCurrentProcessId()) + L".html";
-  std::ofstream(path.c_str(), std::ios::binary) << kPage;
-  std::string url = "file:///" + CefString(path).ToString();
-  for (char& c : url)
-    if (c == '\\') c = '/';
-  return url;
+  return tessark_test::fileUrl(tessark_test::writePage(tessark_test::tempFolder(L"tessark_reliability_"), L"soak.html", kPage));
 }
 
 }  // namespace

@@ -13,14 +13,13 @@
 #include <string>
 
 #include "app/client_app.h"
-#include "tests/support/tracked_views.h"
+#include "tests/support/page_fixture.h"
 #include "yrq_client.h"
 #include "yrq_frame.h"
 #include "yrq_load_handler.h"
 
 namespace reliability {
 
-using tessark_test::TrackedViews;
 
 // UI thread.
 class Client : public CefClient, public CefLifeSpanHandler, public CefLoadHandler {
@@ -98,6 +97,7 @@ class Host {
   // few samples, so that a handle held for a moment by a task in flight does not count.
   ProcessFigures settledFigures();
 
+  // The unit bound to the browser; 0 or less while nothing is bound.
   int unitOf(int id) { return views.unitOf(id); }
   bool loaded(int id) { return clients_.count(id) && clients_[id]->loaded; }
   DWORD pageProcessId(int id);
@@ -105,7 +105,7 @@ class Host {
   HANDLE pageEvent(int id, const wchar_t* what);
 
   CefRefPtr<HookedApp> app;
-  TrackedViews views;
+  tessark_test::FakeBrowsers views;
 
  private:
   Host();
