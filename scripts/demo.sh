@@ -69,8 +69,7 @@ run_host() {
   local n="$1" folder="$shots/run-$1" report="$demo/report-$1.txt" pid rc=0
   mkdir -p "$folder"
   echo "demo: run $n of the sample host"
-  wine "$build/bin/sample_host.exe" --drive --shots "$(winpath "$folder")" --report "$(winpath "$report")" \
-    </dev/null &
+  wine "$build/bin/sample_host.exe" --drive --shots "$(winpath "$folder")" "$(winpath "$report")" </dev/null &
   pid=$!
   serve_shots "$folder" "$pid" &
   local server=$!

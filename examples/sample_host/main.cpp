@@ -1,6 +1,6 @@
 // sample_host: a small host application of Tessark, written against tessark.h only.
 //
-//   sample_host [--drive] [--shots <folder>] [--data <folder>] [--report <file>] [--quiet]
+//   sample_host [--drive] [--shots <folder>] [--data <folder>] [--quiet] [<report file>]
 //
 // It starts the engine with render.exe as the page-process program, hands over both
 // tables of host functions, opens a frameless transparent web view whose page comes from
@@ -10,7 +10,7 @@
 //
 // --drive  the host works its own windows for a few seconds (see driver.h) and ends;
 // --shots  with --drive: asks for screenshots there (see scripts/demo.sh);
-// --report with --drive: writes what happened as key=value lines.
+// <report file>: at the end, what happened as key=value lines.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -79,7 +79,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--quiet") s.quiet = true;
     else if (a == L"--shots" && more) shots = argv[++i];
     else if (a == L"--data" && more) s.dataFolder = argv[++i];
-    else if (a == L"--report" && more) report = argv[++i];
+    else if (a.compare(0, 2, L"--") != 0) report = a;
   }
   if (s.dataFolder.empty() || s.dataFolder.back() != L'\\') s.dataFolder += L'\\';
   SHCreateDirectoryExW(nullptr, s.dataFolder.c_str(), nullptr);

@@ -10,7 +10,6 @@
 
 namespace {
 
-using tessark_test::binFolder;
 using tessark_test::expectFields;
 using tessark_test::field;
 using tessark_test::Report;
@@ -39,30 +38,9 @@ void removeTree(const std::wstring& folder) {
   RemoveDirectoryW(folder.c_str());
 }
 
+// The report file goes first on the command line, the driver's options after it.
 Report drive(const std::wstring& data) {
-  const std::wstring report = tempFolder(L"sample_report");
-  DeleteFileW(report.c_str());
-  std::wstring line = L"\"" + binFolder() + L"\\sample_host.exe\" --drive --quiet --data \"" + data +
-                      L"\" --report \"" + report + L"\"";
-  STARTUPINFOW si = {};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    ADD_FAILURE() << "cannot start sample_host: " << GetLastError();
-    return Report();
-  }
-  if (WaitForSingleObject(pi.hProcess, kRunBoundMs) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "sample_host did not end within " << kRunBoundMs << " ms";
-    TerminateProcess(pi.hProcess, 99);
-  }
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  EXPECT_EQ(code, 0u) << "sample_host gave up on a step, or did not start";
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  Report r = tessark_test::readReport(report);
-  DeleteFileW(report.c_str());
-  return r;
+  return tessark_test::runTestHost(L"sample_host.exe", L"--drive --quiet --data \"" + data + L"\"", kRunBoundMs);
 }
 
 TEST(SampleHost, DrivenTwiceKeepsItsProfile) {
