@@ -5,6 +5,7 @@
 #include "app/client_app.h"
 #include "app/client_handler.h"
 #include "app/host_entry.h"
+#include "app/markup_escape.h"
 #include "ipc/browser_lookup.h"
 #include "ipc/instruct.h"
 #include "lifecycle/host_tables.h"
@@ -20,23 +21,6 @@ bool isWebControl(int browserId) {
 }
 
 bool beginsWith(const std::string& text, const char* prefix) { return text.compare(0, std::strlen(prefix), prefix) == 0; }
-
-// Markup text: the five characters that could end it or open a tag.
-std::string escapeMarkup(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -79,8 +63,8 @@ void ClientHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>
 }
 
 std::string ClientHandler::errorPage(const std::string& failedUrl, const std::string& errorText, int errorCode) {
-  return "<html><body bgcolor=\"white\"><h2>Failed to load URL " + escapeMarkup(failedUrl) + " with error " +
-         escapeMarkup(errorText) + " (" + std::to_string(errorCode) + ").</h2></body></html>";
+  return "<html><body bgcolor=\"white\"><h2>Failed to load URL " + escapeMarkup(failedUrl, true) + " with error " +
+         escapeMarkup(errorText, true) + " (" + std::to_string(errorCode) + ").</h2></body></html>";
 }
 
 void ClientHandler::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefLoadHandler::ErrorCode errorCode,

@@ -24,8 +24,5 @@ std::string parseTestUrl(const std::string& url);
 // element. UTF-8, no line feed at the end. Post-data bytes are copied as they are.
 std::string dumpRequest(CefRefPtr<CefRequest> request);
 
-// '&', '<' and '>' as character references.
-std::string escapeHtml(const std::string& text);
-
 // The whole page: the escaped dump inside <pre> on a white body.
 std::string requestDumpPage(CefRefPtr<CefRequest> request);

@@ -1,6 +1,7 @@
 // The request-dump page: a built-in page that shows the request that asked for it. Called
 // on the engine's IO thread; uses only the request it is given.
 #include "app/client_handler_menu.h"
+#include "app/markup_escape.h"
 
 namespace {
 
@@ -76,20 +77,6 @@ std::string dumpRequest(CefRefPtr<CefRequest> request) {
   return out;
 }
 
-std::string escapeHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
-
 std::string requestDumpPage(CefRefPtr<CefRequest> request) {
-  return kPageStart + escapeHtml(dumpRequest(request)) + kPageEnd;
+  return kPageStart + escapeMarkup(dumpRequest(request), false) + kPageEnd;
 }
