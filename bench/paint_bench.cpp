@@ -17,6 +17,7 @@ namespace {
 const wchar_t kClass[] = L"TessarkPaintBench";
 const wchar_t kBareClass[] = L"TessarkPaintBenchBare";
 int frames = 60;  // per figure; lowered by --smoke
+int runs = 2;     // of each figure, the better one kept
 
 double elapsedUs(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
@@ -96,7 +97,10 @@ double barePaint(bool transparent, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--smoke") == 0) frames = 2;
+  if (argc > 1 && std::strcmp(argv[1], "--smoke") == 0) {
+    frames = 2;
+    runs = 1;
+  }
   registerOsrWindowClass(GetModuleHandleW(nullptr), kClass);
   WNDCLASSW bare = {};
   bare.lpfnWndProc = DefWindowProcW;
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
     for (const SIZE& s : sizes) {
       // Interleaved and repeated: the better of two runs of each, against the screen's noise.
       double view = 1e30, floor = 1e30;
-      for (int run = 0; run < 2; ++run) {
+      for (int run = 0; run < runs; ++run) {
         const double v = viewPaint(transparent, s.cx, s.cy), f = barePaint(transparent, s.cx, s.cy);
         if (v < 0 || f < 0) {
           std::fprintf(stderr, "no window for %ldx%ld\n", s.cx, s.cy);
