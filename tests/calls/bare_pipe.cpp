@@ -3,6 +3,22 @@
 #include <thread>
 
 namespace calls_test {
+namespace {
+
+// Waits up to 5 s for the echo pipe and opens it in message mode.
+HANDLE openEcho(const std::wstring& name) {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  for (int i = 0; i < 500 && pipe == INVALID_HANDLE_VALUE; ++i) {
+    pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) Sleep(10);
+  }
+  if (pipe == INVALID_HANDLE_VALUE) return pipe;
+  DWORD mode = PIPE_READMODE_MESSAGE;
+  SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
+  return pipe;
+}
+
+}  // namespace
 
 void startBareEcho(const std::wstring& name) {
   HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
@@ -36,14 +52,8 @@ void startBareEcho(const std::wstring& name) {
 }
 
 double bareRoundTrip(const std::wstring& name, int rounds, size_t size) {
-  HANDLE pipe = INVALID_HANDLE_VALUE;
-  for (int i = 0; i < 500 && pipe == INVALID_HANDLE_VALUE; ++i) {
-    pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE) Sleep(10);
-  }
+  HANDLE pipe = openEcho(name);
   if (pipe == INVALID_HANDLE_VALUE) return -1;
-  DWORD mode = PIPE_READMODE_MESSAGE;
-  SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
   std::vector<char> out(size, 'x'), in(size + 16);
   LARGE_INTEGER f, a, b;
   QueryPerformanceFrequency(&f);
@@ -65,14 +75,8 @@ double bareRoundTrip(const std::wstring& name, int rounds, size_t size) {
 }
 
 double bareWritesPerSecond(const std::wstring& name, int count, size_t size) {
-  HANDLE pipe = INVALID_HANDLE_VALUE;
-  for (int i = 0; i < 500 && pipe == INVALID_HANDLE_VALUE; ++i) {
-    pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE) Sleep(10);
-  }
+  HANDLE pipe = openEcho(name);
   if (pipe == INVALID_HANDLE_VALUE) return -1;
-  DWORD mode = PIPE_READMODE_MESSAGE;
-  SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
   std::vector<char> out(size, kBareOneWay), in(size + 16);
   LARGE_INTEGER f, a, b;
   QueryPerformanceFrequency(&f);

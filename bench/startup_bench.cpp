@@ -1,0 +1,176 @@
+// Start-up to the first painted frame of an 800x600 view, multi-process and
+// single-process: through the library (InitLibrary, CreateWebView, until the view window
+// shows the page's colour) against the stand-in engine alone (CefInitialize, a
+// windowless browser, until its first OnPaint). Each figure is a fresh process; the
+// driver starts them one after another, takes the best of a few of each, and prints a
+// table of ratios.
+//   startup_bench [--smoke]                 the driver
+//   startup_bench --run <how> <file>        one start-up; writes its milliseconds to <file>
+//                                           (how: tessark-multi tessark-single engine-multi engine-single)
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tessark.h"
+#include "yrq_app.h"
+#include "yrq_client.h"
+
+namespace {
+
+const int kWidth = 800, kHeight = 600;
+const COLORREF kPageColour = RGB(0xff, 0, 0);
+const UINT kPollMs = 1;
+const UINT_PTR kPollTimer = 1;
+const DWORD kBoundMs = 30000;
+const char kPage[] = "<html><body style='margin:0;background:#ff0000'></body></html>";
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point started;
+double firstFrameMs = -1;
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+std::wstring exePath() {
+  wchar_t buf[MAX_PATH];
+  GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  return buf;
+}
+
+std::wstring pageUrl() {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring path = std::wstring(tmp) + L"tessark_startup_" + std::to_wstring(GetCurrentProcessId()) + L".html";
+  std::ofstream(path.c_str(), std::ios::binary) << kPage;
+  std::wstring url = L"file:///" + path;
+  for (wchar_t& c : url)
+    if (c == L'\\') c = L'/';
+  return url;
+}
+
+// --- the library -------------------------------------------------------------------
+
+HWND view = nullptr;
+
+// UI thread: looks at the view window until it shows the page.
+void CALLBACK pollView(HWND, UINT, UINT_PTR, DWORD) {
+  if (firstFrameMs >= 0) return;
+  if (msSince(started) > kBoundMs) {
+    QuitLoop();
+    return;
+  }
+  HDC dc = GetDC(view);
+  const COLORREF c = GetPixel(dc, kWidth / 2, kHeight / 2) & 0xffffff;
+  ReleaseDC(view, dc);
+  if (c != kPageColour) return;
+  firstFrameMs = msSince(started);
+  CloseWebview(view);  // the last view closing ends RunLoop
+}
+
+int runLibrary(bool multi) {
+  started = Clock::now();
+  const int code = InitLibrary(GetModuleHandleW(nullptr), multi ? L"pagebridge_page.exe" : nullptr);
+  if (code >= 0) return code;
+  const std::wstring url = pageUrl();
+  view = CreateWebView(0, 0, kWidth, kHeight, url.c_str(), 255, false, false);
+  ShowWindow(view, SW_SHOWNOACTIVATE);
+  SetTimer(nullptr, kPollTimer, kPollMs, pollView);
+  RunLoop();
+  TessarkFreeLibrary();
+  return 0;
+}
+
+// --- the stand-in engine alone ------------------------------------------------------
+
+class FirstFrame : public CefClient, public CefRenderHandler, public CefLifeSpanHandler {
+ public:
+  CefRefPtr<CefRenderHandler> GetRenderHandler() override { return this; }
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  bool GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) override {
+    rect = CefRect(0, 0, kWidth, kHeight);
+    return true;
+  }
+  void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type, const RectList&, const void*, int, int) override {
+    if (type != PET_VIEW || firstFrameMs >= 0) return;
+    firstFrameMs = msSince(started);
+    browser->GetHost()->CloseBrowser(true);
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override { CefQuitMessageLoop(); }
+  IMPLEMENT_REFCOUNTING(FirstFrame);
+};
+
+int runEngine(bool multi) {
+  started = Clock::now();
+  CefSettings s;
+  s.windowless_rendering_enabled = 1;
+  s.single_process = multi ? 0 : 1;
+  s.browser_subprocess_path = exePath();
+  if (!CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), s, nullptr, nullptr)) return 4;
+  CefRefPtr<FirstFrame> client(new FirstFrame);
+  CefWindowInfo info;
+  info.SetAsWindowless(nullptr, false);
+  if (!CefBrowserHost::CreateBrowser(info, client.get(), CefString(pageUrl()), CefBrowserSettings(), nullptr)) return 5;
+  CefRunMessageLoop();
+  CefShutdown();
+  return 0;
+}
+
+// --- the driver ---------------------------------------------------------------------
+
+double runOne(const wchar_t* how) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring file = std::wstring(tmp) + L"tessark_startup_" + how + L".txt";
+  DeleteFileW(file.c_str());
+  std::wstring command = L"\"" + exePath() + L"\" --run " + how + L" \"" + file + L"\"";
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  if (WaitForSingleObject(pi.hProcess, kBoundMs + 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  double ms = -1;
+  std::ifstream(file.c_str()) >> ms;
+  DeleteFileW(file.c_str());
+  return ms;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // The engine's own page processes are this program too (the library's are
+  // pagebridge_page.exe, and InitLibrary is the start function of its runs).
+  const bool library = argc > 2 && std::wstring(argv[1]) == L"--run" && std::wstring(argv[2]).rfind(L"tessark", 0) == 0;
+  if (!library) {
+    const int code = CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)), nullptr, nullptr);
+    if (code >= 0) return code;
+  }
+  if (argc > 3 && std::wstring(argv[1]) == L"--run") {
+    const std::wstring how = argv[2];
+    const bool multi = how.find(L"multi") != std::wstring::npos;
+    const int code = library ? runLibrary(multi) : runEngine(multi);
+    std::ofstream(argv[3]) << firstFrameMs;
+    return code;
+  }
+  const int tries = argc > 1 && std::wstring(argv[1]) == L"--smoke" ? 1 : 3;
+  std::printf("\n%-34s %14s %14s %8s %8s\n", "figure", "Tessark", "baseline", "ratio", "target");
+  for (bool multi : {true, false}) {
+    double library = 1e30, engine = 1e30;
+    for (int i = 0; i < tries; ++i) {  // interleaved, the best of each kept
+      const double l = runOne(multi ? L"tessark-multi" : L"tessark-single");
+      const double e = runOne(multi ? L"engine-multi" : L"engine-single");
+      if (l < 0 || e < 0) {
+        std::fprintf(stderr, "a start-up (%s) reached no first frame\n", l < 0 ? "library" : "engine");
+        return 1;
+      }
+      if (l < library) library = l;
+      if (e < engine) engine = e;
+    }
+    std::printf("%-34s %11.1f ms %11.1f ms %7.2fx %8s\n", multi ? "start-up to 1st frame, multi-proc" : "start-up to 1st frame, single-proc",
+                library, engine, library / engine, "-");
+  }
+  std::printf("(baseline: the stand-in engine alone, CefInitialize to its first OnPaint)\n");
+  return 0;
+}
