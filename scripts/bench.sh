@@ -17,5 +17,5 @@ echo "== calls =="
 wine ./call_bench.exe "$@" 2>/dev/null
 echo "== paint =="
 wine ./paint_bench.exe "$@" 2>/dev/null
-echo "== start-up =="
-wine ./startup_bench.exe "$@" 2>/dev/null
+echo "== view: calls through a real page, start-up =="
+wine ./view_bench.exe "$@" 2>/dev/null

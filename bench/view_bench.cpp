@@ -1,12 +1,16 @@
-// Start-up to the first painted frame of an 800x600 view, multi-process and
-// single-process: through the library (InitLibrary, CreateWebView, until the view window
+// Calls through a real view (callJSMethod from the host into a page function, and
+// nativeapp.invokeMethod from the page's script into the host's table) against a bare
+// message-mode pipe ping-pong between two processes of this program; and start-up to the
+// first painted frame of an 800x600 view, multi-process and single-process: through the library (InitLibrary, CreateWebView, until the view window
 // shows the page's colour) against the stand-in engine alone (CefInitialize, a
 // windowless browser, until its first OnPaint). Each figure is a fresh process; the
 // driver starts them one after another, takes the best of a few of each, and prints a
 // table of ratios.
-//   startup_bench [--smoke]                 the driver
-//   startup_bench --run <how> <file>        one start-up; writes its milliseconds to <file>
-//                                           (how: tessark-multi tessark-single engine-multi engine-single)
+//   view_bench [--smoke]                 the driver
+//   view_bench --run <how> <file>        one start-up; writes its milliseconds to <file>
+//                                           (how: tessark-multi tessark-single engine-multi engine-single
+//                                            tessark-calls: two figures, host->page and page->host µs)
+//   view_bench --echo <pipe>             serves a bare echo pipe until its client goes
 #include <windows.h>
 
 #include <chrono>
@@ -15,6 +19,7 @@
 #include <string>
 
 #include "tessark.h"
+#include "tests/calls/bare_pipe.h"
 #include "yrq_app.h"
 #include "yrq_client.h"
 
@@ -79,6 +84,65 @@ int runLibrary(bool multi) {
   SetTimer(nullptr, kPollTimer, kPollMs, pollView);
   RunLoop();
   TessarkFreeLibrary();
+  return 0;
+}
+
+// --- calls through a real view -----------------------------------------------------
+
+int callRounds = 200;  // lowered by --smoke
+const char kCallPage[] =
+    "<html><body style='margin:0;background:#ff0000'><script>"
+    "function pong(a) { return a; }"
+    "function pingHost(n) { n = Number(n); var t = Date.now();"
+    "  for (var i = 0; i < n; ++i) nativeapp.invokeMethod('ping', '', '', 0);"
+    "  nativeapp.invokeMethod('report', String((Date.now() - t) * 1000 / n), '', 0); return 'ok'; }"
+    "nativeapp.invokeMethod('ready', '', '', 0);"
+    "</script></body></html>";
+bool pageReady = false;
+double hostToPageUs = -1, pageToHostUs = -1;
+
+const wchar_t* __stdcall tableInvoke(HWND, const std::wstring* s0, const std::wstring* s1, const std::wstring*, int) {
+  if (s0 && *s0 == L"ready") pageReady = true;
+  if (s0 && *s0 == L"report" && s1) pageToHostUs = _wtof(s1->c_str());
+  return L"";
+}
+
+void CALLBACK callStep(HWND, UINT, UINT_PTR, DWORD) {
+  if (msSince(started) > kBoundMs) {
+    QuitLoop();
+    return;
+  }
+  if (!pageReady || hostToPageUs >= 0) return;
+  KillTimer(nullptr, kPollTimer);
+  callJSMethod(view, "pong", "x", nullptr, nullptr);  // warm up
+  const Clock::time_point t = Clock::now();
+  for (int i = 0; i < callRounds; ++i) callJSMethod(view, "pong", "x", nullptr, nullptr);
+  hostToPageUs = msSince(t) * 1000 / callRounds;
+  callJSMethod(view, "pingHost", std::to_string(callRounds).c_str(), nullptr, nullptr);
+  CloseWebview(view);
+}
+
+int runCalls() {
+  const int code = InitLibrary(GetModuleHandleW(nullptr), L"pagebridge_page.exe");
+  if (code >= 0) return code;
+  static WindowCallbacks table = {};
+  table.invokeMethod = tableInvoke;
+  InitVorn(&table);
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring path = std::wstring(tmp) + L"tessark_calls_" + std::to_wstring(GetCurrentProcessId()) + L".html";
+  std::ofstream(path.c_str(), std::ios::binary) << kCallPage;
+  std::wstring url = L"file:///" + path;
+  for (wchar_t& c : url)
+    if (c == L'\\') c = L'/';
+  started = Clock::now();
+  view = CreateWebView(0, 0, 200, 100, url.c_str(), 255, false, false);
+  ShowWindow(view, SW_SHOWNOACTIVATE);
+  SetTimer(nullptr, kPollTimer, kPollMs, callStep);
+  RunLoop();
+  InitVorn(nullptr);
+  TessarkFreeLibrary();
+  DeleteFileW(path.c_str());
   return 0;
 }
 
@@ -150,12 +214,59 @@ int wmain(int argc, wchar_t** argv) {
   if (argc > 3 && std::wstring(argv[1]) == L"--run") {
     const std::wstring how = argv[2];
     const bool multi = how.find(L"multi") != std::wstring::npos;
+    if (how == L"tessark-calls") {
+      callRounds = _wtoi(argv[4]);
+      const int code = runCalls();
+      std::ofstream(argv[3]) << hostToPageUs << " " << pageToHostUs;
+      return code;
+    }
     const int code = library ? runLibrary(multi) : runEngine(multi);
     std::ofstream(argv[3]) << firstFrameMs;
     return code;
   }
-  const int tries = argc > 1 && std::wstring(argv[1]) == L"--smoke" ? 1 : 3;
+  if (argc > 2 && std::wstring(argv[1]) == L"--echo") {
+    calls_test::startBareEcho(argv[2]);
+    Sleep(kBoundMs);  // the echo thread ends with its client; this bounds the process
+    return 0;
+  }
+  const bool smoke = argc > 1 && std::wstring(argv[1]) == L"--smoke";
+  const int tries = smoke ? 1 : 3;
   std::printf("\n%-34s %14s %14s %8s %8s\n", "figure", "Tessark", "baseline", "ratio", "target");
+  {
+    const int rounds = smoke ? 4 : 200;
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    const std::wstring file = std::wstring(tmp) + L"tessark_view_calls.txt";
+    DeleteFileW(file.c_str());
+    double calls[2] = {-1, -1};
+    std::wstring command = L"\"" + exePath() + L"\" --run tessark-calls \"" + file + L"\" " + std::to_wstring(rounds);
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      if (WaitForSingleObject(pi.hProcess, kBoundMs + 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+      CloseHandle(pi.hProcess);
+      CloseHandle(pi.hThread);
+      std::ifstream(file.c_str()) >> calls[0] >> calls[1];
+    }
+    DeleteFileW(file.c_str());
+    // The floor: a bare ping-pong with a second process of this program.
+    const std::wstring pipe = L"\\\\.\\pipe\\tessark_view_bench_" + std::to_wstring(GetCurrentProcessId());
+    std::wstring echo = L"\"" + exePath() + L"\" --echo " + pipe;
+    double bare = -1;
+    if (CreateProcessW(nullptr, &echo[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      bare = calls_test::bareRoundTrip(pipe, rounds, 48);
+      TerminateProcess(pi.hProcess, 0);
+      WaitForSingleObject(pi.hProcess, 5000);
+      CloseHandle(pi.hProcess);
+      CloseHandle(pi.hThread);
+    }
+    if (calls[0] <= 0 || calls[1] <= 0 || bare <= 0) {
+      std::fprintf(stderr, "the view's calls gave no figure\n");
+      return 1;
+    }
+    std::printf("%-34s %11.1f us %11.1f us %7.2fx %8s\n", "callJSMethod host->page", calls[0], bare, calls[0] / bare, "2.0x");
+    std::printf("%-34s %11.1f us %11.1f us %7.2fx %8s\n", "nativeapp.invokeMethod page->host", calls[1], bare, calls[1] / bare, "2.0x");
+  }
   for (bool multi : {true, false}) {
     double library = 1e30, engine = 1e30;
     for (int i = 0; i < tries; ++i) {  // interleaved, the best of each kept
