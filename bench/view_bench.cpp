@@ -1,16 +1,17 @@
 // Calls through a real view (callJSMethod from the host into a page function, and
 // nativeapp.invokeMethod from the page's script into the host's table) against a bare
-// message-mode pipe ping-pong between two processes of this program; and start-up to the
-// first painted frame of an 800x600 view, multi-process and single-process: through the library (InitLibrary, CreateWebView, until the view window
-// shows the page's colour) against the stand-in engine alone (CefInitialize, a
-// windowless browser, until its first OnPaint). Each figure is a fresh process; the
-// driver starts them one after another, takes the best of a few of each, and prints a
-// table of ratios.
-//   view_bench [--smoke]                 the driver
-//   view_bench --run <how> <file>        one start-up; writes its milliseconds to <file>
-//                                           (how: tessark-multi tessark-single engine-multi engine-single
-//                                            tessark-calls: two figures, host->page and page->host µs)
-//   view_bench --echo <pipe>             serves a bare echo pipe until its client goes
+// message-mode pipe ping-pong between two processes of this program; and start-up to
+// the first painted frame of an 800x600 view, multi-process and single-process, through
+// the library (InitLibrary, CreateWebView, until the view window shows the page's
+// colour, looked at every timer tick) against the stand-in engine alone (CefInitialize,
+// a windowless browser, until its first OnPaint). Each run is a fresh process; the
+// driver starts them one after another, keeps the best of a few start-ups of each, and
+// prints a table of ratios.
+//   view_bench [--smoke]               the driver (--smoke: one run each, few calls)
+//   view_bench --run <how> <file> [n]  one run; writes its figures to <file>. how:
+//       tessark-multi tessark-single engine-multi engine-single   start-up ms
+//       tessark-calls                  n calls each way: host->page and page->host µs
+//   view_bench --echo <pipe>           serves a bare echo pipe until its client goes
 #include <windows.h>
 
 #include <chrono>
