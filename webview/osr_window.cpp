@@ -129,6 +129,21 @@ void OSRWindow::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const Rect
   if (type != PET_VIEW || !hwnd || !buffer || !frameSizeValid(width, height)) return;
   HDC windowDc = GetDC(hwnd);
   if (!windowDc) return;
+  if (!transparent) {
+    // An opaque view takes the frame straight from the engine's buffer: one copy.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down, as the buffer
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(windowDc, 0, 0, width, height, 0, 0, 0, height, buffer, &info, DIB_RGB_COLORS);
+    lastWidth = width;
+    lastHeight = height;
+    ReleaseDC(hwnd, windowDc);
+    return;
+  }
   if (frameBitmap.fit(windowDc, width, height)) {
     // The DIB is top-down, so the buffer's first row is the top row.
     std::memcpy(frameBitmap.bits(), buffer, static_cast<size_t>(kBytesPerPixel) * width * height);
@@ -141,13 +156,9 @@ void OSRWindow::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const Rect
   ReleaseDC(hwnd, windowDc);
 }
 
-// Every paint copies the whole frame from its top-left corner: a dirty rectangle smaller
-// than the frame must not shrink the layered window.
+// Layered views: every paint copies the whole frame from its top-left corner: a dirty
+// rectangle smaller than the frame must not shrink the layered window.
 void OSRWindow::present(HDC windowDc, HDC memoryDc, int width, int height, bool fullPaint) {
-  if (!transparent) {
-    BitBlt(windowDc, 0, 0, width, height, memoryDc, 0, 0, SRCCOPY);
-    return;
-  }
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha & 0xff), AC_SRC_ALPHA};
   POINT source = {0, 0};
   SIZE size = {width, height};
