@@ -45,12 +45,15 @@ std::wstring exePath() {
   return buf;
 }
 
-std::wstring pageUrl() {
+// Writes the page into a file of its own in the temporary folder (*path, when given, for
+// the caller to delete) and answers its URL.
+std::wstring pageUrl(const char* html = kPage, std::wstring* path = nullptr) {
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
-  const std::wstring path = std::wstring(tmp) + L"tessark_startup_" + std::to_wstring(GetCurrentProcessId()) + L".html";
-  std::ofstream(path.c_str(), std::ios::binary) << kPage;
-  std::wstring url = L"file:///" + path;
+  const std::wstring file = std::wstring(tmp) + L"tessark_view_bench_" + std::to_wstring(GetCurrentProcessId()) + L".html";
+  std::ofstream(file.c_str(), std::ios::binary) << html;
+  if (path) *path = file;
+  std::wstring url = L"file:///" + file;
   for (wchar_t& c : url)
     if (c == L'\\') c = L'/';
   return url;
@@ -79,12 +82,14 @@ int runLibrary(bool multi) {
   started = Clock::now();
   const int code = InitLibrary(GetModuleHandleW(nullptr), multi ? L"pagebridge_page.exe" : nullptr);
   if (code >= 0) return code;
-  const std::wstring url = pageUrl();
+  std::wstring path;
+  const std::wstring url = pageUrl(kPage, &path);
   view = CreateWebView(0, 0, kWidth, kHeight, url.c_str(), 255, false, false);
   ShowWindow(view, SW_SHOWNOACTIVATE);
   SetTimer(nullptr, kPollTimer, kPollMs, pollView);
   RunLoop();
   TessarkFreeLibrary();
+  DeleteFileW(path.c_str());
   return 0;
 }
 
@@ -129,13 +134,8 @@ int runCalls() {
   static WindowCallbacks table = {};
   table.invokeMethod = tableInvoke;
   InitVorn(&table);
-  wchar_t tmp[MAX_PATH];
-  GetTempPathW(MAX_PATH, tmp);
-  const std::wstring path = std::wstring(tmp) + L"tessark_calls_" + std::to_wstring(GetCurrentProcessId()) + L".html";
-  std::ofstream(path.c_str(), std::ios::binary) << kCallPage;
-  std::wstring url = L"file:///" + path;
-  for (wchar_t& c : url)
-    if (c == L'\\') c = L'/';
+  std::wstring path;
+  const std::wstring url = pageUrl(kCallPage, &path);
   started = Clock::now();
   view = CreateWebView(0, 0, 200, 100, url.c_str(), 255, false, false);
   ShowWindow(view, SW_SHOWNOACTIVATE);
@@ -176,9 +176,12 @@ int runEngine(bool multi) {
   CefRefPtr<FirstFrame> client(new FirstFrame);
   CefWindowInfo info;
   info.SetAsWindowless(nullptr, false);
-  if (!CefBrowserHost::CreateBrowser(info, client.get(), CefString(pageUrl()), CefBrowserSettings(), nullptr)) return 5;
+  std::wstring path;
+  if (!CefBrowserHost::CreateBrowser(info, client.get(), CefString(pageUrl(kPage, &path)), CefBrowserSettings(), nullptr))
+    return 5;
   CefRunMessageLoop();
   CefShutdown();
+  DeleteFileW(path.c_str());
   return 0;
 }
 
