@@ -1,11 +1,16 @@
-// Round trips of two-way calls between this host and a page process (calls_page.exe),
-// empty and carrying 64 KiB, each beside a bare message-mode pipe ping-pong of the same
-// size between the same two processes. Prints each pair and their ratio.
+// Call channel figures between this host and a page process (calls_page.exe), each
+// beside a baseline measured in the same run between the same two processes: two-way
+// calls empty and carrying 4 KiB, 64 KiB and 1 MiB against a bare message-mode pipe
+// ping-pong of the same size, one-way calls per second against bare pipe writes, and a
+// nested chain 8 deep against 8 sequential calls. Prints one table of ratios.
+// Usage: call_bench [--smoke]   (--smoke: a few rounds each, to keep it working)
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/calls/bare_pipe.h"
 #include "tests/calls/call_host.h"
@@ -16,11 +21,51 @@ using namespace calls_test;
 
 namespace {
 
-constexpr int kRounds = 500;
 constexpr size_t kEnvelope = 48;  // bytes of an empty message with a short name
+constexpr int kChainDepth = 8;
+int kRounds = 500;  // lowered by --smoke
 
-void print(const char* what, double call, double bare) {
-  std::printf("%-22s call %9.1f us   bare pipe %9.1f us   ratio %5.2f\n", what, call, bare, bare > 0 ? call / bare : 0);
+// Rounds for a payload: fewer for big ones, so each figure takes about as long.
+int roundsFor(size_t size) {
+  int rounds = size >= (1 << 20) ? kRounds / 16 : size >= (1 << 16) ? kRounds / 4 : kRounds;
+  return rounds < 2 ? 2 : rounds;
+}
+
+struct Row {
+  std::string what;
+  double measured, baseline;
+  const char* unit;
+  double target;  // 0: none
+  bool higherIsBetter;
+};
+std::vector<Row> rows;
+
+void add(const std::string& what, double measured, double baseline, const char* unit, double target = 0,
+         bool higherIsBetter = false) {
+  rows.push_back({what, measured, baseline, unit, target, higherIsBetter});
+}
+
+void printTable() {
+  std::printf("\n%-34s %14s %14s %8s %8s\n", "figure", "Tessark", "baseline", "ratio", "target");
+  for (const Row& r : rows) {
+    double ratio = 0;
+    if (r.measured > 0 && r.baseline > 0) ratio = r.higherIsBetter ? r.baseline / r.measured : r.measured / r.baseline;
+    char target[16] = "-";
+    if (r.target > 0) std::snprintf(target, sizeof target, "%.1fx", r.target);
+    std::printf("%-34s %11.1f %-2s %11.1f %-2s %7.2fx %8s\n", r.what.c_str(), r.measured, r.unit, r.baseline, r.unit,
+                ratio, target);
+  }
+  std::printf("(ratio: how many times the baseline's cost; for rates, baseline rate / Tessark rate)\n");
+}
+
+const char* sizeName(size_t size) {
+  switch (size) {
+    case 0: return "empty";
+    case 4 * 1024: return "4 KiB";
+    case 64 * 1024: return "64 KiB";
+    case 1024 * 1024: return "1 MiB";
+  }
+  return "?";
 }
 
 std::wstring nameOf(const wchar_t* format, unsigned long pid) {
@@ -94,44 +139,107 @@ double rawUnitRoundTrip(size_t size) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--smoke") == 0) kRounds = 4;
   CallHost host;
   PageProcess page(host, {1});
   if (!page.started()) {
     std::fprintf(stderr, "the page process did not start\n");
     return 1;
   }
-  for (size_t size : {size_t(0), size_t(64 * 1024)}) {
+  const size_t sizes[] = {0, 4 * 1024, 64 * 1024, 1024 * 1024};
+  for (size_t size : sizes) {
     const std::string text(size, 'h');
-    // Host to page.
+    const int rounds = roundsFor(size);
+    const double target = size == 0 ? 2.0 : size == (1 << 20) ? 1.5 : 0;
+    // Host to page (callJSMethod's path: a two-way call from the host's UI thread).
     const double call = host.ui.call([&] {
       Instruct echo = request("echo");
       if (size) echo.values.appendString(text);
       host.call(1, echo);  // warm up
       auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < kRounds; ++i) host.call(1, echo);
-      return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRounds;
+      for (int i = 0; i < rounds; ++i) host.call(1, echo);
+      return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / rounds;
     });
     host.callOnUi(1, request("bareServe"));
-    const double bare = bareRoundTrip(nameOf(kBarePageFormat, page.pid()), kRounds, size + kEnvelope);
-    print(size ? "host->page 64 KiB" : "host->page empty", call, bare);
+    const double bare = bareRoundTrip(nameOf(kBarePageFormat, page.pid()), rounds, size + kEnvelope);
+    add(std::string("two-way host->page ") + sizeName(size), call, bare, "us", target);
 
     // Page to host.
     startBareEcho(nameOf(kBareHostFormat, GetCurrentProcessId()));
     Instruct bench = request("benchHost");
-    bench.values.appendInt(kRounds);
+    bench.values.appendInt(rounds);
     bench.values.appendInt(static_cast<int32_t>(size));
     bench.values.appendInt(static_cast<int32_t>(GetCurrentProcessId()));
     InstructPtr figures = host.callOnUi(1, bench);
     if (!figures || !figures->success) {
-      std::fprintf(stderr, "page-to-host round trips failed\n");
+      std::fprintf(stderr, "page-to-host round trips of %s failed\n", sizeName(size));
       return 1;
     }
-    print(size ? "page->host 64 KiB" : "page->host empty", figures->values.getDouble(0), figures->values.getDouble(1));
+    add(std::string("two-way page->host ") + sizeName(size), figures->values.getDouble(0), figures->values.getDouble(1),
+        "us", target);
   }
-  for (size_t size : {kEnvelope, size_t(64 * 1024) + kEnvelope}) {
-    std::printf("units alone, one process, %6zu bytes: %9.1f us per round trip\n", size, unitRoundTrip(size));
-    std::printf("units alone, two processes, %6zu bytes: %9.1f us per round trip\n", size, rawUnitRoundTrip(size));
+
+  // One-way host to page: the count asked two-way at the end confirms every call arrived.
+  {
+    const int count = kRounds * 4;
+    double perSecond = -1;
+    host.ui.call([&] {
+      auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < count; ++i) {
+        Instruct tally = request("tally");
+        host.engine->invokeAsync(1, &tally);
+      }
+      InstructPtr counted = host.call(1, request("tallyCount"));
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (counted && counted->success && counted->values.getInt(0) == count) perSecond = count / seconds;
+      return 0;
+    });
+    if (perSecond < 0) {
+      std::fprintf(stderr, "one-way calls were lost\n");
+      return 1;
+    }
+    host.callOnUi(1, request("bareServe"));
+    const double bare = bareWritesPerSecond(nameOf(kBarePageFormat, page.pid()), count, kEnvelope);
+    add("one-way host->page, calls/s", perSecond, bare, "/s", 0, true);
   }
+
+  // A chain 8 deep (host, page, host, ...) against 8 sequential host->page calls.
+  {
+    const int rounds = kRounds / 4 < 2 ? 2 : kRounds / 4;
+    bool ok = true;
+    double chain = host.ui.call([&] {
+      Instruct first = request("chain");
+      first.values.appendInt(kChainDepth);
+      auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < rounds; ++i) {
+        InstructPtr r = host.call(1, first);
+        ok = ok && r && r->success;
+      }
+      return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / rounds;
+    });
+    double sequential = host.ui.call([&] {
+      Instruct echo = request("echo");
+      auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < rounds; ++i)
+        for (int d = 0; d < kChainDepth; ++d) host.call(1, echo);
+      return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / rounds;
+    });
+    if (!ok) {
+      std::fprintf(stderr, "the nested chain failed\n");
+      return 1;
+    }
+    add("chain 8 deep vs 8 sequential", chain, sequential, "us");
+  }
+
+  // The channel alone, without the call engine: where the engine's share shows.
+  for (size_t size : {size_t(0), size_t(64 * 1024)}) {
+    const double one = unitRoundTrip(size + kEnvelope), two = rawUnitRoundTrip(size + kEnvelope);
+    host.callOnUi(1, request("bareServe"));
+    const double bare = bareRoundTrip(nameOf(kBarePageFormat, page.pid()), kRounds, size + kEnvelope);
+    add(std::string("units alone 2 processes ") + sizeName(size), two, bare, "us");
+    add(std::string("units alone 1 process ") + sizeName(size), one, bare, "us");
+  }
+  printTable();
   return 0;
 }

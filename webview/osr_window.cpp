@@ -1,5 +1,7 @@
 #include "webview/osr_window.h"
 
+#include <cstring>
+
 namespace {
 
 const UINT kClassStyle = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
@@ -85,6 +87,7 @@ bool OSRWindow::createWindow(const RECT& rect, HINSTANCE instance, const wchar_t
 void OSRWindow::windowDestroyed() {
   if (hwnd) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
   hwnd = nullptr;
+  frameBitmap.release();  // no more paints without a window
   Release();
 }
 
@@ -126,39 +129,36 @@ void OSRWindow::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const Rect
   if (type != PET_VIEW || !hwnd || !buffer || !frameSizeValid(width, height)) return;
   HDC windowDc = GetDC(hwnd);
   if (!windowDc) return;
-  HDC memoryDc = CreateCompatibleDC(windowDc);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = memoryDc ? CreateDIBSection(memoryDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  const LONG bytes = kBytesPerPixel * width * height;
-  // SetBitmapBits copies rows top first, so the buffer's first row is the top row.
-  if (bitmap && SetBitmapBits(bitmap, bytes, buffer) != 0) {
-    HGDIOBJ previous = SelectObject(memoryDc, bitmap);
+  if (!transparent) {
+    // An opaque view takes the frame straight from the engine's buffer: one copy.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down, as the buffer
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(windowDc, 0, 0, width, height, 0, 0, 0, height, buffer, &info, DIB_RGB_COLORS);
+    lastWidth = width;
+    lastHeight = height;
+    ReleaseDC(hwnd, windowDc);
+    return;
+  }
+  if (frameBitmap.fit(windowDc, width, height)) {
+    // The DIB is top-down, so the buffer's first row is the top row.
+    std::memcpy(frameBitmap.bits(), buffer, static_cast<size_t>(kBytesPerPixel) * width * height);
     const bool sizeChanged = width != lastWidth || height != lastHeight;
     lastWidth = width;
     lastHeight = height;
     const bool fullPaint = sizeChanged || (dirtyRects.size() == 1 && dirtyRects[0] == CefRect(0, 0, width, height));
-    present(windowDc, memoryDc, width, height, fullPaint);
-    SelectObject(memoryDc, previous);
+    present(windowDc, frameBitmap.dc(), width, height, fullPaint);
   }
-  if (bitmap) DeleteObject(bitmap);
-  if (memoryDc) DeleteDC(memoryDc);
   ReleaseDC(hwnd, windowDc);
 }
 
-// Every paint copies the whole frame from its top-left corner: a dirty rectangle smaller
-// than the frame must not shrink the layered window.
+// Layered views: every paint copies the whole frame from its top-left corner: a dirty
+// rectangle smaller than the frame must not shrink the layered window.
 void OSRWindow::present(HDC windowDc, HDC memoryDc, int width, int height, bool fullPaint) {
-  if (!transparent) {
-    BitBlt(windowDc, 0, 0, width, height, memoryDc, 0, 0, SRCCOPY);
-    return;
-  }
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha & 0xff), AC_SRC_ALPHA};
   POINT source = {0, 0};
   SIZE size = {width, height};

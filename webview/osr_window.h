@@ -7,6 +7,7 @@
 
 #include "app/client_handler.h"
 #include "webview/browser_provider.h"
+#include "webview/frame_bitmap.h"
 #include "webview/tip_win.h"
 
 // Popup widget rectangles in view coordinates.
@@ -67,6 +68,7 @@ class OSRWindow : public ClientHandler::RenderHandler {
   int alpha = 255;  // low 8 bits used
   TipWin tipWin;
   bool transparent = true;
+  FrameBitmap frameBitmap;  // the last frame's size
 
   IMPLEMENT_REFCOUNTING(OSRWindow);
 };

@@ -3,6 +3,22 @@
 #include <thread>
 
 namespace calls_test {
+namespace {
+
+// Waits up to 5 s for the echo pipe and opens it in message mode.
+HANDLE openEcho(const std::wstring& name) {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  for (int i = 0; i < 500 && pipe == INVALID_HANDLE_VALUE; ++i) {
+    pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) Sleep(10);
+  }
+  if (pipe == INVALID_HANDLE_VALUE) return pipe;
+  DWORD mode = PIPE_READMODE_MESSAGE;
+  SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
+  return pipe;
+}
+
+}  // namespace
 
 void startBareEcho(const std::wstring& name) {
   HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
@@ -12,10 +28,23 @@ void startBareEcho(const std::wstring& name) {
     if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
       std::vector<char> buffer(1 << 17);
       for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) || got == 0) break;
+        // One whole message, however big; the buffer grows to the largest seen.
+        size_t length = 0;
+        for (;;) {
+          DWORD got = 0;
+          BOOL ok = ReadFile(pipe, buffer.data() + length, static_cast<DWORD>(buffer.size() - length), &got, nullptr);
+          length += got;
+          if (ok) break;
+          if (GetLastError() != ERROR_MORE_DATA) {
+            length = 0;
+            break;
+          }
+          if (buffer.size() - length < (1 << 16)) buffer.resize(buffer.size() * 2);
+        }
+        if (length == 0) break;
+        if (buffer[0] == kBareOneWay) continue;  // one-way: swallowed
         DWORD put = 0;
-        if (!WriteFile(pipe, buffer.data(), got, &put, nullptr)) break;
+        if (!WriteFile(pipe, buffer.data(), static_cast<DWORD>(length), &put, nullptr)) break;
       }
     }
     CloseHandle(pipe);
@@ -23,14 +52,8 @@ void startBareEcho(const std::wstring& name) {
 }
 
 double bareRoundTrip(const std::wstring& name, int rounds, size_t size) {
-  HANDLE pipe = INVALID_HANDLE_VALUE;
-  for (int i = 0; i < 500 && pipe == INVALID_HANDLE_VALUE; ++i) {
-    pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE) Sleep(10);
-  }
+  HANDLE pipe = openEcho(name);
   if (pipe == INVALID_HANDLE_VALUE) return -1;
-  DWORD mode = PIPE_READMODE_MESSAGE;
-  SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
   std::vector<char> out(size, 'x'), in(size + 16);
   LARGE_INTEGER f, a, b;
   QueryPerformanceFrequency(&f);
@@ -49,6 +72,28 @@ double bareRoundTrip(const std::wstring& name, int rounds, size_t size) {
   QueryPerformanceCounter(&b);
   CloseHandle(pipe);
   return (b.QuadPart - a.QuadPart) * 1e6 / f.QuadPart / rounds;
+}
+
+double bareWritesPerSecond(const std::wstring& name, int count, size_t size) {
+  HANDLE pipe = openEcho(name);
+  if (pipe == INVALID_HANDLE_VALUE) return -1;
+  std::vector<char> out(size, kBareOneWay), in(size + 16);
+  LARGE_INTEGER f, a, b;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&a);
+  DWORD n = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!WriteFile(pipe, out.data(), static_cast<DWORD>(size), &n, nullptr)) return -1;
+  }
+  // One round trip at the end: every write before it has been read by then.
+  out[0] = 'x';
+  DWORD got = 0;
+  if (!WriteFile(pipe, out.data(), static_cast<DWORD>(size), &n, nullptr) ||
+      !ReadFile(pipe, in.data(), static_cast<DWORD>(in.size()), &got, nullptr))
+    return -1;
+  QueryPerformanceCounter(&b);
+  CloseHandle(pipe);
+  return count / ((b.QuadPart - a.QuadPart) / double(f.QuadPart));
 }
 
 }  // namespace calls_test

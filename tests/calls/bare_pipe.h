@@ -7,6 +7,9 @@
 
 namespace calls_test {
 
+// First byte of a message the echo swallows instead of writing back.
+constexpr char kBareOneWay = '-';
+
 // Serves one client on a new pipe of that name on a thread of its own: every message
 // read is written back. Ends when the client goes.
 void startBareEcho(const std::wstring& name);
@@ -14,5 +17,9 @@ void startBareEcho(const std::wstring& name);
 // Connects to an echo pipe (waiting for it to exist) and answers the mean round trip in
 // microseconds of `rounds` messages of `size` bytes; negative on failure.
 double bareRoundTrip(const std::wstring& name, int rounds, size_t size);
+
+// Connects to an echo pipe and answers how many one-way messages of `size` bytes per
+// second it takes, the last one confirmed by a round trip; negative on failure.
+double bareWritesPerSecond(const std::wstring& name, int count, size_t size);
 
 }  // namespace calls_test

@@ -131,6 +131,7 @@ class HostTable : public ResponseUI {
     registerHandler("rsp_fireNotes", &HostTable::fireNotes);
     registerHandler("rsp_hold", &HostTable::hold);
     registerHandler("rsp_closeMe", &HostTable::closeMe);
+    registerHandler("rsp_chain", &HostTable::chain);
   }
   std::atomic<int> holds5{0}, holds6{0}, echoes{0};
 
@@ -170,6 +171,15 @@ class HostTable : public ResponseUI {
     InstructPtr closed = host_.call(r->browserId, close);
     reply->values.appendBool(closed && closed->success);
     return true;
+  }
+  // One link of a nested chain: (depth) → calls the page's "chain" with depth - 1.
+  bool chain(CefRefPtr<CefBrowser>, InstructPtr r, InstructPtr) {
+    const int depth = r->values.getInt(0);
+    if (depth <= 1) return true;
+    Instruct next = request("chain");
+    next.values.appendInt(depth - 1);
+    InstructPtr back = host_.call(r->browserId, next);
+    return back && back->success;
   }
   bool hold(CefRefPtr<CefBrowser>, InstructPtr r, InstructPtr) {
     ++(r->browserId == 5 ? holds5 : holds6);

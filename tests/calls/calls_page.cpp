@@ -89,6 +89,9 @@ class PageTable : public ResponseHandle {
     registerHandler("rsp_register", &PageTable::registerOther);
     registerHandler("rsp_bareServe", &PageTable::bareServe);
     registerHandler("rsp_benchHost", &PageTable::benchHost);
+    registerHandler("rsp_chain", &PageTable::chain);
+    registerHandler("rsp_tally", &PageTable::tally);
+    registerHandler("rsp_tallyCount", &PageTable::tallyCount);
     registerHandler("rsp_askToBeClosed", &PageTable::askToBeClosed);
   }
 
@@ -177,6 +180,29 @@ class PageTable : public ResponseHandle {
     reply->values.appendInt(static_cast<int32_t>(engine->pendingCallCount()));
     return true;
   }
+  // One link of a nested chain: (depth) → calls the host's "chain" with depth - 1.
+  bool chain(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
+    const int depth = request->values.getInt(0);
+    if (depth <= 1) return true;
+    Instruct next;
+    next.setName("chain");
+    next.values.appendInt(depth - 1);
+    InstructPtr back;
+    engine->invokeSync(request->browserId, &next, &back);
+    reply->values.appendBool(onRenderer());
+    return back && back->success;
+  }
+  // One-way calls counted on the renderer thread, and the count asked two-way.
+  bool tally(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr) {
+    ++tallies;
+    return true;
+  }
+  bool tallyCount(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr reply) {
+    reply->values.appendInt(tallies);
+    tallies = 0;
+    return true;
+  }
+  int tallies = 0;  // renderer thread only
   bool bareServe(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr) {
     wchar_t name[64];
     swprintf(name, 64, calls_test::kBarePageFormat, GetCurrentProcessId());

@@ -123,6 +123,36 @@ TEST_F(OsrWindowTest, PopupOffsetMovesOnlyPointsOnThePlacedPopup) {
   EXPECT_FALSE(window->isOverPopup(800, 599));
 }
 
+// An opaque view shows each frame the right way up, a new frame of the same size
+// replaces the last one, and a frame of a new size is shown whole.
+TEST(OsrWindowPaintTest, OpaqueViewShowsEachFrameTopRowFirst) {
+  BrowserProvider provider{nullptr};
+  CefRefPtr<OSRWindow> window = OSRWindow::create(&provider);
+  const RECT r = {40, 40, 140, 140};
+  ASSERT_TRUE(window->createWindow(r, GetModuleHandleW(nullptr), kClass, false));
+  HWND w = window->windowHandle();
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  const unsigned kRed = 0xffff0000u, kBlue = 0xff0000ffu, kGreen = 0xff00ff00u;
+  struct Case {
+    int width, height;
+    unsigned top, bottom;
+  } cases[] = {{100, 100, kRed, kBlue}, {100, 100, kGreen, kRed}, {60, 80, kBlue, kGreen}};
+  for (const Case& c : cases) {
+    Frame f(c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) f.pixels[static_cast<size_t>(y) * c.width + x] = y < c.height / 2 ? c.top : c.bottom;
+    window->OnPaint(nullptr, PET_VIEW, {CefRect(0, 0, c.width, c.height)}, f.pixels.data(), c.width, c.height);
+    HDC dc = GetDC(w);
+    const COLORREF top = GetPixel(dc, c.width / 2, 2), bottom = GetPixel(dc, c.width / 2, c.height - 3);
+    ReleaseDC(w, dc);
+    // COLORREF is 0x00BBGGRR; the frame's pixels are 0xAARRGGBB.
+    auto rgb = [](unsigned argb) { return static_cast<COLORREF>(RGB((argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff)); };
+    EXPECT_EQ(top & 0xffffff, rgb(c.top)) << c.width << "x" << c.height;
+    EXPECT_EQ(bottom & 0xffffff, rgb(c.bottom)) << c.width << "x" << c.height;
+  }
+  DestroyWindow(w);
+}
+
 TEST_F(OsrWindowTest, BrowserCloseDestroysTheWindowOnce) {
   HWND w = window->windowHandle();
   window->OnBeforeClose(nullptr);
