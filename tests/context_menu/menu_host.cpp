@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../support/message_window.h"
+#include "../support/page_file.h"
 #include "../support/quiet_tables.h"
 #include "tessark.h"
 #include "yrq_engine.h"
@@ -51,10 +52,7 @@ std::string pageUrl() {
   GetTempPathW(MAX_PATH, tmp);
   const std::wstring path = std::wstring(tmp) + L"tessark_menu.html";
   std::ofstream(path.c_str(), std::ios::binary) << html;
-  std::string url = "file:///" + CefString(path).ToString();
-  for (auto& c : url)
-    if (c == '\\') c = '/';
-  return url;
+  return tessark_test::fileUrl(path);
 }
 
 HWND hostWindow = nullptr;

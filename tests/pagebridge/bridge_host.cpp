@@ -179,10 +179,7 @@ std::wstring tempFolder() {
 std::string pageUrl(const std::string& name, const std::string& html) {
   const std::wstring path = tempFolder() + CefString(name).ToWString();
   std::ofstream(path.c_str(), std::ios::binary) << html;
-  std::string url = "file:///" + CefString(path).ToString();
-  for (char& c : url)
-    if (c == '\\') c = '/';
-  return url;
+  return tessark_test::fileUrl(path);
 }
 
 CefRefPtr<PageClient> openPage(Kind kind, bool tracked, const std::string& url) {

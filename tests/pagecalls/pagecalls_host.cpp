@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "../support/page_file.h"
 #include "../support/report_file.h"
 #include "../support/step_loop.h"
 #include "platform/atl/cstringw.h"
@@ -49,10 +50,7 @@ std::wstring tempPath(const wchar_t* name) {
 std::string writePage(const wchar_t* name, const std::string& html) {
   const std::wstring path = tempPath(name);
   std::ofstream(path.c_str(), std::ios::binary) << html;
-  std::string url = "file:///" + CefString(path).ToString();
-  for (auto& c : url)
-    if (c == '\\') c = '/';
-  return url;
+  return tessark_test::fileUrl(path);
 }
 
 int createdCount = 0;

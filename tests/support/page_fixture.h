@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ipc/browser_lookup.h"
+#include "page_file.h"
 #include "yrq_string.h"
 
 namespace tessark_test {
@@ -45,12 +46,6 @@ inline std::wstring writePage(const std::wstring& folder, const wchar_t* name, c
   WriteFile(f, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
   CloseHandle(f);
   return path;
-}
-
-inline std::string fileUrl(std::wstring path) {
-  for (wchar_t& c : path)
-    if (c == L'\\') c = L'/';
-  return "file:///" + CefString(path).ToString();
 }
 
 // A host registry as the handlers see it: the ids it tracks and the unit each was bound

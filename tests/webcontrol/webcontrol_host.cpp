@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/page_file.h"
 #include "../support/report_file.h"
 #include "tessark.h"
 #include "yrq_engine.h"
@@ -50,10 +51,7 @@ std::wstring tempFolder() {
 }
 
 std::string urlOfPath(const std::wstring& path) {
-  std::string url = "file:///" + CefString(path).ToString();
-  for (auto& c : url)
-    if (c == '\\') c = '/';
-  return url;
+  return tessark_test::fileUrl(path);
 }
 
 std::string writePage(const std::string& name, const std::string& html) {

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "../support/message_window.h"
+#include "../support/page_file.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
@@ -349,10 +350,7 @@ std::string writePage() {
          "  box.setAttribute('title', 'presses ' + seen.join(' '));"
          "});</script>"
          "</body></html>";
-  std::string url = "file:///" + CefString(path).ToString();
-  for (auto& c : url)
-    if (c == '\\') c = '/';
-  return url;
+  return tessark_test::fileUrl(path);
 }
 
 LRESULT CALLBACK otherProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }

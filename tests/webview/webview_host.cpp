@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/page_file.h"
 #include "../support/step_loop.h"
 #include "tessark.h"
 #include "yrq_engine.h"
@@ -50,10 +51,7 @@ std::string fileUrl(const std::string& name, const std::string& html) {
   GetTempPathW(MAX_PATH, tmp);
   std::wstring path = std::wstring(tmp) + CefString(name).ToWString();
   std::ofstream(path.c_str(), std::ios::binary) << html;
-  std::string url = "file:///" + CefString(path).ToString();
-  for (auto& c : url)
-    if (c == '\\') c = '/';
-  return url;
+  return tessark_test::fileUrl(path);
 }
 
 COLORREF screenPixel(int x, int y) {
