@@ -23,19 +23,11 @@ const size_t kHandOverEntries = 3;
 // host's end exists before the page process starts; it is missing only when the host
 // has shut down meanwhile, and then nothing would ever answer.
 const DWORD kHostPipeWaitMs = 3000;
-const DWORD kHostPipePollMs = 5;
 
 // False as soon as the host process has ended (when its handle is known).
 bool hostPipeOpen(const std::shared_ptr<zolv::IPCUnit>& unit, HANDLE hostProcess) {
-  const DWORD start = GetTickCount();
-  while (!unit->reader().connected()) {
-    if (unit->peerClosed() || GetTickCount() - start > kHostPipeWaitMs) return false;
-    if (hostProcess) {
-      if (WaitForSingleObject(hostProcess, kHostPipePollMs) == WAIT_OBJECT_0) return false;
-    } else {
-      Sleep(kHostPipePollMs);
-    }
-  }
+  const HANDLE waits[] = {unit->reader().connectedEvent(), hostProcess};
+  if (WaitForMultipleObjects(hostProcess ? 2 : 1, waits, FALSE, kHostPipeWaitMs) != WAIT_OBJECT_0) return false;
   return !unit->peerClosed();
 }
 

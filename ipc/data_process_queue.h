@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ipc/wake_signal.h"
 #include "ipc/win_handle.h"
 #include "ipc/win_thread.h"
 
@@ -50,9 +51,11 @@ class CDataProcessQueue {
     auto item = std::make_shared<_DATAPACK>();
     item->type = type;
     item->payload = std::move(payload);
+    bool wasEmpty;
     {
       std::lock_guard<zolv::CriticalSection> queue(queueLock_);
       if (stopped_) return false;
+      wasEmpty = items_.empty();
       uint64_t sequence;
       {
         std::lock_guard<zolv::CriticalSection> seq(sequenceLock_);
@@ -62,7 +65,9 @@ class CDataProcessQueue {
       const uint64_t key = uint64_t(priority) << 56 | (sequence & kSequenceMask);
       if (!items_.emplace(key, std::move(item)).second) return false;
     }
-    itemAvailable_.set();
+    // The worker takes items until none is left before it waits again, so only an item
+    // that finds the queue empty needs to wake it.
+    if (wasEmpty) itemAvailable_.signal();
     return true;
   }
   bool postData(uint32_t priority, std::shared_ptr<T> payload) {
@@ -96,7 +101,7 @@ class CDataProcessQueue {
   // Worker thread.
   void workerThread() {
     for (;;) {
-      ::WaitForSingleObject(itemAvailable_.get(), INFINITE);
+      itemAvailable_.wait();
       while (std::shared_ptr<_DATAPACK> item = popFront()) {
         if (item->type == kItemStop) {
           stopAll();
@@ -126,7 +131,7 @@ class CDataProcessQueue {
     // Payloads are freed here, outside the lock.
   }
 
-  zolv::Event itemAvailable_{zolv::Event::kAuto};
+  zolv::WakeSignal itemAvailable_;
   mutable zolv::CriticalSection queueLock_;  // items_, stopped_
   zolv::CriticalSection sequenceLock_;       // sequence_
   std::map<uint64_t, std::shared_ptr<_DATAPACK>> items_;

@@ -53,7 +53,7 @@ void IPCPipeClient::onMessage(const char* bytes, size_t length) {
 }
 
 bool IPCPipeClient::openPeer() {
-  while (!stopEvent_.isSet()) {
+  while (!closed_) {
     if (::WaitNamedPipeW(name_.c_str(), NMPWAIT_USE_DEFAULT_WAIT)) {
       // Identification level only: the pipe's creator may learn who we are but cannot
       // act as us.
@@ -73,18 +73,19 @@ void IPCPipeClient::readThread() {
   // Opening the peer's pipe failed, or close() ended the wait: no on-closed callback.
   if (!openPeer()) return;
   connected_ = true;
+  peerConnected_.set();
   for (;;) {
     OVERLAPPED ov = {};
     ov.hEvent = readDone_.get();
     DWORD read = 0;
     const BOOL started = ::ReadFile(readHandle_.get(), readBuffer_, sizeof readBuffer_, nullptr, &ov);
     const DWORD error = finishIo(readHandle_.get(), ov, started, &read);
-    if (error == ERROR_OPERATION_ABORTED || stopEvent_.isSet()) return;  // closed by our side
+    if (error == ERROR_OPERATION_ABORTED || closed_) return;  // closed by our side
     if ((error != ERROR_SUCCESS && error != ERROR_MORE_DATA) || read == 0) break;
     onBytes(readBuffer_, read);
     // Every pipe message is one packet: a read that ends a message ends a packet too.
     if (error == ERROR_SUCCESS) onPipeMessageEnd();
-    if (stopEvent_.isSet()) return;  // a callback closed this endpoint
+    if (closed_) return;  // a callback closed this endpoint
   }
   std::shared_ptr<const OnClosed> callback;
   {

@@ -46,11 +46,18 @@ DWORD IPC::finishIo(HANDLE handle, OVERLAPPED& ov, BOOL started, DWORD* transfer
   return ERROR_SUCCESS;
 }
 
+bool IPC::waitForPeer() {
+  // Tried again when the peer connects, and at the latest after the retry time.
+  const bool connectedBefore = peerConnected_.isSet();
+  const HANDLE waits[] = {stopEvent_.get(), peerConnected_.get()};
+  return ::WaitForMultipleObjects(connectedBefore ? 1 : 2, waits, FALSE, kListeningRetryMs) == WAIT_OBJECT_0;
+}
+
 bool IPC::writePacket(const SendPacketPtr& packet) {
   const unsigned char* next = packet->bytes.data();
   DWORD left = kPacketSize;
   while (left > 0) {
-    if (!writable_ || stopEvent_.isSet()) return false;
+    if (!writable_ || closed_) return false;
     OVERLAPPED ov = {};
     ov.hEvent = writeDone_.get();
     DWORD written = 0;
@@ -58,7 +65,7 @@ bool IPC::writePacket(const SendPacketPtr& packet) {
     const DWORD error = finishIo(writeHandle_.get(), ov, started, &written);
     if (error != ERROR_SUCCESS) {
       if (error == ERROR_PIPE_LISTENING) {  // the peer has not opened the pipe yet
-        if (stopEvent_.wait(kListeningRetryMs)) return false;
+        if (waitForPeer()) return false;
         continue;
       }
       // The peer has gone: nothing written to this pipe can arrive any more.

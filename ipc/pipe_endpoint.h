@@ -37,6 +37,10 @@ class IPC : public CDataProcessQueue<_SENDPACKET> {
   // left kMaxQueuedPackets unread.
   virtual bool send(const void* bytes, size_t length);
 
+  // Set once the pipe joins the two ends: the peer opened this endpoint's pipe, or this
+  // endpoint opened the peer's. Manual-reset; for waits of callers that need the peer.
+  HANDLE connectedEvent() const { return peerConnected_.get(); }
+
   // Ends this endpoint's threads and waits for them (except for the calling thread when
   // it is one of them, which ends as soon as it returns); idempotent, any thread.
   virtual void close();
@@ -49,6 +53,9 @@ class IPC : public CDataProcessQueue<_SENDPACKET> {
   // Worker thread.
   bool process(const SendPacketPtr& packet) override { return writePacket(packet); }
   virtual bool writePacket(const SendPacketPtr& packet);
+  // Worker thread, while the peer has not opened the pipe: waits before the next try.
+  // True when the endpoint was closed meanwhile.
+  bool waitForPeer();
 
   // Read thread.
   virtual void onBytes(const void* bytes, size_t length) { assembler_.onBytes(bytes, length); }
@@ -66,7 +73,10 @@ class IPC : public CDataProcessQueue<_SENDPACKET> {
   std::wstring name_;
   ScopedHandle writeHandle_;  // the pipe a writing endpoint creates
   ScopedHandle readHandle_;   // the pipe a reading endpoint opens
+  // close() sets closed_ and then the stop event: loops test the flag (reading an
+  // event's state is a kernel call), waits include the event.
   Event stopEvent_{Event::kManual};
+  Event peerConnected_{Event::kManual};
   std::atomic<bool> writable_{false};
   std::atomic<bool> closed_{false};
 

@@ -37,12 +37,14 @@ void IPCPipeSrv::listenThread() {
   const BOOL started = ::ConnectNamedPipe(writeHandle_.get(), &ov);
   if (!started && ::GetLastError() == ERROR_PIPE_CONNECTED) {
     connected_ = true;
+    peerConnected_.set();
     return;
   }
   DWORD unused = 0;
   const DWORD error = finishIo(writeHandle_.get(), ov, started, &unused);
   if (error == ERROR_SUCCESS) {
     connected_ = true;
+    peerConnected_.set();
   } else if (error != ERROR_OPERATION_ABORTED) {
     ::DisconnectNamedPipe(writeHandle_.get());
   }

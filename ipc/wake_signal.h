@@ -1,9 +1,9 @@
 #pragma once
 // Wakes one waiting thread. The waiter checks its own condition under its own lock and
 // calls wait() only when there is nothing to do; a signal given while nobody waits is
-// kept for the next wait. On Windows an auto-reset event (a thread hop through an event
-// costs about half of one through a condition variable under Wine); elsewhere a
-// condition variable, so the portable code builds natively.
+// kept for the next wait. On Windows a slim lock and condition variable: no kernel object
+// to make per call, and a wake-up that needs no kernel call while nobody sleeps;
+// elsewhere the standard ones, so the portable code builds natively.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -16,14 +16,28 @@ namespace zolv {
 class WakeSignal {
  public:
 #ifdef _WIN32
-  WakeSignal() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-  ~WakeSignal() { CloseHandle(event_); }
-  void signal() { SetEvent(event_); }
+  WakeSignal() = default;
+  void signal() {
+    // Woken under the lock: a waiter that returns may free this signal at once.
+    AcquireSRWLockExclusive(&lock_);
+    set_ = true;
+    WakeConditionVariable(&wake_);
+    ReleaseSRWLockExclusive(&lock_);
+  }
   // Without a time limit; false when the wait itself failed.
-  bool wait() { return WaitForSingleObject(event_, INFINITE) == WAIT_OBJECT_0; }
+  bool wait() {
+    AcquireSRWLockExclusive(&lock_);
+    bool ok = true;
+    while (!set_ && ok) ok = SleepConditionVariableSRW(&wake_, &lock_, INFINITE, 0) != FALSE;
+    set_ = false;
+    ReleaseSRWLockExclusive(&lock_);
+    return ok;
+  }
 
  private:
-  HANDLE event_;
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE wake_ = CONDITION_VARIABLE_INIT;
+  bool set_ = false;
 #else
   WakeSignal() = default;
   void signal() {
