@@ -2,6 +2,8 @@
 
 #include "ipc/pickle.h"
 
+#include <utility>
+
 namespace zolv {
 
 void Instruct::setName(const char* text) {
@@ -78,13 +80,13 @@ bool Instruct::readPickle(const Pickle& pickle, Instruct& m) {
       case kValueString: {
         std::string s;
         ok = it.readString(&s);
-        m.values.appendString(ok ? s : std::string());
+        m.values.appendString(ok ? std::move(s) : std::string());
         break;
       }
       case kValueWString: {
         wstring16 s;
         ok = it.readString16(&s);
-        m.values.appendWString(ok ? s : wstring16());
+        m.values.appendWString(ok ? std::move(s) : wstring16());
         break;
       }
       case kValueInt64: {

@@ -22,6 +22,10 @@ class Instruct {
  public:
   Instruct() = default;
   virtual ~Instruct() = default;
+  Instruct(const Instruct&) = default;
+  Instruct(Instruct&&) noexcept = default;
+  Instruct& operator=(const Instruct&) = default;
+  Instruct& operator=(Instruct&&) noexcept = default;
 
   // The name is the text up to the first zero byte.
   void setName(const char* text);

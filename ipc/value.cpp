@@ -1,5 +1,7 @@
 #include "ipc/value.h"
 
+#include <utility>
+
 namespace zolv {
 
 namespace {
@@ -24,8 +26,14 @@ void zolv_value_list::appendDouble(const double& d) {
 void zolv_value_list::appendString(const std::string& s) {
   values_.push_back(makeValue(kValueString, [&](zolv_value& v) { v.stringValue = s; }));
 }
+void zolv_value_list::appendString(std::string&& s) {
+  values_.push_back(makeValue(kValueString, [&](zolv_value& v) { v.stringValue = std::move(s); }));
+}
 void zolv_value_list::appendWString(const wstring16& s) {
   values_.push_back(makeValue(kValueWString, [&](zolv_value& v) { v.wstringValue = s; }));
+}
+void zolv_value_list::appendWString(wstring16&& s) {
+  values_.push_back(makeValue(kValueWString, [&](zolv_value& v) { v.wstringValue = std::move(s); }));
 }
 void zolv_value_list::appendInt64(const int64_t& i) {
   values_.push_back(makeValue(kValueInt64, [&](zolv_value& v) { v.int64Value = i; }));

@@ -21,6 +21,12 @@ class zolv_value {
  public:
   zolv_value() = default;
   virtual ~zolv_value() = default;
+  // Declared because the destructor is: without them a value (and its text) would be
+  // copied where it is only moved.
+  zolv_value(const zolv_value&) = default;
+  zolv_value(zolv_value&&) noexcept = default;
+  zolv_value& operator=(const zolv_value&) = default;
+  zolv_value& operator=(zolv_value&&) noexcept = default;
 
   // Every field is present; the one named by `type` holds the value, the rest stay zero.
   int32_t type = 0;
@@ -36,12 +42,18 @@ class zolv_value_list {
  public:
   zolv_value_list() = default;
   virtual ~zolv_value_list() = default;
+  zolv_value_list(const zolv_value_list&) = default;
+  zolv_value_list(zolv_value_list&&) noexcept = default;
+  zolv_value_list& operator=(const zolv_value_list&) = default;
+  zolv_value_list& operator=(zolv_value_list&&) noexcept = default;
 
   void appendBool(const bool& v);
   void appendInt(const int32_t& v);
   void appendDouble(const double& v);
   void appendString(const std::string& v);
+  void appendString(std::string&& v);
   void appendWString(const wstring16& v);
+  void appendWString(wstring16&& v);
   void appendInt64(const int64_t& v);
 
   size_t size() const { return values_.size(); }
