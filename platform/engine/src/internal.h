@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -29,6 +29,34 @@ std::string narrow(const CefString& s);
 std::string lower(std::string s);
 std::wstring lowerW(std::wstring s);
 
+// A slim reader/writer lock taken exclusively, and a condition variable over it: both
+// wait and wake without a kernel object of their own.
+class SlimLock {
+ public:
+  void lock() { AcquireSRWLockExclusive(&lock_); }
+  void unlock() { ReleaseSRWLockExclusive(&lock_); }
+  SRWLOCK* native() { return &lock_; }
+
+ private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
+class SlimCondition {
+ public:
+  void notify_one() { WakeConditionVariable(&cv_); }
+  void notify_all() { WakeAllConditionVariable(&cv_); }
+  void wait(std::unique_lock<SlimLock>& held) { waitMs(held, INFINITE); }
+  void wait_for(std::unique_lock<SlimLock>& held, std::chrono::milliseconds ms) {
+    waitMs(held, static_cast<DWORD>(ms.count()));
+  }
+
+ private:
+  void waitMs(std::unique_lock<SlimLock>& held, DWORD ms) {
+    SleepConditionVariableSRW(&cv_, held.mutex()->native(), ms, 0);
+  }
+  CONDITION_VARIABLE cv_ = CONDITION_VARIABLE_INIT;
+};
+
 // A worker thread running posted tasks in order, delayed ones when due. Owned by
 // the engine; stop() runs nothing further and joins.
 class TaskThread {
@@ -47,8 +75,8 @@ class TaskThread {
   CefThreadId id_;
   std::string name_;
   std::thread thread_;
-  std::mutex lock_;
-  std::condition_variable wake_;
+  SlimLock lock_;
+  SlimCondition wake_;
   std::deque<CefRefPtr<CefTask>> queue_;
   std::multimap<uint64_t, CefRefPtr<CefTask>> delayed_;  // due tick -> task
   bool stopping_ = false;

@@ -24,7 +24,7 @@ TaskThread::TaskThread(CefThreadId id, const char* name) : id_(id), name_(name) 
 TaskThread::~TaskThread() { stop(); }
 
 void TaskThread::start() {
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<SlimLock> g(lock_);
   if (running_) return;
   running_ = true;
   stopping_ = false;
@@ -33,7 +33,7 @@ void TaskThread::start() {
 
 bool TaskThread::post(CefRefPtr<CefTask> task, int64 delay_ms) {
   if (!task) return false;
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<SlimLock> g(lock_);
   if (!running_ || stopping_) return false;
   if (delay_ms <= 0)
     queue_.push_back(task);
@@ -45,7 +45,7 @@ bool TaskThread::post(CefRefPtr<CefTask> task, int64 delay_ms) {
 
 void TaskThread::stop() {
   {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<SlimLock> g(lock_);
     if (!running_) return;
     stopping_ = true;
     wake_.notify_all();
@@ -59,7 +59,7 @@ void TaskThread::stop() {
   std::deque<CefRefPtr<CefTask>> drop;
   std::multimap<uint64_t, CefRefPtr<CefTask>> dropDelayed;
   {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<SlimLock> g(lock_);
     drop.swap(queue_);
     dropDelayed.swap(delayed_);
     running_ = false;
@@ -78,7 +78,7 @@ void TaskThread::runTasks() {
   for (;;) {
     CefRefPtr<CefTask> task;
     {
-      std::unique_lock<std::mutex> g(lock_);
+      std::unique_lock<SlimLock> g(lock_);
       for (;;) {
         if (stopping_) return;
         uint64_t now = nowMs();
