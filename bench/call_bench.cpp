@@ -6,12 +6,14 @@
 // Usage: call_bench [--smoke]   (--smoke: a few rounds each, to keep it working)
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "tests/calls/bare_pipe.h"
 #include "tests/calls/call_host.h"
 #include "ipc/ipc_manager.h"
@@ -24,6 +26,9 @@ namespace {
 constexpr size_t kEnvelope = 48;  // bytes of an empty message with a short name
 constexpr int kChainDepth = 8;
 int kRounds = 500;  // lowered by --smoke
+// Each figure and its baseline are measured in turn this many times and the medians
+// compared, so a burst of load on the machine moves neither alone.
+int kRepeats = 5;  // 1 with --smoke
 
 // Rounds for a payload: fewer for big ones, so each figure takes about as long.
 int roundsFor(size_t size) {
@@ -140,7 +145,10 @@ double rawUnitRoundTrip(size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--smoke") == 0) kRounds = 4;
+  if (argc > 1 && std::strcmp(argv[1], "--smoke") == 0) {
+    kRounds = 4;
+    kRepeats = 1;
+  }
   CallHost host;
   PageProcess page(host, {1});
   if (!page.started()) {
@@ -152,32 +160,36 @@ int main(int argc, char** argv) {
     const std::string text(size, 'h');
     const int rounds = roundsFor(size);
     const double target = size == 0 ? 2.0 : size == (1 << 20) ? 1.5 : 0;
-    // Host to page (callJSMethod's path: a two-way call from the host's UI thread).
-    const double call = host.ui.call([&] {
-      Instruct echo = request("echo");
-      if (size) echo.values.appendString(text);
-      host.call(1, echo);  // warm up
-      auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < rounds; ++i) host.call(1, echo);
-      return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / rounds;
-    });
-    host.callOnUi(1, request("bareServe"));
-    const double bare = bareRoundTrip(nameOf(kBarePageFormat, page.pid()), rounds, size + kEnvelope);
-    add(std::string("two-way host->page ") + sizeName(size), call, bare, "us", target);
+    std::vector<double> toPage, toPageBare, toHost, toHostBare;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+      // Host to page (callJSMethod's path: a two-way call from the host's UI thread).
+      toPage.push_back(host.ui.call([&] {
+        Instruct echo = request("echo");
+        if (size) echo.values.appendString(text);
+        host.call(1, echo);  // warm up
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < rounds; ++i) host.call(1, echo);
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / rounds;
+      }));
+      host.callOnUi(1, request("bareServe"));
+      toPageBare.push_back(bareRoundTrip(nameOf(kBarePageFormat, page.pid()), rounds, size + kEnvelope));
 
-    // Page to host.
-    startBareEcho(nameOf(kBareHostFormat, GetCurrentProcessId()));
-    Instruct bench = request("benchHost");
-    bench.values.appendInt(rounds);
-    bench.values.appendInt(static_cast<int32_t>(size));
-    bench.values.appendInt(static_cast<int32_t>(GetCurrentProcessId()));
-    InstructPtr figures = host.callOnUi(1, bench);
-    if (!figures || !figures->success) {
-      std::fprintf(stderr, "page-to-host round trips of %s failed\n", sizeName(size));
-      return 1;
+      // Page to host.
+      startBareEcho(nameOf(kBareHostFormat, GetCurrentProcessId()));
+      Instruct bench = request("benchHost");
+      bench.values.appendInt(rounds);
+      bench.values.appendInt(static_cast<int32_t>(size));
+      bench.values.appendInt(static_cast<int32_t>(GetCurrentProcessId()));
+      InstructPtr figures = host.callOnUi(1, bench);
+      if (!figures || !figures->success) {
+        std::fprintf(stderr, "page-to-host round trips of %s failed\n", sizeName(size));
+        return 1;
+      }
+      toHost.push_back(figures->values.getDouble(0));
+      toHostBare.push_back(figures->values.getDouble(1));
     }
-    add(std::string("two-way page->host ") + sizeName(size), figures->values.getDouble(0), figures->values.getDouble(1),
-        "us", target);
+    add(std::string("two-way host->page ") + sizeName(size), median(toPage), median(toPageBare), "us", target);
+    add(std::string("two-way page->host ") + sizeName(size), median(toHost), median(toHostBare), "us", target);
   }
 
   // One-way host to page: the count asked two-way at the end confirms every call arrived.
@@ -234,11 +246,15 @@ int main(int argc, char** argv) {
 
   // The channel alone, without the call engine: where the engine's share shows.
   for (size_t size : {size_t(0), size_t(64 * 1024)}) {
-    const double one = unitRoundTrip(size + kEnvelope), two = rawUnitRoundTrip(size + kEnvelope);
-    host.callOnUi(1, request("bareServe"));
-    const double bare = bareRoundTrip(nameOf(kBarePageFormat, page.pid()), kRounds, size + kEnvelope);
-    add(std::string("units alone 2 processes ") + sizeName(size), two, bare, "us");
-    add(std::string("units alone 1 process ") + sizeName(size), one, bare, "us");
+    std::vector<double> one, two, bare;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+      one.push_back(unitRoundTrip(size + kEnvelope));
+      two.push_back(rawUnitRoundTrip(size + kEnvelope));
+      host.callOnUi(1, request("bareServe"));
+      bare.push_back(bareRoundTrip(nameOf(kBarePageFormat, page.pid()), kRounds, size + kEnvelope));
+    }
+    add(std::string("units alone 2 processes ") + sizeName(size), median(two), median(bare), "us");
+    add(std::string("units alone 1 process ") + sizeName(size), median(one), median(bare), "us");
   }
   printTable();
   return 0;

@@ -3,10 +3,10 @@
 // message-mode pipe ping-pong between two processes of this program; and start-up to
 // the first painted frame of an 800x600 view, multi-process and single-process, through
 // the library (InitLibrary, CreateWebView, until the view window shows the page's
-// colour, looked at every timer tick) against the stand-in engine alone (CefInitialize,
-// a windowless browser, until its first OnPaint). Each run is a fresh process; the
-// driver starts them one after another, keeps the best of a few start-ups of each, and
-// prints a table of ratios.
+// colour, looked at every millisecond) against the stand-in engine alone (CefInitialize,
+// a windowless browser, until the first OnPaint that shows the page's colour). Each run
+// is a fresh process; the driver starts them one after another, keeps the best of a few
+// start-ups and the median of a few call runs of each, and prints a table of ratios.
 //   view_bench [--smoke]               the driver (--smoke: one run each, few calls)
 //   view_bench --run <how> <file> [n]  one run; writes its figures to <file>. how:
 //       tessark-multi tessark-single engine-multi engine-single   start-up ms
@@ -14,12 +14,17 @@
 //   view_bench --echo <pipe>           serves a bare echo pipe until its client goes
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tessark.h"
+#include "bench/median.h"
 #include "tests/calls/bare_pipe.h"
 #include "yrq_app.h"
 #include "yrq_client.h"
@@ -62,19 +67,32 @@ std::wstring pageUrl(const char* html = kPage, std::wstring* path = nullptr) {
 // --- the library -------------------------------------------------------------------
 
 HWND view = nullptr;
+std::atomic<bool> shown{false};  // firstFrameMs is set before it
 
-// UI thread: looks at the view window until it shows the page.
-void CALLBACK pollView(HWND, UINT, UINT_PTR, DWORD) {
-  if (firstFrameMs >= 0) return;
+// A thread of its own: looks at the view window every millisecond until it shows the
+// page (a timer of the UI thread would look only every ten or so).
+void watchView() {
+  while (msSince(started) < kBoundMs) {
+    HDC dc = GetDC(view);
+    const COLORREF c = GetPixel(dc, kWidth / 2, kHeight / 2) & 0xffffff;
+    ReleaseDC(view, dc);
+    if (c == kPageColour) {
+      firstFrameMs = msSince(started);
+      shown = true;
+      return;
+    }
+    Sleep(1);
+  }
+}
+
+// UI thread: closes the view once the watcher has seen the page.
+void CALLBACK closeWhenShown(HWND, UINT, UINT_PTR, DWORD) {
   if (msSince(started) > kBoundMs) {
     QuitLoop();
     return;
   }
-  HDC dc = GetDC(view);
-  const COLORREF c = GetPixel(dc, kWidth / 2, kHeight / 2) & 0xffffff;
-  ReleaseDC(view, dc);
-  if (c != kPageColour) return;
-  firstFrameMs = msSince(started);
+  if (!shown) return;
+  KillTimer(nullptr, kPollTimer);
   CloseWebview(view);  // the last view closing ends RunLoop
 }
 
@@ -86,8 +104,10 @@ int runLibrary(bool multi) {
   const std::wstring url = pageUrl(kPage, &path);
   view = CreateWebView(0, 0, kWidth, kHeight, url.c_str(), 255, false, false);
   ShowWindow(view, SW_SHOWNOACTIVATE);
-  SetTimer(nullptr, kPollTimer, kPollMs, pollView);
+  std::thread watcher(watchView);
+  SetTimer(nullptr, kPollTimer, kPollMs, closeWhenShown);
   RunLoop();
+  watcher.join();
   TessarkFreeLibrary();
   DeleteFileW(path.c_str());
   return 0;
@@ -157,8 +177,13 @@ class FirstFrame : public CefClient, public CefRenderHandler, public CefLifeSpan
     rect = CefRect(0, 0, kWidth, kHeight);
     return true;
   }
-  void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type, const RectList&, const void*, int, int) override {
-    if (type != PET_VIEW || firstFrameMs >= 0) return;
+  // The first frame that shows the page, as the library's runs wait for: frames before
+  // the page has loaded do not count.
+  void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type, const RectList&, const void* buffer, int width,
+               int height) override {
+    if (type != PET_VIEW || firstFrameMs >= 0 || width != kWidth || height != kHeight) return;
+    const uint8_t* centre = static_cast<const uint8_t*>(buffer) + (size_t(height / 2) * width + width / 2) * 4;
+    if (RGB(centre[2], centre[1], centre[0]) != kPageColour) return;  // BGRA
     firstFrameMs = msSince(started);
     browser->GetHost()->CloseBrowser(true);
   }
@@ -205,6 +230,40 @@ double runOne(const wchar_t* how) {
   return ms;
 }
 
+// One run of the calls through a real view: calls[0] host->page, calls[1] page->host,
+// each the mean in microseconds of `rounds` calls.
+bool measureCalls(int rounds, double calls[2]) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const std::wstring file = std::wstring(tmp) + L"tessark_view_calls.txt";
+  DeleteFileW(file.c_str());
+  std::wstring command = L"\"" + exePath() + L"\" --run tessark-calls \"" + file + L"\" " + std::to_wstring(rounds);
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  if (WaitForSingleObject(pi.hProcess, kBoundMs + 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  std::ifstream(file.c_str()) >> calls[0] >> calls[1];
+  DeleteFileW(file.c_str());
+  return calls[0] > 0 && calls[1] > 0;
+}
+
+// The floor: a bare ping-pong with a second process of this program.
+double bareCalls(int rounds) {
+  const std::wstring pipe = L"\\\\.\\pipe\\tessark_view_bench_" + std::to_wstring(GetCurrentProcessId());
+  std::wstring echo = L"\"" + exePath() + L"\" --echo " + pipe;
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, &echo[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  const double bare = calls_test::bareRoundTrip(pipe, rounds, 48);
+  TerminateProcess(pi.hProcess, 0);
+  WaitForSingleObject(pi.hProcess, 5000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return bare;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -238,38 +297,22 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("\n%-34s %14s %14s %8s %8s\n", "figure", "Tessark", "baseline", "ratio", "target");
   {
     const int rounds = smoke ? 4 : 200;
-    wchar_t tmp[MAX_PATH];
-    GetTempPathW(MAX_PATH, tmp);
-    const std::wstring file = std::wstring(tmp) + L"tessark_view_calls.txt";
-    DeleteFileW(file.c_str());
-    double calls[2] = {-1, -1};
-    std::wstring command = L"\"" + exePath() + L"\" --run tessark-calls \"" + file + L"\" " + std::to_wstring(rounds);
-    STARTUPINFOW si = {sizeof si};
-    PROCESS_INFORMATION pi = {};
-    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-      if (WaitForSingleObject(pi.hProcess, kBoundMs + 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-      CloseHandle(pi.hProcess);
-      CloseHandle(pi.hThread);
-      std::ifstream(file.c_str()) >> calls[0] >> calls[1];
+    std::vector<double> toPage, toHost, bare;
+    for (int i = 0; i < tries; ++i) {  // interleaved, the median of each kept
+      double calls[2] = {-1, -1}, floor = -1;
+      if (!measureCalls(rounds, calls) || (floor = bareCalls(rounds)) <= 0) {
+        std::fprintf(stderr, "the view's calls gave no figure\n");
+        return 1;
+      }
+      toPage.push_back(calls[0]);
+      toHost.push_back(calls[1]);
+      bare.push_back(floor);
     }
-    DeleteFileW(file.c_str());
-    // The floor: a bare ping-pong with a second process of this program.
-    const std::wstring pipe = L"\\\\.\\pipe\\tessark_view_bench_" + std::to_wstring(GetCurrentProcessId());
-    std::wstring echo = L"\"" + exePath() + L"\" --echo " + pipe;
-    double bare = -1;
-    if (CreateProcessW(nullptr, &echo[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-      bare = calls_test::bareRoundTrip(pipe, rounds, 48);
-      TerminateProcess(pi.hProcess, 0);
-      WaitForSingleObject(pi.hProcess, 5000);
-      CloseHandle(pi.hProcess);
-      CloseHandle(pi.hThread);
-    }
-    if (calls[0] <= 0 || calls[1] <= 0 || bare <= 0) {
-      std::fprintf(stderr, "the view's calls gave no figure\n");
-      return 1;
-    }
-    std::printf("%-34s %11.1f us %11.1f us %7.2fx %8s\n", "callJSMethod host->page", calls[0], bare, calls[0] / bare, "2.0x");
-    std::printf("%-34s %11.1f us %11.1f us %7.2fx %8s\n", "nativeapp.invokeMethod page->host", calls[1], bare, calls[1] / bare, "2.0x");
+    const double floor = median(bare);
+    std::printf("%-34s %11.1f us %11.1f us %7.2fx %8s\n", "callJSMethod host->page", median(toPage), floor,
+                median(toPage) / floor, "2.0x");
+    std::printf("%-34s %11.1f us %11.1f us %7.2fx %8s\n", "nativeapp.invokeMethod page->host", median(toHost), floor,
+                median(toHost) / floor, "2.0x");
   }
   for (bool multi : {true, false}) {
     double library = 1e30, engine = 1e30;
@@ -286,6 +329,6 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%-34s %11.1f ms %11.1f ms %7.2fx %8s\n", multi ? "start-up to 1st frame, multi-proc" : "start-up to 1st frame, single-proc",
                 library, engine, library / engine, "-");
   }
-  std::printf("(baseline: the stand-in engine alone, CefInitialize to its first OnPaint)\n");
+  std::printf("(baseline: the stand-in engine alone, CefInitialize to its first OnPaint of the page)\n");
   return 0;
 }
