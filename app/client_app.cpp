@@ -24,10 +24,11 @@ const size_t kHandOverEntries = 3;
 // has shut down meanwhile, and then nothing would ever answer.
 const DWORD kHostPipeWaitMs = 3000;
 
-// False as soon as the host process has ended (when its handle is known).
+// False as soon as the unit is closed or the host process has ended (when its handle
+// is known).
 bool hostPipeOpen(const std::shared_ptr<zolv::IPCUnit>& unit, HANDLE hostProcess) {
-  const HANDLE waits[] = {unit->reader().connectedEvent(), hostProcess};
-  if (WaitForMultipleObjects(hostProcess ? 2 : 1, waits, FALSE, kHostPipeWaitMs) != WAIT_OBJECT_0) return false;
+  const HANDLE waits[] = {unit->reader().connectedEvent(), unit->reader().closedEvent(), hostProcess};
+  if (WaitForMultipleObjects(hostProcess ? 3 : 2, waits, FALSE, kHostPipeWaitMs) != WAIT_OBJECT_0) return false;
   return !unit->peerClosed();
 }
 

@@ -16,9 +16,15 @@ IPC_Manager::~IPC_Manager() {
 
 std::shared_ptr<IPCUnit> IPC_Manager::createUnit(const std::wstring& firstName, const std::wstring& secondName) {
   auto unit = std::make_shared<IPCUnit>(firstName, secondName);
+  bool refused;
   {
     std::lock_guard<CriticalSection> guard(lock_);
-    units_.emplace(unit->id(), unit);
+    refused = closed_;
+    if (!refused) units_.emplace(unit->id(), unit);
+  }
+  if (refused) {
+    unit->close();
+    return unit;
   }
   // The peer may have come and gone before the unit was entered, and its removal then
   // found nothing: remove it now (the flag is set before that removal is tried).
@@ -57,8 +63,14 @@ void IPC_Manager::closeAll() {
   {
     std::lock_guard<CriticalSection> guard(lock_);
     gone.swap(units_);
+    closed_ = true;
   }
   for (auto& entry : gone) entry.second->closeAndNotify();
+}
+
+void IPC_Manager::reopen() {
+  std::lock_guard<CriticalSection> guard(lock_);
+  closed_ = false;
 }
 
 size_t IPC_Manager::size() {

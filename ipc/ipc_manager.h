@@ -23,7 +23,9 @@ class IPC_Manager {
   IPC_Manager(const IPC_Manager&) = delete;
   IPC_Manager& operator=(const IPC_Manager&) = delete;
 
-  // Makes a unit (it starts its threads), registers it and answers it.
+  // Makes a unit (it starts its threads), registers it and answers it. After closeAll()
+  // and until reopen() the unit is closed at once and not registered: nothing in this
+  // process would serve what came over it.
   std::shared_ptr<IPCUnit> createUnit(const std::wstring& firstName, const std::wstring& secondName);
   // The unit with that id, or empty.
   std::shared_ptr<IPCUnit> findUnit(int32_t id);
@@ -35,13 +37,16 @@ class IPC_Manager {
   // Closes and unregisters every unit, so that peers waiting on this process are
   // answered by their broken pipe instead of waiting on.
   void closeAll();
+  // The engine starts again in this process: units are made as usual.
+  void reopen();
   size_t size();
 
  private:
   // A critical section, not std::mutex: that one gets a kernel event on its first
   // contention here, which then lives as long as the process.
-  CriticalSection lock_;  // units_
+  CriticalSection lock_;  // units_, closed_
   std::map<int32_t, std::shared_ptr<IPCUnit>> units_;
+  bool closed_ = false;
 };
 
 }  // namespace zolv

@@ -40,6 +40,8 @@ class IPC : public CDataProcessQueue<_SENDPACKET> {
   // Set once the pipe joins the two ends: the peer opened this endpoint's pipe, or this
   // endpoint opened the peer's. Manual-reset; for waits of callers that need the peer.
   HANDLE connectedEvent() const { return peerConnected_.get(); }
+  // Set once close() has begun. Manual-reset.
+  HANDLE closedEvent() const { return stopEvent_.get(); }
 
   // Ends this endpoint's threads and waits for them (except for the calling thread when
   // it is one of them, which ends as soon as it returns); idempotent, any thread.

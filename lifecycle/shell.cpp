@@ -7,6 +7,7 @@
 
 #include "app/client_app.h"
 #include "include/tessark.h"
+#include "ipc/ipc_manager.h"
 #include "lifecycle/command_line.h"
 #include "lifecycle/engine_state.h"
 #include "packscheme/scheme_registration.h"
@@ -58,6 +59,7 @@ int __cdecl InitCef(int, int) {
 
   CefSettings settings;
   fillShellSettings(settings);
+  ipcManager.reopen();  // after an earlier shut-down in this process
   // A refused start leaves nothing to run or shut down.
   if (!CefInitialize(args, settings, app.get(), sandbox::sandboxInfo())) return 0;
   markEngineUp();

@@ -2,6 +2,7 @@
 // engine's execute-process call runs the whole process and its result is returned; in
 // the host the engine is initialised on the calling thread, which becomes the UI thread.
 #include "include/tessark.h"
+#include "ipc/ipc_manager.h"
 #include "lifecycle/app_data_folder.h"
 #include "lifecycle/command_line.h"
 #include "lifecycle/engine_state.h"
@@ -16,6 +17,7 @@ namespace {
 // Initialises the engine in the host and registers the "xpack" factory. A refused
 // initialise is reported; the exports of the loop and shut-down then stay inert.
 int startEngine(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<ClientApp> app) {
+  ipcManager.reopen();  // after an earlier shut-down in this process
   if (!CefInitialize(args, settings, app.get(), sandbox::sandboxInfo())) return TESSARK_ENGINE_INIT_FAILED;
   markEngineUp();
   registerSchemeHandlerFactory();

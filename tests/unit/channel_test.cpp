@@ -195,6 +195,18 @@ TEST(ChannelRegistry, CloseAllTellsEveryOwner) {
   EXPECT_FALSE(first->send("x", 1));
   first->close();  // already closed: nothing more is told
   EXPECT_EQ(told.size(), 2u);
+
+  // Until the registry is opened again, a unit made (a late page process, say) is closed
+  // at once: nothing would serve it.
+  const auto c = pipeNames();
+  UnitPtr late = ipcManager.createUnit(c.first, c.second);
+  EXPECT_FALSE(late->send("x", 1));
+  EXPECT_EQ(ipcManager.findUnit(late->id()), nullptr);
+  EXPECT_EQ(WaitForSingleObject(late->reader().closedEvent(), 0), WAIT_OBJECT_0);
+  ipcManager.reopen();
+  UnitPtr again = ipcManager.createUnit(c.first, c.second);
+  EXPECT_EQ(ipcManager.findUnit(again->id()), again);
+  ipcManager.removeUnit(again->id());
 }
 
 TEST(ChannelRegistry, SecondPipeOfTheSameNameIsRefused) {
