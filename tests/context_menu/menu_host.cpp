@@ -21,6 +21,7 @@
 #include "../support/message_window.h"
 #include "../support/page_file.h"
 #include "../support/quiet_tables.h"
+#include "../support/report_file.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
@@ -317,7 +318,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   DestroyWindow(controlHost);
   UnInitBrowser();
 
-  std::ofstream out(argv[1], std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
+  tessark_test::writeReportFile(argv[1], report);
   return 0;
 }

@@ -12,13 +12,13 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
 
 #include "../support/process_image.h"
 #include "../support/message_window.h"
+#include "../support/report_file.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
@@ -33,8 +33,7 @@ std::map<std::string, std::string> report;
 std::string narrow(const std::wstring& w) { return CefString(w).ToString(); }
 
 void writeReport(const std::wstring& path) {
-  std::ofstream out(path.c_str(), std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
+  tessark_test::writeReportFile(path, report);
 }
 
 bool hostPpapiSwitch() { return CefCommandLine::GetGlobalCommandLine()->HasSwitch("ppapi-out-of-process"); }

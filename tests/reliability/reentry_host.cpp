@@ -19,6 +19,7 @@
 #include <string>
 
 #include "../support/message_window.h"
+#include "../support/report_file.h"
 #include "platform/atl/cstringw.h"
 #include "tessark.h"
 
@@ -160,9 +161,7 @@ int wmain(int argc, wchar_t** argv) {
   report["deepest_nesting"] = std::to_string(deepest);
   report["invokes"] = std::to_string(invokes);
   report["deep_answer"] = deepAnswer;
-  std::ofstream out(reportPath.c_str(), std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
-  out.close();
+  tessark_test::writeReportFile(reportPath, report);
   InitEchoFn(nullptr);
   InitVorn(nullptr);
   TessarkFreeLibrary();

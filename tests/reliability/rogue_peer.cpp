@@ -21,7 +21,6 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
@@ -33,6 +32,7 @@
 #include "ipc/packet.h"
 #include "ipc/packet_assembler.h"
 #include "ipc/pickle.h"
+#include "../support/report_file.h"
 
 using zolv::Instruct;
 using zolv::InstructPtr;
@@ -309,9 +309,7 @@ int playHost(const std::wstring& srv, const std::wstring& cli, int32_t browser, 
     report["inputs"] = std::to_string(r.inputs);
     report["replies"] = std::to_string(r.repliesSeen);
   }
-  std::ofstream out(reportPath.c_str(), std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
-  out.close();
+  tessark_test::writeReportFile(reportPath, report);
   r.finish();
   return 0;
 }
@@ -340,8 +338,7 @@ int squat(const std::wstring& pipe, const std::wstring& readyEvent, const std::w
     Sleep(10);
   }
   report["bytes_read"] = std::to_string(bytes);
-  std::ofstream out(reportPath.c_str(), std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
+  tessark_test::writeReportFile(reportPath, report);
   return 0;
 }
 
@@ -445,9 +442,7 @@ int main() {
       report["replies"] = std::to_string(r.repliesSeen);
     }
   }
-  std::ofstream out(reportPath.c_str(), std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
-  out.close();
+  tessark_test::writeReportFile(reportPath, report);
   r.finish();
   return 0;
 }

@@ -44,6 +44,7 @@
 
 #include "../support/message_window.h"
 #include "../support/page_file.h"
+#include "../support/report_file.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
@@ -401,9 +402,7 @@ int wmain(int argc, wchar_t** argv) {
   if (IsWindow(view)) CloseWebview(view);
   pumpUntil([] { return !IsWindow(view); }, 5000);
   pumpFor(100);
-  std::ofstream out(argv[1], std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
-  out.close();
+  tessark_test::writeReportFile(argv[1], report);
   InitEchoFn(nullptr);
   DestroyWindow(otherWindow);
   TessarkFreeLibrary();

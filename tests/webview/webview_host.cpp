@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../support/page_file.h"
+#include "../support/report_file.h"
 #include "../support/step_loop.h"
 #include "tessark.h"
 #include "yrq_engine.h"
@@ -36,8 +37,7 @@ std::map<std::string, std::string> report;
 std::wstring reportPath;
 
 void writeReport() {
-  std::ofstream out(reportPath.c_str(), std::ios::binary);
-  for (auto& kv : report) out << kv.first << "=" << kv.second << "\n";
+  tessark_test::writeReportFile(reportPath, report);
 }
 
 std::string hex(unsigned long v) {
