@@ -78,9 +78,7 @@ ClientApp::~ClientApp() {
 CefRefPtr<zolv::UIThreadCombin> ClientApp::getUIThreadCombin() { return uiThreadCombin; }
 CefRefPtr<zolv::RenderThreadCombin> ClientApp::getRenderThreadCombin() { return renderThreadCombin; }
 
-CefRefPtr<zolv::UIThreadCombin> getUIThreadCombin() {
-  return clientApp ? clientApp->getUIThreadCombin() : nullptr;
-}
+CefRefPtr<zolv::UIThreadCombin> getUIThreadCombin() { return clientApp ? clientApp->getUIThreadCombin() : nullptr; }
 CefRefPtr<zolv::RenderThreadCombin> getRenderThreadCombin() {
   return clientApp ? clientApp->getRenderThreadCombin() : nullptr;
 }
@@ -89,8 +87,7 @@ void ClientApp::addRenderDelegate(CefRefPtr<RenderDelegate> delegate) {
   if (delegate) renderDelegates.insert(delegate);
 }
 
-void ClientApp::OnBeforeCommandLineProcessing(const CefString& process_type,
-                                              CefRefPtr<CefCommandLine> command_line) {
+void ClientApp::OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) {
   // Only the host process (empty type) runs plug-ins out of process.
   if (process_type.empty() && command_line) command_line->AppendSwitch(kPpapiOutOfProcess);
 }
@@ -129,7 +126,8 @@ void ClientApp::OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) {
     zolv::bindUnitToRenderCombin(unit, renderThreadCombin.get());
     renderThreadCombin->setUnit(unit);
   }
-  everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) { d->OnRenderThreadCreated(self, extra_info); });
+  everyDelegate(renderDelegates,
+                [&](const CefRefPtr<RenderDelegate>& d) { d->OnRenderThreadCreated(self, extra_info); });
 }
 
 void ClientApp::OnWebKitInitialized() {
@@ -154,7 +152,8 @@ void ClientApp::registerBrowser(CefRefPtr<CefBrowser> browser) {
   // Recorded first, so page-side work for it finds it while the request waits.
   browserIdentifier.addBrowser(id, browser);
   std::shared_ptr<zolv::IPCUnit> unit = renderThreadCombin->getUnit();
-  if (!unit || !hostPipeOpen(unit, hostProcess_.valid() ? hostProcess_.get() : nullptr)) return;  // no channel: the answer stays 0
+  if (!unit || !hostPipeOpen(unit, hostProcess_.valid() ? hostProcess_.get() : nullptr))
+    return;  // no channel: the answer stays 0
   zolv::Instruct request;
   request.setName(zolv::kRegisterBrowser);
   // In the order the host made its unit: its server (srv) name first.
@@ -175,8 +174,7 @@ CefRefPtr<CefLoadHandler> ClientApp::GetLoadHandler() {
 }
 
 bool ClientApp::OnBeforeNavigation(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                   CefRefPtr<CefRequest> request, NavigationType navigation_type,
-                                   bool is_redirect) {
+                                   CefRefPtr<CefRequest> request, NavigationType navigation_type, bool is_redirect) {
   CefRefPtr<ClientApp> self(this);
   return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
     return d->OnBeforeNavigation(self, browser, frame, request, navigation_type, is_redirect);
@@ -230,8 +228,8 @@ bool ClientApp::OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int sourc
   });
 }
 
-bool ClientApp::OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id,
-                                      bool success, CefRefPtr<CefListValue> reply) {
+bool ClientApp::OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id, bool success,
+                                      CefRefPtr<CefListValue> reply) {
   CefRefPtr<ClientApp> self(this);
   return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
     return d->OnProcessMessageReply(self, browser, source_process, request_id, success, reply);

@@ -25,8 +25,7 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
   const std::vector<CefString>& getCookieSchemes() const { return cookieSchemes; }
 
   // CefApp: every process, during its start-up.
-  void OnBeforeCommandLineProcessing(const CefString& process_type,
-                                     CefRefPtr<CefCommandLine> command_line) override;
+  void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) override;
   void OnRegisterCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) override;
   CefRefPtr<CefBrowserProcessHandler> GetBrowserProcessHandler() override { return this; }
   CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return this; }
@@ -50,16 +49,14 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
                         CefRefPtr<CefV8Context> context) override;
   void OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                          CefRefPtr<CefV8Context> context) override;
-  void OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                           CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Exception> exception,
-                           CefRefPtr<CefV8StackTrace> stackTrace) override;
+  void OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context,
+                           CefRefPtr<CefV8Exception> exception, CefRefPtr<CefV8StackTrace> stackTrace) override;
   void OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                             CefRefPtr<CefDOMNode> node) override;
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source_process,
                                 CefRefPtr<CefProcessMessage> message) override;
-  bool OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int source_process,
-                               CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> reply,
-                               bool& handled) override;
+  bool OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int source_process, CefRefPtr<CefProcessMessage> message,
+                               CefRefPtr<CefListValue> reply, bool& handled) override;
   bool OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id, bool success,
                              CefRefPtr<CefListValue> reply) override;
   bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) override;

@@ -80,9 +80,9 @@ void ClientHandler::closeBrowserWhenReady() {
 }
 
 // IO thread.
-bool ClientHandler::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                  const CefString& target_url, const CefString&, const CefPopupFeatures&,
-                                  CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&, bool*) {
+bool ClientHandler::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& target_url,
+                                  const CefString&, const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>&,
+                                  CefBrowserSettings&, bool*) {
   const std::wstring frameName = frame ? frame->GetName().ToWString() : std::wstring();
   const std::wstring url = target_url.ToWString();
   const int id = browser->GetIdentifier();
@@ -132,7 +132,8 @@ void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
     int hostValue = host->GetHostValue();
     HWND parent = GetParent(window);
     int id = browser->GetIdentifier();
-    if (auto created = hostEntry(echoCallbacks, &EchoCallbacks::onBrowserCreated)) created(&parent, &window, &hostValue, &id);
+    if (auto created = hostEntry(echoCallbacks, &EchoCallbacks::onBrowserCreated))
+      created(&parent, &window, &hostValue, &id);
   }
   if (closeOnArrival && host) {
     closeOnArrival = false;
@@ -184,8 +185,7 @@ bool ClientHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
   return offscreenRenderer && offscreenRenderer->GetViewRect(browser, rect);
 }
 
-bool ClientHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY, int& screenX,
-                                   int& screenY) {
+bool ClientHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY, int& screenX, int& screenY) {
   return offscreenRenderer && offscreenRenderer->GetScreenPoint(browser, viewX, viewY, screenX, screenY);
 }
 
@@ -201,13 +201,13 @@ void ClientHandler::OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& re
   if (offscreenRenderer) offscreenRenderer->OnPopupSize(browser, rect);
 }
 
-void ClientHandler::OnPaint(CefRefPtr<CefBrowser> browser, CefRenderHandler::PaintElementType type, const CefRenderHandler::RectList& dirtyRects,
-                            const void* buffer, int width, int height) {
+void ClientHandler::OnPaint(CefRefPtr<CefBrowser> browser, CefRenderHandler::PaintElementType type,
+                            const CefRenderHandler::RectList& dirtyRects, const void* buffer, int width, int height) {
   if (offscreenRenderer) offscreenRenderer->OnPaint(browser, type, dirtyRects, buffer, width, height);
 }
 
-void ClientHandler::OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor, CefRenderHandler::CursorType type,
-                                   const CefCursorInfo& custom_cursor_info) {
+void ClientHandler::OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor,
+                                   CefRenderHandler::CursorType type, const CefCursorInfo& custom_cursor_info) {
   if (offscreenRenderer) offscreenRenderer->OnCursorChange(browser, cursor, type, custom_cursor_info);
 }
 

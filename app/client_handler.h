@@ -138,8 +138,8 @@ class ClientHandler : public CefClient,
   bool GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& screen_info) override;
   void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) override;
   void OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) override;
-  void OnPaint(CefRefPtr<CefBrowser> browser, CefRenderHandler::PaintElementType type, const CefRenderHandler::RectList& dirtyRects,
-               const void* buffer, int width, int height) override;
+  void OnPaint(CefRefPtr<CefBrowser> browser, CefRenderHandler::PaintElementType type,
+               const CefRenderHandler::RectList& dirtyRects, const void* buffer, int width, int height) override;
   void OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor, CefRenderHandler::CursorType type,
                       const CefCursorInfo& custom_cursor_info) override;
   bool StartDragging(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> drag_data,
@@ -161,8 +161,7 @@ class ClientHandler : public CefClient,
                         int line) override;
 
   // CefLoadHandler
-  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
-                            bool canGoForward) override;
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack, bool canGoForward) override;
   void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) override;
   void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefLoadHandler::ErrorCode errorCode,
                    const CefString& errorText, const CefString& failedUrl) override;
@@ -189,8 +188,9 @@ class ClientHandler : public CefClient,
   bool OnRequestGeolocationPermission(CefRefPtr<CefBrowser> browser, const CefString& requesting_url, int request_id,
                                       CefRefPtr<CefGeolocationCallback> callback) override;
   bool OnJSDialog(CefRefPtr<CefBrowser> browser, const CefString& origin_url, const CefString& accept_lang,
-                  CefJSDialogHandler::JSDialogType dialog_type, const CefString& message_text, const CefString& default_prompt_text,
-                  CefRefPtr<CefJSDialogCallback> callback, bool& suppress_message) override;
+                  CefJSDialogHandler::JSDialogType dialog_type, const CefString& message_text,
+                  const CefString& default_prompt_text, CefRefPtr<CefJSDialogCallback> callback,
+                  bool& suppress_message) override;
   bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser> browser, const CefString& message_text, bool is_reload,
                             CefRefPtr<CefJSDialogCallback> callback) override;
   void OnResetDialogState(CefRefPtr<CefBrowser> browser) override;
@@ -201,9 +201,8 @@ class ClientHandler : public CefClient,
   // CefClient: the query router first, then the page side's focus notice or the bridge.
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source_process,
                                 CefRefPtr<CefProcessMessage> message) override;
-  bool OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int source_process,
-                               CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> reply,
-                               bool& handled) override;
+  bool OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int source_process, CefRefPtr<CefProcessMessage> message,
+                               CefRefPtr<CefListValue> reply, bool& handled) override;
   bool OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id, bool success,
                              CefRefPtr<CefListValue> reply) override;
   bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) override;

@@ -68,13 +68,20 @@ struct ClickButton {
 // Button messages; anything else (the double clicks too) is a left release.
 ClickButton buttonOf(UINT message) {
   switch (message) {
-    case WM_LBUTTONDOWN: return {MBT_LEFT, false};
-    case WM_LBUTTONUP: return {MBT_LEFT, true};
-    case WM_RBUTTONDOWN: return {MBT_RIGHT, false};
-    case WM_RBUTTONUP: return {MBT_RIGHT, true};
-    case WM_MBUTTONDOWN: return {MBT_MIDDLE, false};
-    case WM_MBUTTONUP: return {MBT_MIDDLE, true};
-    default: return {MBT_LEFT, true};
+    case WM_LBUTTONDOWN:
+      return {MBT_LEFT, false};
+    case WM_LBUTTONUP:
+      return {MBT_LEFT, true};
+    case WM_RBUTTONDOWN:
+      return {MBT_RIGHT, false};
+    case WM_RBUTTONUP:
+      return {MBT_RIGHT, true};
+    case WM_MBUTTONDOWN:
+      return {MBT_MIDDLE, false};
+    case WM_MBUTTONUP:
+      return {MBT_MIDDLE, true};
+    default:
+      return {MBT_LEFT, true};
   }
 }
 
@@ -89,8 +96,8 @@ CefRefPtr<CefBrowser> ClientHandler::controlBrowser() {
   return controls->findBrowser(currentBrowserId(), &found, &unit) ? browser : nullptr;
 }
 
-bool ClientHandler::invokedJSMethod(const char* module, const char* method, const char* params,
-                                    atl::CStringW* result, const char* frameName, bool flag) {
+bool ClientHandler::invokedJSMethod(const char* module, const char* method, const char* params, atl::CStringW* result,
+                                    const char* frameName, bool flag) {
   CefRefPtr<ClientHandler> self(this);
   CefRefPtr<CefBrowser> browser = currentBrowser();
   if (!browser || !module || !method || !params) return false;

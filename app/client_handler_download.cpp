@@ -14,8 +14,7 @@ std::string ClientHandler::downloadPathFor(const CefString& suggestedName) {
 }
 
 void ClientHandler::OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
-                                     const CefString& suggested_name,
-                                     CefRefPtr<CefBeforeDownloadCallback> callback) {
+                                     const CefString& suggested_name, CefRefPtr<CefBeforeDownloadCallback> callback) {
   if (auto notify = hostEntry(echoCallbacks, &EchoCallbacks::onBeforeDownload)) {
     int id = browser->GetIdentifier();
     const std::wstring url = download_item ? download_item->GetURL().ToWString() : std::wstring();

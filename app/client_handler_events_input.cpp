@@ -10,7 +10,8 @@ bool ClientHandler::OnPreKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& even
   return event.windows_key_code == kSpaceKey && !event.focus_on_editable_field;
 }
 
-bool ClientHandler::OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData>, CefDragHandler::DragOperationsMask mask) {
+bool ClientHandler::OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData>,
+                                CefDragHandler::DragOperationsMask mask) {
   return (mask & DRAG_OPERATION_LINK) != 0;
 }
 

@@ -20,7 +20,9 @@ bool isWebControl(int browserId) {
   return controls && controls->findBrowser(browserId, nullptr, nullptr);
 }
 
-bool beginsWith(const std::string& text, const char* prefix) { return text.compare(0, std::strlen(prefix), prefix) == 0; }
+bool beginsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
 
 }  // namespace
 
@@ -47,7 +49,8 @@ void ClientHandler::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>
   const std::wstring url = frame->GetURL().ToWString();
   const bool viewNotices = view && windowCallbacks;
   if (viewNotices) {
-    if (auto loaded = hostEntry(windowCallbacks, &WindowCallbacks::onFrameLoaded)) loaded(&view, url.c_str(), name.c_str());
+    if (auto loaded = hostEntry(windowCallbacks, &WindowCallbacks::onFrameLoaded))
+      loaded(&view, url.c_str(), name.c_str());
     if (auto inject = hostEntry(windowCallbacks, &WindowCallbacks::getInjectJS))
       sendInjectJS(browser, frame, inject(&view, url.c_str(), name.c_str()));
   }

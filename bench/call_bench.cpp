@@ -65,10 +65,14 @@ void printTable() {
 
 const char* sizeName(size_t size) {
   switch (size) {
-    case 0: return "empty";
-    case 4 * 1024: return "4 KiB";
-    case 64 * 1024: return "64 KiB";
-    case 1024 * 1024: return "1 MiB";
+    case 0:
+      return "empty";
+    case 4 * 1024:
+      return "4 KiB";
+    case 64 * 1024:
+      return "64 KiB";
+    case 1024 * 1024:
+      return "1 MiB";
   }
   return "?";
 }
@@ -97,7 +101,8 @@ double unitRoundTrip(size_t size) {
     left->send(message.data(), message.size());
     WaitForSingleObject(back, INFINITE);
   }
-  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRounds;
+  const double us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRounds;
   left->close();
   right->close();
   ipcManager.removeUnit(left->id());

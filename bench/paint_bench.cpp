@@ -26,7 +26,8 @@ double elapsedUs(std::chrono::steady_clock::time_point start) {
 // The frames alternate between two pictures, as a page would change its content.
 std::vector<unsigned> picture(int width, int height, unsigned seed) {
   std::vector<unsigned> pixels(static_cast<size_t>(width) * height);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x80000000u | ((static_cast<unsigned>(i) * 2654435761u) ^ seed) >> 8;
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = 0x80000000u | ((static_cast<unsigned>(i) * 2654435761u) ^ seed) >> 8;
   return pixels;
 }
 
@@ -49,8 +50,8 @@ double viewPaint(bool transparent, int width, int height) {
 // The floor: the same window kind and two DIBs of the two pictures prepared once; per
 // frame only the call that puts one on the screen.
 double barePaint(bool transparent, int width, int height) {
-  HWND w = CreateWindowExW(transparent ? WS_EX_LAYERED : 0, kBareClass, nullptr, WS_POPUP, 0, 0, width, height,
-                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND w = CreateWindowExW(transparent ? WS_EX_LAYERED : 0, kBareClass, nullptr, WS_POPUP, 0, 0, width, height, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!w) return -1;
   ShowWindow(w, SW_SHOWNOACTIVATE);
   HDC windowDc = GetDC(w);

@@ -55,7 +55,8 @@ std::wstring exePath() {
 std::wstring pageUrl(const char* html = kPage, std::wstring* path = nullptr) {
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
-  const std::wstring file = std::wstring(tmp) + L"tessark_view_bench_" + std::to_wstring(GetCurrentProcessId()) + L".html";
+  const std::wstring file =
+      std::wstring(tmp) + L"tessark_view_bench_" + std::to_wstring(GetCurrentProcessId()) + L".html";
   std::ofstream(file.c_str(), std::ios::binary) << html;
   if (path) *path = file;
   std::wstring url = L"file:///" + file;
@@ -202,7 +203,8 @@ int runEngine(bool multi) {
   CefWindowInfo info;
   info.SetAsWindowless(nullptr, false);
   std::wstring path;
-  if (!CefBrowserHost::CreateBrowser(info, client.get(), CefString(pageUrl(kPage, &path)), CefBrowserSettings(), nullptr))
+  if (!CefBrowserHost::CreateBrowser(info, client.get(), CefString(pageUrl(kPage, &path)), CefBrowserSettings(),
+                                     nullptr))
     return 5;
   CefRunMessageLoop();
   CefShutdown();
@@ -326,8 +328,9 @@ int wmain(int argc, wchar_t** argv) {
       if (l < library) library = l;
       if (e < engine) engine = e;
     }
-    std::printf("%-34s %11.1f ms %11.1f ms %7.2fx %8s\n", multi ? "start-up to 1st frame, multi-proc" : "start-up to 1st frame, single-proc",
-                library, engine, library / engine, "-");
+    std::printf("%-34s %11.1f ms %11.1f ms %7.2fx %8s\n",
+                multi ? "start-up to 1st frame, multi-proc" : "start-up to 1st frame, single-proc", library, engine,
+                library / engine, "-");
   }
   std::printf("(baseline: the stand-in engine alone, CefInitialize to its first OnPaint of the page)\n");
   return 0;

@@ -31,9 +31,8 @@ class ResponseHandle {
   // Registers `method` of the derived table under the hash of `key`. A hash already
   // present keeps its first handler.
   template <class Table>
-  void registerHandler(const char* key,
-                       bool (Table::*method)(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct>,
-                                             std::shared_ptr<zolv::Instruct>)) {
+  void registerHandler(const char* key, bool (Table::*method)(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct>,
+                                                              std::shared_ptr<zolv::Instruct>)) {
     using namespace boost::placeholders;
     insertHandler(key, Handler(boost::bind(method, static_cast<Table*>(this), _1, _2, _3)));
   }

@@ -41,13 +41,13 @@ bool ResponseRender::invokeJS(CefRefPtr<CefBrowser> browser, const zolv::Instruc
                               CefRefPtr<CefV8Value>* result) {
   std::string module, method, parameters, frameName;
   if (!byteText(request, 0, &module) || !byteText(request, 1, &method) || !byteText(request, 2, &parameters) ||
-      !byteText(request, 3, &frameName) || request.values.size() < 5 ||
-      request.values.at(4).type != zolv::kValueBool)
+      !byteText(request, 3, &frameName) || request.values.size() < 5 || request.values.at(4).type != zolv::kValueBool)
     return false;
   const bool flag = request.values.getBool(4);
   CefRefPtr<CefFrame> frame = frameNamed(browser, frameName);
   if (!frame) return false;
-  if (parameters.empty()) return evalIn(frame, page_scripts::invokeMethodScript(module, method, parameters, flag), result);
+  if (parameters.empty())
+    return evalIn(frame, page_scripts::invokeMethodScript(module, method, parameters, flag), result);
   // With parameters the function is called directly: nothing needs quoting.
   CefRefPtr<CefV8Context> context = frame->GetV8Context();
   if (!context) return false;
@@ -102,7 +102,7 @@ namespace {
 const char kHitTestAttribute[] = "data-nc";
 // Regions that start a window drag or resize from the page.
 const wchar_t* const hitTestNames[] = {L"caption", L"top",    L"topleft",    L"topright",   L"left",
-                                        L"right",   L"bottom", L"bottomleft", L"bottomright"};
+                                       L"right",   L"bottom", L"bottomleft", L"bottomright"};
 
 bool isHitTestName(const std::wstring& value) {
   for (const wchar_t* name : hitTestNames)

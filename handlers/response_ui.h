@@ -42,7 +42,7 @@ class ResponseUI : public ResponseHandle {
   // rectangle and state; commands act on the window at once, the three system commands
   // are posted to its window procedure. A browser that is no view, or a view whose window
   // is gone, fails the request.
-#define TESSARK_UI_HANDLER(name)                                                      \
+#define TESSARK_UI_HANDLER(name)                                                    \
   bool name(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request, \
             std::shared_ptr<zolv::Instruct> reply)
   TESSARK_UI_HANDLER(rsp_window_x);

@@ -18,8 +18,8 @@ enum class Kind { kWindow, kModal, kModal2 };
 
 bool createFor(const zolv::Instruct& request, Kind kind) {
   const HWND window = zolv::liveViewWindow(request);
-  auto create = hostEntry(windowCallbacks, kind == Kind::kWindow ? &WindowCallbacks::createWindow
-                                                                  : &WindowCallbacks::createModalWindow);
+  auto create = hostEntry(windowCallbacks,
+                          kind == Kind::kWindow ? &WindowCallbacks::createWindow : &WindowCallbacks::createModalWindow);
   auto create2 = hostEntry(windowCallbacks, &WindowCallbacks::createModalWindow2);
   std::string json;
   BridgeWindowParams p;

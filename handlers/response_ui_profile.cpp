@@ -60,8 +60,7 @@ bool ResponseUI::rsp_writePrivateProfileString(CefRefPtr<CefBrowser>, std::share
   const std::wstring folder = folderOf(k.path);
   // Makes missing parents too; a folder that cannot be made still lets the write fail
   // on its own.
-  if (!folder.empty() && _waccess(folder.c_str(), 0) == -1)
-    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+  if (!folder.empty() && _waccess(folder.c_str(), 0) == -1) SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
   // Empty texts stay empty texts: an empty value writes the key instead of deleting it.
   return WritePrivateProfileStringW(k.section.c_str(), k.key.c_str(), k.third.c_str(), k.path.c_str()) != 0;
 }

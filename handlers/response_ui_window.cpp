@@ -32,7 +32,7 @@ bool answerRect(const zolv::Instruct& request, zolv::Instruct& reply, Edge edge)
   return true;
 }
 
-bool answerState(const zolv::Instruct& request, zolv::Instruct& reply, BOOL (WINAPI* test)(HWND)) {
+bool answerState(const zolv::Instruct& request, zolv::Instruct& reply, BOOL(WINAPI* test)(HWND)) {
   const HWND window = liveViewWindow(request);
   if (!window) return false;
   reply.values.appendInt(test(window) ? 1 : 0);

@@ -119,8 +119,8 @@ bool enableTimeScaling(bool on) {
   if (on == timeHooksInstalled) return false;
   if (on) {
     // The code behind the import, so that callers through any path are caught.
-    realGetTickCount = reinterpret_cast<DWORD(WINAPI*)()>(
-        DetourCodeFromPointer(reinterpret_cast<PVOID>(realGetTickCount), nullptr));
+    realGetTickCount =
+        reinterpret_cast<DWORD(WINAPI*)()>(DetourCodeFromPointer(reinterpret_cast<PVOID>(realGetTickCount), nullptr));
   }
   const struct {
     PVOID* real;

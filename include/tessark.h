@@ -29,8 +29,8 @@ extern "C" {
 
 // Results of the start functions below 0.
 enum {
-  TESSARK_HOST_STARTED = -1,      // host process, engine initialised
-  TESSARK_ENGINE_INIT_FAILED = -2 // host process, the engine refused to start
+  TESSARK_HOST_STARTED = -1,       // host process, engine initialised
+  TESSARK_ENGINE_INIT_FAILED = -2  // host process, the engine refused to start
 };
 
 // Host tables. Entries whose result the library ignores are declared returning int.
@@ -40,22 +40,21 @@ enum {
 struct WindowCallbacks {
   void(__stdcall* closeWindow)(HWND window);
   int(__stdcall* setWindowPos)(HWND window, int v0, int v1, int v2, int v3, int v4, int v5);
-  int(__stdcall* createWindow)(HWND window, int x, int y, int width, int height, int min_cx, int min_cy,
-                               int max_cx, int max_cy, const std::wstring* skin, int alpha, unsigned ulStyle,
-                               bool trans, unsigned extra);
+  int(__stdcall* createWindow)(HWND window, int x, int y, int width, int height, int min_cx, int min_cy, int max_cx,
+                               int max_cy, const std::wstring* skin, int alpha, unsigned ulStyle, bool trans,
+                               unsigned extra);
   int(__stdcall* createModalWindow)(HWND window, int x, int y, int width, int height, int min_cx, int min_cy,
-                                    int max_cx, int max_cy, const std::wstring* skin, int alpha,
-                                    unsigned ulStyle, bool trans, unsigned extra);
+                                    int max_cx, int max_cy, const std::wstring* skin, int alpha, unsigned ulStyle,
+                                    bool trans, unsigned extra);
   int(__stdcall* createModalWindow2)(HWND window, int x, int y, int width, int height, int min_cx, int min_cy,
-                                     int max_cx, int max_cy, const std::wstring* skin, int alpha,
-                                     unsigned ulStyle, bool trans, unsigned extra, unsigned parentSign);
+                                     int max_cx, int max_cy, const std::wstring* skin, int alpha, unsigned ulStyle,
+                                     bool trans, unsigned extra, unsigned parentSign);
   const wchar_t*(__stdcall* invokeMethod)(HWND window, const std::wstring* s0, const std::wstring* s1,
                                           const std::wstring* s2, int i3);
-  const wchar_t*(__stdcall* crossInvokeWebMethod)(HWND window, int i0, const std::wstring* s1,
-                                                  const std::wstring* s2, const std::wstring* s3, bool b4);
-  const wchar_t*(__stdcall* crossInvokeWebMethod2)(HWND window, int i0, const std::wstring* s1,
-                                                   const std::wstring* s2, const std::wstring* s3,
-                                                   const std::wstring* s4, bool b5);
+  const wchar_t*(__stdcall* crossInvokeWebMethod)(HWND window, int i0, const std::wstring* s1, const std::wstring* s2,
+                                                  const std::wstring* s3, bool b4);
+  const wchar_t*(__stdcall* crossInvokeWebMethod2)(HWND window, int i0, const std::wstring* s1, const std::wstring* s2,
+                                                   const std::wstring* s3, const std::wstring* s4, bool b5);
   const wchar_t*(__stdcall* winProty)(HWND window);
   const wchar_t*(__stdcall* getSoftwareAttribute)(int which);
   void(__stdcall* onMainFrameLoaded)(HWND* window);

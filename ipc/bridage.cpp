@@ -13,8 +13,7 @@ void Bridage::registerBridgeHandler(const char* key, Handler handler) {
 }
 
 bool Bridage::dispatchRequest(CefRefPtr<CefApp> app, CefRefPtr<CefBrowser> browser,
-                              CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> replyList,
-                              bool& handled) {
+                              CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> replyList, bool& handled) {
   if (!message) return false;
   auto it = handlers_.find(zolv::nameHash(zolv::handlerKeyOf(message->GetName().ToString())));
   if (it == handlers_.end() || it->second.empty()) return false;

@@ -27,8 +27,7 @@ class Bridage {
   virtual bool sendRequest(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message) = 0;
   // True when a handler is registered for the message's name (whatever it answers).
   virtual bool dispatchRequest(CefRefPtr<CefApp> app, CefRefPtr<CefBrowser> browser,
-                               CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> replyList,
-                               bool& handled);
+                               CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> replyList, bool& handled);
   // The bridge never has a request outstanding: every reply answers false.
   virtual bool dispatchReply(CefRefPtr<CefBrowser> browser, int requestId, bool flag,
                              CefRefPtr<CefListValue> replyList);

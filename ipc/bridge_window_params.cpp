@@ -49,16 +49,24 @@ bool parseBridgeWindowParams(const std::string& text, BridgeWindowParams* params
   // A key present with null reads as that type's null value, not as the default: an
   // empty skin and trans false.
   if (auto it = root.find("skin"); it != root.end()) {
-    if (it->is_null()) p.skin.clear();
-    else if (it->is_string()) p.skin = it->get<std::string>();
-    else if (it->is_number() || it->is_boolean()) p.skin = it->dump();
-    else return false;
+    if (it->is_null())
+      p.skin.clear();
+    else if (it->is_string())
+      p.skin = it->get<std::string>();
+    else if (it->is_number() || it->is_boolean())
+      p.skin = it->dump();
+    else
+      return false;
   }
   if (auto it = root.find("trans"); it != root.end()) {
-    if (it->is_null()) p.trans = false;
-    else if (it->is_boolean()) p.trans = it->get<bool>();
-    else if (it->is_number()) p.trans = it->get<double>() != 0;
-    else return false;
+    if (it->is_null())
+      p.trans = false;
+    else if (it->is_boolean())
+      p.trans = it->get<bool>();
+    else if (it->is_number())
+      p.trans = it->get<double>() != 0;
+    else
+      return false;
   }
   *params = p;
   return true;

@@ -20,7 +20,8 @@ bool sameIds(const Instruct& m, int32_t transactionId, int32_t requestId) {
 }
 
 auto servedWith(int32_t transactionId, int32_t requestId) {
-  return [=](const ServedRequest& entry) { return entry.transactionId == transactionId && entry.requestId == requestId; };
+  return
+      [=](const ServedRequest& entry) { return entry.transactionId == transactionId && entry.requestId == requestId; };
 }
 
 // Erases the first entry that `match` selects; the caller holds the list's lock.

@@ -84,7 +84,8 @@ class CombinThreadComit {
   void undeferRequest(const InstructPtr& request);
   size_t deferredCount();
 
-  // `unitId` is the unit the request came on. Owner thread (post there otherwise): serve a two-way request and reply over `unitId`.
+  // `unitId` is the unit the request came on. Owner thread (post there otherwise): serve a two-way request and reply
+  // over `unitId`.
   virtual void handleRequest(const InstructPtr& request, int unitId) = 0;
   // Owner thread (post there otherwise): serve a one-way request; nothing is sent back.
   virtual void handleAsyncRequest(const InstructPtr& request, int unitId) = 0;
@@ -106,7 +107,10 @@ class CombinThreadComit {
   virtual bool onOwnerThread() = 0;
   // Under the routing lock, at call set-up: true refuses the call at once with a failure
   // answer and writes nothing. The page engine refuses closed browsers here.
-  virtual bool refuseCall(const Instruct& request) { (void)request; return false; }
+  virtual bool refuseCall(const Instruct& request) {
+    (void)request;
+    return false;
+  }
 
   // Ends every waiting call that `match` selects with a failure answer (kind 8, success
   // false), under the routing lock, so no request is handed to it afterwards.

@@ -42,15 +42,13 @@ uint32_t tickCount() {
 
 int32_t newCallId() {
   ++callIdSeedCounter;
-  const uint32_t seed = static_cast<uint32_t>(std::time(nullptr)) + static_cast<uint32_t>(callIdSeedCounter) +
-                        processId() + tickCount();
+  const uint32_t seed =
+      static_cast<uint32_t>(std::time(nullptr)) + static_cast<uint32_t>(callIdSeedCounter) + processId() + tickCount();
   std::srand(seed);
   const int r = std::rand() & 0x7FFF;
   return static_cast<int32_t>(std::floor((r + 0.5) / kDrawRange * kIdSpan + 1));
 }
 
-int32_t nextRequestCount() {
-  return requestIdCounter.fetch_add(1) + 1;
-}
+int32_t nextRequestCount() { return requestIdCounter.fetch_add(1) + 1; }
 
 }  // namespace zolv

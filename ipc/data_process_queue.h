@@ -70,9 +70,7 @@ class CDataProcessQueue {
     if (wasEmpty) itemAvailable_.signal();
     return true;
   }
-  bool postData(uint32_t priority, std::shared_ptr<T> payload) {
-    return post(kItemData, priority, std::move(payload));
-  }
+  bool postData(uint32_t priority, std::shared_ptr<T> payload) { return post(kItemData, priority, std::move(payload)); }
 
   // Items that wait for the worker. Any thread.
   size_t queued() const {

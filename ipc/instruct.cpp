@@ -6,9 +6,7 @@
 
 namespace zolv {
 
-void Instruct::setName(const char* text) {
-  name.assign(text ? text : "");
-}
+void Instruct::setName(const char* text) { name.assign(text ? text : ""); }
 
 void Instruct::writePickle(const Instruct& m, Pickle& p) {
   // Request id travels before browser id, the reverse of the field order.
@@ -26,13 +24,26 @@ void Instruct::writePickle(const Instruct& m, Pickle& p) {
   for (const zolv_value& v : m.values) {
     p.writeInt(v.type);
     switch (v.type) {
-      case kValueBool: p.writeBool(v.boolValue); break;
-      case kValueInt: p.writeInt(v.intValue); break;
-      case kValueDouble: p.writeDouble(v.doubleValue); break;
-      case kValueString: p.writeString(v.stringValue); break;
-      case kValueWString: p.writeString16(v.wstringValue); break;
-      case kValueInt64: p.writeInt64(v.int64Value); break;
-      default: break;
+      case kValueBool:
+        p.writeBool(v.boolValue);
+        break;
+      case kValueInt:
+        p.writeInt(v.intValue);
+        break;
+      case kValueDouble:
+        p.writeDouble(v.doubleValue);
+        break;
+      case kValueString:
+        p.writeString(v.stringValue);
+        break;
+      case kValueWString:
+        p.writeString16(v.wstringValue);
+        break;
+      case kValueInt64:
+        p.writeInt64(v.int64Value);
+        break;
+      default:
+        break;
     }
   }
 }
@@ -41,9 +52,9 @@ bool Instruct::readPickle(const Pickle& pickle, Instruct& m) {
   if (pickle.payloadSize() < 4) return false;
   PickleIterator it(pickle);
   // Each field is stored as soon as it is read; the first failure leaves the rest.
-  if (!it.readInt(&m.kind) || !it.readInt(&m.transactionId) || !it.readInt(&m.requestId) ||
-      !it.readInt(&m.browserId) || !it.readInt(&m.replyMarker) || !it.readBool(&m.success) ||
-      !it.readBool(&m.newTransaction) || !it.readBool(&m.reserved) || !it.readBool(&m.oneWay))
+  if (!it.readInt(&m.kind) || !it.readInt(&m.transactionId) || !it.readInt(&m.requestId) || !it.readInt(&m.browserId) ||
+      !it.readInt(&m.replyMarker) || !it.readBool(&m.success) || !it.readBool(&m.newTransaction) ||
+      !it.readBool(&m.reserved) || !it.readBool(&m.oneWay))
     return false;
   std::string name;
   if (!it.readString(&name)) return false;

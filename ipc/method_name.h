@@ -12,5 +12,3 @@ std::string methodNameOf(const char* qualifiedName);
 std::string handlerKeyOf(const std::string& requestName);
 
 }  // namespace zolv
-
-

@@ -54,8 +54,7 @@ bool queueHasRoom(size_t queuedPackets, size_t length) {
   return queuedPackets <= kMaxQueuedPackets && packets <= kMaxQueuedPackets - queuedPackets;
 }
 
-bool cutMessage(int32_t messageId, const void* bytes, size_t length,
-                const std::function<bool(SendPacketPtr)>& post) {
+bool cutMessage(int32_t messageId, const void* bytes, size_t length, const std::function<bool(SendPacketPtr)>& post) {
   if (length == 0 || length > static_cast<size_t>(kMaxMessageLength)) return false;
   const auto* source = static_cast<const unsigned char*>(bytes);
   const int32_t total = static_cast<int32_t>(length);

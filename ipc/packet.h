@@ -69,7 +69,6 @@ bool queueHasRoom(size_t queuedPackets, size_t length);
 // Cuts one message into packets and hands each to `post` in order. Answers false for an
 // empty or oversized message (nothing posted) and as soon as a post fails (the packets
 // already posted stay posted).
-bool cutMessage(int32_t messageId, const void* bytes, size_t length,
-                const std::function<bool(SendPacketPtr)>& post);
+bool cutMessage(int32_t messageId, const void* bytes, size_t length, const std::function<bool(SendPacketPtr)>& post);
 
 }  // namespace zolv

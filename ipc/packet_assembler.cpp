@@ -41,8 +41,7 @@ PacketVerdict PacketAssembler::check(const PacketHeader& h) const {
   if (h.chunkIndex < 0 || h.chunkIndex >= h.chunkCount) return PacketVerdict::kBadChunkIndex;
   if (h.byteOffset != h.chunkIndex * kChunkData) return PacketVerdict::kBadByteOffset;
   // Every chunk but the last is full; the last holds what remains.
-  if (h.chunkLength != std::min(kChunkData, h.totalLength - h.byteOffset))
-    return PacketVerdict::kBadChunkLength;
+  if (h.chunkLength != std::min(kChunkData, h.totalLength - h.byteOffset)) return PacketVerdict::kBadChunkLength;
   return PacketVerdict::kPending;
 }
 

@@ -18,22 +18,20 @@ namespace zolv {
 constexpr int64_t kMaxPendingBytes = 2 * int64_t(kMaxMessageLength);
 
 enum class PacketVerdict {
-  kDelivered,      // completed a message, which was handed on
-  kPending,        // stored; its message is still missing chunks
-  kBadMessageId,   // id below 1
-  kBadTotal,       // total below 1 or above the limit
-  kBadChunkLength, // not 1..4096, or not what the total and offset leave for this chunk
-  kBadChunkCount,  // not the count the total needs
-  kBadChunkIndex,  // outside 0..count-1
-  kBadByteOffset,  // not index * 4096
-  kTotalChanged,   // another total than the earlier chunks of this id announced
-  kDuplicateChunk, // this chunk of the message arrived before
-  kPendingLimit,   // unfinished messages already hold kMaxPendingBytes
+  kDelivered,       // completed a message, which was handed on
+  kPending,         // stored; its message is still missing chunks
+  kBadMessageId,    // id below 1
+  kBadTotal,        // total below 1 or above the limit
+  kBadChunkLength,  // not 1..4096, or not what the total and offset leave for this chunk
+  kBadChunkCount,   // not the count the total needs
+  kBadChunkIndex,   // outside 0..count-1
+  kBadByteOffset,   // not index * 4096
+  kTotalChanged,    // another total than the earlier chunks of this id announced
+  kDuplicateChunk,  // this chunk of the message arrived before
+  kPendingLimit,    // unfinished messages already hold kMaxPendingBytes
 };
 
-inline bool isBad(PacketVerdict v) {
-  return v != PacketVerdict::kDelivered && v != PacketVerdict::kPending;
-}
+inline bool isBad(PacketVerdict v) { return v != PacketVerdict::kDelivered && v != PacketVerdict::kPending; }
 
 // One message under re-assembly.
 struct _CACHEDATA {

@@ -37,9 +37,7 @@ Pickle::~Pickle() {
   if (!readOnly()) std::free(buffer_);
 }
 
-uint32_t Pickle::payloadSize() const {
-  return headerSize_ == 0 ? 0 : loadU32(buffer_);
-}
+uint32_t Pickle::payloadSize() const { return headerSize_ == 0 ? 0 : loadU32(buffer_); }
 
 void Pickle::writeBytes(const void* data, size_t length) {
   if (readOnly() || length == 0) return;
@@ -73,8 +71,7 @@ void Pickle::writeString16(const wstring16& s) {
   writeBytes(s.data(), s.size() * sizeof(wchar16));
 }
 
-PickleIterator::PickleIterator(const Pickle& pickle)
-    : payload_(pickle.payload()), end_(pickle.payloadSize()) {}
+PickleIterator::PickleIterator(const Pickle& pickle) : payload_(pickle.payload()), end_(pickle.payloadSize()) {}
 
 const char* PickleIterator::take(uint32_t size) {
   if (remaining() < size) {

@@ -58,8 +58,7 @@ bool IPCPipeClient::openPeer() {
       // Identification level only: the pipe's creator may learn who we are but cannot
       // act as us.
       readHandle_.reset(::CreateFileW(name_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                      nullptr));
+                                      FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
       if (!readHandle_.valid()) return false;
       DWORD mode = PIPE_READMODE_MESSAGE;
       return ::SetNamedPipeHandleState(readHandle_.get(), &mode, nullptr, nullptr) != FALSE;

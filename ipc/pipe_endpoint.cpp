@@ -69,8 +69,7 @@ bool IPC::writePacket(const SendPacketPtr& packet) {
         continue;
       }
       // The peer has gone: nothing written to this pipe can arrive any more.
-      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
-        writable_ = false;
+      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) writable_ = false;
       return false;
     }
     next += written;

@@ -12,10 +12,10 @@ std::shared_ptr<IPCPipeSrv> IPCPipeSrv::create(const std::wstring& name) {
 IPCPipeSrv::IPCPipeSrv(const std::wstring& name) : IPC(name) {
   // First instance only: a pipe of that name made by anyone else makes this fail
   // rather than share the name. Remote clients are refused; there is one peer.
-  writeHandle_.reset(::CreateNamedPipeW(
-      name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-      kPipeBufferSize, kPipeBufferSize, 0, nullptr));
+  writeHandle_.reset(
+      ::CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                         kPipeBufferSize, kPipeBufferSize, 0, nullptr));
   created_ = writeHandle_.valid();
   writable_ = created_;
 }

@@ -76,7 +76,8 @@ void RenderThreadCombin::onMessage(int unitId, const char* bytes, size_t length)
 }
 
 void RenderThreadCombin::cancelPendingCalls(int32_t browserId) {
-  CombinThreadComit::cancelPendingCalls([browserId](const RequestContext& call) { return call.browserId == browserId; });
+  CombinThreadComit::cancelPendingCalls(
+      [browserId](const RequestContext& call) { return call.browserId == browserId; });
 }
 
 void RenderThreadCombin::closeBrowser(const InstructPtr& request, int32_t browserId) {
@@ -93,8 +94,9 @@ void RenderThreadCombin::closeBrowser(const InstructPtr& request, int32_t browse
 
 void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
   CefRefPtr<RenderThreadCombin> self(this);
-  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleRequest(request, unitId); },
-                     [this, &request, unitId] { refuseUnserved(request, unitId); }))
+  if (!onOwnerOrPost(
+          owner_, [self, request, unitId] { self->handleRequest(request, unitId); },
+          [this, &request, unitId] { refuseUnserved(request, unitId); }))
     return;
   (void)unitId;  // the page has one unit: every answer goes there
   if (request->name == kCloseBrowser) {
@@ -138,6 +140,8 @@ void RenderThreadCombin::postRequest(const InstructPtr& request, int unitId) {
   if (!owner_.post([self, request, unitId] { self->handleRequest(request, unitId); })) refuseUnserved(request, unitId);
 }
 
-void bindUnitToRenderCombin(const std::shared_ptr<IPCUnit>& unit, RenderThreadCombin* engine) { bindUnit(unit, engine); }
+void bindUnitToRenderCombin(const std::shared_ptr<IPCUnit>& unit, RenderThreadCombin* engine) {
+  bindUnit(unit, engine);
+}
 
 }  // namespace zolv

@@ -60,7 +60,8 @@ void UIThreadCombin::invokeAsync(int32_t browserId, Instruct* request) {
   request->browserId = browserId;
   CefRefPtr<CefBrowser> browser;
   int unitId = 0;
-  if (!findIn(viewLookup(), browserId, &browser, &unitId) && !findIn(controlLookup(), browserId, &browser, &unitId)) return;
+  if (!findIn(viewLookup(), browserId, &browser, &unitId) && !findIn(controlLookup(), browserId, &browser, &unitId))
+    return;
   if (unitId == 0) return;
   sendAsync(unitId, request);
 }
@@ -78,8 +79,9 @@ bool UIThreadCombin::mayRegister(const Instruct& request, int unitId, bool known
 
 void UIThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
   CefRefPtr<UIThreadCombin> self(this);
-  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleRequest(request, unitId); },
-                     [this, &request, unitId] { refuseUnserved(request, unitId); }))
+  if (!onOwnerOrPost(
+          owner_, [self, request, unitId] { self->handleRequest(request, unitId); },
+          [this, &request, unitId] { refuseUnserved(request, unitId); }))
     return;
   acceptRequest(request);
   ServingScope serving(*this, *request);

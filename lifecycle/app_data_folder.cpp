@@ -8,8 +8,7 @@
 
 bool localAppDataFolder(std::wstring& out) {
   wchar_t folder[kPathChars] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
-                              folder)))
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
     return false;
   wchar_t exe[kPathChars] = {};
   const DWORD n = GetModuleFileNameW(nullptr, exe, kPathChars);

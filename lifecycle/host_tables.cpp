@@ -8,7 +8,9 @@ EchoCallbacks* echoCallbacks = nullptr;
 namespace {
 // The bridge asks whether the window table is set at each of its uses.
 struct ProbeInstaller {
-  ProbeInstaller() { zolv::setWindowTableProbe([] { return windowCallbacks != nullptr; }); }
+  ProbeInstaller() {
+    zolv::setWindowTableProbe([] { return windowCallbacks != nullptr; });
+  }
 } probeInstaller;
 }  // namespace
 

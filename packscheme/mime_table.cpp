@@ -3,12 +3,9 @@
 namespace scheme_test {
 
 const MimeRow mimeTable[kMimeRows] = {
-    {"text/html", {".html", ".htm"}},
-    {"application/x-javascript;", {".js"}},
-    {"text/css;", {".css"}},
-    {"image/gif;", {".gif"}},
-    {"image/png;", {".png"}},
-    {"image/jpeg;", {".jpeg", ".jpg"}},
+    {"text/html", {".html", ".htm"}}, {"application/x-javascript;", {".js"}},
+    {"text/css;", {".css"}},          {"image/gif;", {".gif"}},
+    {"image/png;", {".png"}},         {"image/jpeg;", {".jpeg", ".jpg"}},
 };
 
 namespace {

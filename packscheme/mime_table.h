@@ -11,8 +11,8 @@ constexpr size_t kMimeRows = 6;
 constexpr size_t kExtensionSlots = 10;
 
 struct MimeRow {
-  char type[64];                          // given to the engine as it stands, ";" included
-  char extensions[kExtensionSlots][8];    // unused slots hold the empty text
+  char type[64];                        // given to the engine as it stands, ";" included
+  char extensions[kExtensionSlots][8];  // unused slots hold the empty text
 };
 
 // Searched row by row, slot by slot.

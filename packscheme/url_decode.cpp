@@ -25,8 +25,8 @@ bool urlDecode(const std::string& source, zolv::wstring16& target) {
   for (size_t i = 0; i < n; ++i) {
     const char c = source[i];
     if (c == '%' && n - i > 2) {
-      const int value = 16 * digitValue(static_cast<uint8_t>(source[i + 1])) +
-                        digitValue(static_cast<uint8_t>(source[i + 2]));
+      const int value =
+          16 * digitValue(static_cast<uint8_t>(source[i + 1])) + digitValue(static_cast<uint8_t>(source[i + 2]));
       bytes.push_back(static_cast<char>(static_cast<uint8_t>(value & 0xFF)));
       i += 2;
     } else if (c == '+') {

@@ -33,8 +33,7 @@ void ClientRenderDelegate::OnFocusedNodeChanged(CefRefPtr<ClientApp>, CefRefPtr<
 }
 
 bool ClientRenderDelegate::OnProcessMessageReceived(CefRefPtr<ClientApp>, CefRefPtr<CefBrowser> browser,
-                                                    CefProcessId source_process,
-                                                    CefRefPtr<CefProcessMessage> message) {
+                                                    CefProcessId source_process, CefRefPtr<CefProcessMessage> message) {
   return router_ && router_->OnProcessMessageReceived(browser, source_process, message);
 }
 

@@ -22,8 +22,7 @@ class DectetFrameLoad {
   bool matchWatch(int32_t browserId, const std::string& framePath, uint32_t nameHash) const;
 
  private:
-  std::list<FrameWatch>::const_iterator find(int32_t browserId, const std::string& framePath,
-                                             uint32_t nameHash) const;
+  std::list<FrameWatch>::const_iterator find(int32_t browserId, const std::string& framePath, uint32_t nameHash) const;
 
   std::list<FrameWatch> watches_;  // in the order of adding
 };

@@ -11,9 +11,10 @@ const char kEventScript[] = "_onFrameStateChanged(%1%)";
 
 }  // namespace
 
-bool notifyFrameState(CefRefPtr<CefFrame> watching, const std::string& frameName, const std::string& url,
-                      int state, bool resloaded) {
-  const std::string script = (boost::format(kEventScript) % writeFrameStateEvent(frameName, url, state, resloaded)).str();
+bool notifyFrameState(CefRefPtr<CefFrame> watching, const std::string& frameName, const std::string& url, int state,
+                      bool resloaded) {
+  const std::string script =
+      (boost::format(kEventScript) % writeFrameStateEvent(frameName, url, state, resloaded)).str();
   CefRefPtr<CefV8Context> context = watching ? watching->GetV8Context() : nullptr;
   if (!context) return false;
   CefRefPtr<CefV8Value> value;

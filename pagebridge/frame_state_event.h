@@ -7,5 +7,5 @@
 
 // Evaluates "_onFrameStateChanged(<event>)" in the watching frame's context; false
 // without a context or when the evaluation fails. The script's value is dropped.
-bool notifyFrameState(CefRefPtr<CefFrame> watching, const std::string& frameName, const std::string& url,
-                      int state, bool resloaded);
+bool notifyFrameState(CefRefPtr<CefFrame> watching, const std::string& frameName, const std::string& url, int state,
+                      bool resloaded);

@@ -63,12 +63,10 @@ struct PropertyRow {
 
 // Declared for the pages of views only, in this order.
 const PropertyRow kProperties[] = {
-    {"appname", &Nativeapp::appname},     {"appDir", &Nativeapp::appDir},
-    {"appDataPath", &Nativeapp::appDataPath}, {"screen_w", &Nativeapp::screen_w},
-    {"screen_h", &Nativeapp::screen_h},   {"desktop_w", &Nativeapp::desktop_w},
-    {"desktop_h", &Nativeapp::desktop_h}, {"window_x", &Nativeapp::window_x},
-    {"window_y", &Nativeapp::window_y},   {"window_w", &Nativeapp::window_w},
-    {"window_h", &Nativeapp::window_h},   {"is_zoomed", &Nativeapp::is_zoomed},
+    {"appname", &Nativeapp::appname},     {"appDir", &Nativeapp::appDir},     {"appDataPath", &Nativeapp::appDataPath},
+    {"screen_w", &Nativeapp::screen_w},   {"screen_h", &Nativeapp::screen_h}, {"desktop_w", &Nativeapp::desktop_w},
+    {"desktop_h", &Nativeapp::desktop_h}, {"window_x", &Nativeapp::window_x}, {"window_y", &Nativeapp::window_y},
+    {"window_w", &Nativeapp::window_w},   {"window_h", &Nativeapp::window_h}, {"is_zoomed", &Nativeapp::is_zoomed},
     {"is_iconic", &Nativeapp::is_iconic}, {"ver", &Nativeapp::ver},
 };
 
@@ -76,8 +74,8 @@ const PropertyRow kProperties[] = {
 
 MyRenderDelegate::MyRenderDelegate() : ClientApp::RenderDelegate(new MyLoaderHandler) {}
 
-void MyRenderDelegate::OnContextCreated(CefRefPtr<ClientApp>, CefRefPtr<CefBrowser> browser,
-                                        CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context) {
+void MyRenderDelegate::OnContextCreated(CefRefPtr<ClientApp>, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                        CefRefPtr<CefV8Context> context) {
   if (!browser || !context) return;
   const int answer = browserIdentifier.getRegisterAnswer(browser->GetIdentifier());
   CefRefPtr<CefV8Value> global = context->GetGlobal();
@@ -108,7 +106,7 @@ bool MyRenderDelegate::OnProcessMessageRequest(CefRefPtr<ClientApp> app, CefRefP
   return bridageHost.dispatchRequest(app.get(), browser, message, reply, handled);
 }
 
-bool MyRenderDelegate::OnProcessMessageReply(CefRefPtr<ClientApp>, CefRefPtr<CefBrowser> browser, int,
-                                             int request_id, bool success, CefRefPtr<CefListValue> reply) {
+bool MyRenderDelegate::OnProcessMessageReply(CefRefPtr<ClientApp>, CefRefPtr<CefBrowser> browser, int, int request_id,
+                                             bool success, CefRefPtr<CefListValue> reply) {
   return bridageHost.dispatchReply(browser, request_id, success, reply);
 }

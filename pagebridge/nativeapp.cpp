@@ -37,8 +37,7 @@ bool Nativeapp::dispatch(uint32_t nameHash, CefRefPtr<CefV8Value>& result) {
   return true;
 }
 
-bool Nativeapp::Get(const CefString& name, const CefRefPtr<CefV8Value>, CefRefPtr<CefV8Value>& retval,
-                    CefString&) {
+bool Nativeapp::Get(const CefString& name, const CefRefPtr<CefV8Value>, CefRefPtr<CefV8Value>& retval, CefString&) {
   // A host getter waits; the object may lose its last holder meanwhile.
   CefRefPtr<Nativeapp> self(this);
   const std::string utf8 = name.ToString();

@@ -75,8 +75,7 @@ bool OSRWindow::createWindow(const RECT& rect, HINSTANCE instance, const wchar_t
   if (!GetClassInfoExW(instance, className, &existing)) registerOsrWindowClass(instance, className);
   transparent = transparentWindow;
   hwnd = CreateWindowExW(transparent ? kLayeredExStyle : kPlainExStyle, className, nullptr, kWindowStyle, rect.left,
-                         rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance,
-                         nullptr);
+                         rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
   if (!hwnd) return false;
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   AddRef();  // held by the window until WM_DESTROY
@@ -124,8 +123,8 @@ void OSRWindow::OnPopupSize(CefRefPtr<CefBrowser>, const CefRect& rect) {
   renderer.updatePopupRect(rect, lastWidth, lastHeight);
 }
 
-void OSRWindow::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const RectList& dirtyRects,
-                        const void* buffer, int width, int height) {
+void OSRWindow::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const RectList& dirtyRects, const void* buffer,
+                        int width, int height) {
   if (type != PET_VIEW || !hwnd || !buffer || !frameSizeValid(width, height)) return;
   HDC windowDc = GetDC(hwnd);
   if (!windowDc) return;

@@ -13,9 +13,7 @@ struct Point {
 };
 
 // The point of a mouse message: the low and high 16 bits of lParam, each signed.
-Point messagePoint(LPARAM lParam) {
-  return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-}
+Point messagePoint(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
 CefMouseEvent mouseEvent(const ViewMessage& m, Point p, bool withPopupOffset) {
   if (withPopupOffset) m.view->applyPopupOffset(p.x, p.y);

@@ -12,8 +12,8 @@ extern const wchar_t kWebViewWindowClass[];
 
 class WebViewFactory : public CefBase {
  public:
-  HWND create(const int& x, const int& y, const int& width, const int& height, const CefString& url,
-              const int& alpha, const bool& showInTaskbar, const bool& transparent);
+  HWND create(const int& x, const int& y, const int& width, const int& height, const CefString& url, const int& alpha,
+              const bool& showInTaskbar, const bool& transparent);
   void remove(HWND view);
   CefRefPtr<WebItem> findByWindow(HWND view);
   // First view, in ascending window order, whose browser exists and has the id.

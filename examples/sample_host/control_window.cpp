@@ -77,10 +77,10 @@ void openControlWindow() {
                                    kFrameY, kFrameW, kFrameH, nullptr, nullptr, instance, nullptr);
   s.controlHost = CreateWindowExW(0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 10, 10,
                                   s.controlFrame, nullptr, instance, nullptr);
-  button = CreateWindowExW(0, L"BUTTON", L"Call the view's page", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 10,
-                           10, s.controlFrame, reinterpret_cast<HMENU>(kCallButtonId), instance, nullptr);
-  status = CreateWindowExW(0, L"STATIC", L"The view's page has not been called yet.", WS_CHILD | WS_VISIBLE, 0, 0,
-                           10, 10, s.controlFrame, nullptr, instance, nullptr);
+  button = CreateWindowExW(0, L"BUTTON", L"Call the view's page", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 10, 10,
+                           s.controlFrame, reinterpret_cast<HMENU>(kCallButtonId), instance, nullptr);
+  status = CreateWindowExW(0, L"STATIC", L"The view's page has not been called yet.", WS_CHILD | WS_VISIBLE, 0, 0, 10,
+                           10, s.controlFrame, nullptr, instance, nullptr);
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

@@ -109,16 +109,17 @@ void drag() {
                      PostMessageW(state().view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(g.x, g.y));
                    },
                    [] { return GetCapture() == state().view; }, kStepBoundMs});
-  steps.push_back({"drag the caption", [] {},
-                   [moved, origin] {
-                     if (*moved == kDragSteps) return true;
-                     ++*moved;
-                     POINT p = {origin->x + kDragBy.x * *moved / kDragSteps, origin->y + kDragBy.y * *moved / kDragSteps};
-                     ScreenToClient(state().view, &p);
-                     PostMessageW(state().view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-                     return false;
-                   },
-                   kStepBoundMs});
+  steps.push_back(
+      {"drag the caption", [] {},
+       [moved, origin] {
+         if (*moved == kDragSteps) return true;
+         ++*moved;
+         POINT p = {origin->x + kDragBy.x * *moved / kDragSteps, origin->y + kDragBy.y * *moved / kDragSteps};
+         ScreenToClient(state().view, &p);
+         PostMessageW(state().view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+         return false;
+       },
+       kStepBoundMs});
   steps.push_back({"release the caption",
                    [] {
                      const Point g = viewPoint("grip.at");
@@ -129,13 +130,13 @@ void drag() {
 
 void buildSteps() {
   State& s = state();
-  wait("the view's page is ready", [&s] { return s.viewLoaded && !s.viewReady.empty(); }, kLoadBoundMs);
+  wait(
+      "the view's page is ready", [&s] { return s.viewLoaded && !s.viewReady.empty(); }, kLoadBoundMs);
   pause("let the view paint", 800);
   shot("1-started");
   clickView("click 'Ask the host'", "greet.at", [&s] { return s.greetings > 0; });
   clickView("click 'Next theme'", "theme.at", [&s] { return s.themeChanges > 0; });
-  clickView("click 'Open web control'", "control.at",
-            [&s] { return s.controlLoaded && !s.controlReady.empty(); });
+  clickView("click 'Open web control'", "control.at", [&s] { return s.controlLoaded && !s.controlReady.empty(); });
   steps.push_back({"click 'Ping the host' in the web control",
                    [&s] {
                      Point p;
@@ -160,8 +161,10 @@ void finish() {
   // Closing from the page: nativeapp.closeWindow reaches the host's closeWindow, which
   // closes every browser; the loop then ends by itself. A bound quits it otherwise.
   Point p;
-  if (s.view && pointOf(s.viewReady, "close.at", &p)) click(s.view, p);
-  else CloseAllWebView();
+  if (s.view && pointOf(s.viewReady, "close.at", &p))
+    click(s.view, p);
+  else
+    CloseAllWebView();
   SetTimer(timerWindow, 2, kCloseBoundMs, nullptr);
 }
 

@@ -31,8 +31,8 @@ int __stdcall setWindowPos(HWND window, int after, int x, int y, int cx, int cy,
   return 0;
 }
 
-int __stdcall createWindow(HWND, int x, int y, int width, int height, int, int, int, int, const std::wstring* skin,
-                           int, unsigned, bool, unsigned) {
+int __stdcall createWindow(HWND, int x, int y, int width, int height, int, int, int, int, const std::wstring* skin, int,
+                           unsigned, bool, unsigned) {
   log(L"the page asked for a window " + std::to_wstring(width) + L"x" + std::to_wstring(height) + L" at " +
       std::to_wstring(x) + L"," + std::to_wstring(y) + L" with skin '" + text(skin) + L"'");
   return 0;
@@ -76,13 +76,13 @@ const wchar_t* __stdcall viewInvokeMethod(HWND, const std::wstring* module, cons
   return answer(viewAnswer, L"");
 }
 
-const wchar_t* __stdcall crossInvokeWebMethod(HWND, int, const std::wstring*, const std::wstring*,
-                                              const std::wstring*, bool) {
+const wchar_t* __stdcall crossInvokeWebMethod(HWND, int, const std::wstring*, const std::wstring*, const std::wstring*,
+                                              bool) {
   return answer(viewAnswer, L"");
 }
 
-const wchar_t* __stdcall crossInvokeWebMethod2(HWND, int, const std::wstring*, const std::wstring*,
-                                               const std::wstring*, const std::wstring*, bool) {
+const wchar_t* __stdcall crossInvokeWebMethod2(HWND, int, const std::wstring*, const std::wstring*, const std::wstring*,
+                                               const std::wstring*, bool) {
   return answer(viewAnswer, L"");
 }
 
@@ -161,30 +161,29 @@ void __stdcall beforeDownload(int*, const wchar_t* url, const wchar_t*) {
 }
 
 // nativeapp.asyncCallMethod of the web control's page: one way, nothing to answer.
-int __stdcall controlAsyncCall(int*, const std::wstring* module, const std::wstring* method,
-                               const std::wstring* params, int) {
+int __stdcall controlAsyncCall(int*, const std::wstring* module, const std::wstring* method, const std::wstring* params,
+                               int) {
   State& s = state();
-  if (text(method) == L"heard") s.controlHeard = text(params);
-  else ++s.asyncNotes;
+  if (text(method) == L"heard")
+    s.controlHeard = text(params);
+  else
+    ++s.asyncNotes;
   log(L"control page (one way): " + text(module) + L"." + text(method) + L"('" + text(params) + L"')");
   return 0;
 }
 
 void __stdcall pluginCrashed(int*, const wchar_t*) {}
 
-void __stdcall browserClosed(int* id) {
-  log(L"browser " + std::to_wstring(*id) + L" closed");
-}
+void __stdcall browserClosed(int* id) { log(L"browser " + std::to_wstring(*id) + L" closed"); }
 
-WindowCallbacks windows = {closeWindow,          setWindowPos,        createWindow,       createModalWindow,
-                           createModalWindow2,   viewInvokeMethod,    crossInvokeWebMethod, crossInvokeWebMethod2,
-                           winProty,             getSoftwareAttribute, viewMainFrameLoaded, viewFrameLoaded,
-                           viewPopup,            contextMenuCommand,  viewInjectJS};
+WindowCallbacks windows = {closeWindow,        setWindowPos,         createWindow,         createModalWindow,
+                           createModalWindow2, viewInvokeMethod,     crossInvokeWebMethod, crossInvokeWebMethod2,
+                           winProty,           getSoftwareAttribute, viewMainFrameLoaded,  viewFrameLoaded,
+                           viewPopup,          contextMenuCommand,   viewInjectJS};
 
-EchoCallbacks echo = {browserCreated,      echoPopup,         loadingStateChange, addressChange,
-                      titleChange,         beforeBrowse,      echoMainFrameLoaded, controlInvokeMethod,
-                      echoInjectJS,        beforeDownload,    controlAsyncCall,   pluginCrashed,
-                      browserClosed};
+EchoCallbacks echo = {browserCreated,   echoPopup,           loadingStateChange,  addressChange, titleChange,
+                      beforeBrowse,     echoMainFrameLoaded, controlInvokeMethod, echoInjectJS,  beforeDownload,
+                      controlAsyncCall, pluginCrashed,       browserClosed};
 
 }  // namespace
 

@@ -75,11 +75,16 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     const bool more = i + 1 < argc;
-    if (a == L"--drive") s.drive = true;
-    else if (a == L"--quiet") s.quiet = true;
-    else if (a == L"--shots" && more) shots = argv[++i];
-    else if (a == L"--data" && more) s.dataFolder = argv[++i];
-    else if (a.compare(0, 2, L"--") != 0) report = a;
+    if (a == L"--drive")
+      s.drive = true;
+    else if (a == L"--quiet")
+      s.quiet = true;
+    else if (a == L"--shots" && more)
+      shots = argv[++i];
+    else if (a == L"--data" && more)
+      s.dataFolder = argv[++i];
+    else if (a.compare(0, 2, L"--") != 0)
+      report = a;
   }
   if (s.dataFolder.empty() || s.dataFolder.back() != L'\\') s.dataFolder += L'\\';
   SHCreateDirectoryExW(nullptr, s.dataFolder.c_str(), nullptr);

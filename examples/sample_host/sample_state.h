@@ -19,9 +19,9 @@ struct State {
   bool drive = false;         // driver mode: the host clicks, drags and calls by itself
   bool quiet = false;
 
-  HWND view = nullptr;         // the frameless transparent web view
-  HWND controlFrame = nullptr; // the host's second window
-  HWND controlHost = nullptr;  // its child that the web control fills
+  HWND view = nullptr;          // the frameless transparent web view
+  HWND controlFrame = nullptr;  // the host's second window
+  HWND controlHost = nullptr;   // its child that the web control fills
   HWND controlBrowser = nullptr;
   int viewBrowserId = 0, controlBrowserId = 0;
   bool viewLoaded = false, controlLoaded = false;

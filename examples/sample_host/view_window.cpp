@@ -96,8 +96,8 @@ void openView() {
     log(L"CreateWebView failed");
     return;
   }
-  libraryProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(s.view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&viewProc)));
+  libraryProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(s.view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&viewProc)));
   ShowWindow(s.view, SW_SHOWNOACTIVATE);
   log(L"view opened on " + url);
 }

@@ -23,16 +23,13 @@ int textLength(const zolv::wchar16* text) {
 
 CStringW::CStringW() : CStringW(static_cast<StringManager*>(nullptr)) {}
 
-CStringW::CStringW(StringManager* manager) {
-  attach((manager ? manager : defaultStringManager())->GetNilString());
-}
+CStringW::CStringW(StringManager* manager) { attach((manager ? manager : defaultStringManager())->GetNilString()); }
 
 CStringW::CStringW(const zolv::wchar16* text, StringManager* manager) : CStringW(manager) {
   if (text) assign(text);
 }
 
-CStringW::CStringW(const CStringW& other)
-    : CStringW(other.data()->manager ? other.data()->manager->Clone() : nullptr) {
+CStringW::CStringW(const CStringW& other) : CStringW(other.data()->manager ? other.data()->manager->Clone() : nullptr) {
   copyFrom(other);
 }
 
@@ -48,8 +45,7 @@ bool CStringW::copyFrom(const CStringW& other) {
   StringData* mine = data();
   if (theirs == mine) return true;
   // A locked block stays its owner's alone; a block without a manager cannot be released.
-  if (theirs->isLocked() || mine->isLocked() || !theirs->manager)
-    return assign(other.chars_, theirs->dataLength);
+  if (theirs->isLocked() || mine->isLocked() || !theirs->manager) return assign(other.chars_, theirs->dataLength);
   theirs->addRef();
   mine->release();
   attach(theirs);
@@ -71,9 +67,8 @@ bool CStringW::assign(const zolv::wchar16* text, int length) {
   const bool inside = at >= start && at <= start + static_cast<uintptr_t>(data()->dataLength) * kCharSize;
   const uintptr_t offset = at - start;
   if (!prepareWrite(length)) return false;
-  const zolv::wchar16* source = inside ? reinterpret_cast<const zolv::wchar16*>(
-                                             reinterpret_cast<uintptr_t>(chars_) + offset)
-                                       : text;
+  const zolv::wchar16* source =
+      inside ? reinterpret_cast<const zolv::wchar16*>(reinterpret_cast<uintptr_t>(chars_) + offset) : text;
   std::memmove(chars_, source, static_cast<size_t>(length) * kCharSize);
   setLength(length);
   return true;

@@ -54,8 +54,7 @@ class DefaultStringManager final : public StringManager {
 
 size_t stringBlockBytes(int nChars, int charSize) {
   if (nChars < 0 || charSize <= 0) return 0;
-  const long long bytes = static_cast<long long>(sizeof(StringData)) +
-                          (static_cast<long long>(nChars) + 1) * charSize;
+  const long long bytes = static_cast<long long>(sizeof(StringData)) + (static_cast<long long>(nChars) + 1) * charSize;
   return bytes > INT_MAX ? 0 : static_cast<size_t>(bytes);
 }
 

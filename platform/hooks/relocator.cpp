@@ -50,11 +50,16 @@ bool isPadding(const Instruction& in, const uint8_t* bytes) {
 
 const char* describe(RelocateStatus status) {
   switch (status) {
-    case RelocateStatus::kOk: return "ok";
-    case RelocateStatus::kUndecodable: return "unknown or cut-off instruction";
-    case RelocateStatus::kTooShort: return "function ends inside the patch";
-    case RelocateStatus::kBranchIntoPatch: return "branch into the patched bytes";
-    case RelocateStatus::kUnmovable: return "instruction cannot be moved";
+    case RelocateStatus::kOk:
+      return "ok";
+    case RelocateStatus::kUndecodable:
+      return "unknown or cut-off instruction";
+    case RelocateStatus::kTooShort:
+      return "function ends inside the patch";
+    case RelocateStatus::kBranchIntoPatch:
+      return "branch into the patched bytes";
+    case RelocateStatus::kUnmovable:
+      return "instruction cannot be moved";
   }
   return "?";
 }
@@ -65,8 +70,8 @@ int Relocation::trampolineOffset(size_t sourceOffset) const {
   return -1;
 }
 
-RelocateStatus relocate(const uint8_t* code, size_t available, uint32_t codeAddress,
-                        uint32_t trampolineAddress, size_t patchLength, Relocation* out) {
+RelocateStatus relocate(const uint8_t* code, size_t available, uint32_t codeAddress, uint32_t trampolineAddress,
+                        size_t patchLength, Relocation* out) {
   *out = Relocation();
   uint32_t targets[kMaxBoundaries];
   size_t targetCount = 0;

@@ -13,7 +13,7 @@ namespace tessark::hooks {
 // most 5) instructions grows by at most 4 bytes when a short branch becomes a long one,
 // and the jump back takes 5.
 constexpr size_t kTrampolineSize = 64;
-constexpr size_t kJumpSize = 5;        // E9 rel32
+constexpr size_t kJumpSize = 5;  // E9 rel32
 constexpr size_t kMaxBoundaries = 8;
 // How far past the moved instructions branches are checked for landing inside them.
 constexpr size_t kLookAhead = 96;
@@ -47,7 +47,7 @@ struct Relocation {
 
 // Relocates the code at `codeAddress` (a copy of it: `available` bytes at `code`) into a
 // trampoline at `trampolineAddress`, covering at least `patchLength` bytes.
-RelocateStatus relocate(const uint8_t* code, size_t available, uint32_t codeAddress,
-                        uint32_t trampolineAddress, size_t patchLength, Relocation* out);
+RelocateStatus relocate(const uint8_t* code, size_t available, uint32_t codeAddress, uint32_t trampolineAddress,
+                        size_t patchLength, Relocation* out);
 
 }  // namespace tessark::hooks

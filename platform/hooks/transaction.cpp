@@ -17,8 +17,8 @@
 namespace tessark::hooks {
 namespace {
 
-constexpr size_t kPad = 5;                     // int3/nop bytes before a hot-patchable entry
-constexpr size_t kHotPatchSize = kPad + 2;     // the pad and the entry's mov edi,edi
+constexpr size_t kPad = 5;                  // int3/nop bytes before a hot-patchable entry
+constexpr size_t kHotPatchSize = kPad + 2;  // the pad and the entry's mov edi,edi
 constexpr uint8_t kShortJumpToPad[2] = {0xEB, 0xF9};
 constexpr size_t kReadAhead = kLookAhead + 2 * kMaxInstruction;
 constexpr size_t kMaxPatch = kHotPatchSize;
@@ -72,21 +72,21 @@ struct Patch {
 // One attached detour. Owned by State::hooks from its commit to its detach.
 struct Hook {
   PVOID* pointer = nullptr;
-  PVOID original = nullptr;    // *pointer before the attach, given back at the detach
+  PVOID original = nullptr;  // *pointer before the attach, given back at the detach
   PVOID detour = nullptr;
   uint8_t* trampoline = nullptr;  // *pointer while attached
   Patch patch;
-  Relocation relocation;       // general path: where each moved instruction went
+  Relocation relocation;  // general path: where each moved instruction went
 };
 
 struct Operation {
   bool attach = true;
   PVOID* pointer = nullptr;
   PVOID detour = nullptr;
-  uint8_t* entry = nullptr;    // attach: the code to patch
-  bool hotPatch = false;       // attach
-  size_t covered = 0;          // attach: bytes the patch or the moved code spans
-  Hook* hook = nullptr;        // detach
+  uint8_t* entry = nullptr;  // attach: the code to patch
+  bool hotPatch = false;     // attach
+  size_t covered = 0;        // attach: bytes the patch or the moved code spans
+  Hook* hook = nullptr;      // detach
 };
 
 struct Suspended {

@@ -1,5 +1,7 @@
 #include "x86_length.h"
 
+// The opcode tables and case lists keep their hand alignment, one row of opcodes a line.
+// clang-format off
 namespace tessark::hooks {
 namespace {
 
@@ -271,3 +273,4 @@ Instruction decodeInstruction(const uint8_t* code, size_t available) {
 }
 
 }  // namespace tessark::hooks
+// clang-format on

@@ -23,19 +23,19 @@ enum class Flow : uint8_t {
 };
 
 struct Instruction {
-  size_t length = 0;       // 0 when the bytes are no instruction this decoder knows
-  size_t prefixes = 0;     // prefix bytes before the opcode
-  size_t opcodeOffset = 0; // offset of the first opcode byte (= prefixes)
+  size_t length = 0;        // 0 when the bytes are no instruction this decoder knows
+  size_t prefixes = 0;      // prefix bytes before the opcode
+  size_t opcodeOffset = 0;  // offset of the first opcode byte (= prefixes)
   Flow flow = Flow::kPlain;
-  size_t relOffset = 0;    // offset of the relative displacement, when there is one
-  size_t relSize = 0;      // 1 or 4 for relative branches, else 0
-  int32_t rel = 0;         // the displacement, sign-extended
-  uint8_t condition = 0;   // low nibble of a conditional jump's opcode
+  size_t relOffset = 0;   // offset of the relative displacement, when there is one
+  size_t relSize = 0;     // 1 or 4 for relative branches, else 0
+  int32_t rel = 0;        // the displacement, sign-extended
+  uint8_t condition = 0;  // low nibble of a conditional jump's opcode
 
   bool valid() const { return length != 0; }
   bool endsFlow() const {
-    return flow == Flow::kJmpRel32 || flow == Flow::kJmpRel8 || flow == Flow::kReturn ||
-           flow == Flow::kJmpIndirect || flow == Flow::kTrap;
+    return flow == Flow::kJmpRel32 || flow == Flow::kJmpRel8 || flow == Flow::kReturn || flow == Flow::kJmpIndirect ||
+           flow == Flow::kTrap;
   }
   // Where a relative branch lands, for an instruction that starts at address `at`.
   uint32_t target(uint32_t at) const { return at + static_cast<uint32_t>(length) + static_cast<uint32_t>(rel); }

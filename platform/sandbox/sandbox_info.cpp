@@ -19,8 +19,8 @@ class SandboxRecord {
       SetProcessDEPPolicy(PROCESS_DEP_ENABLE);
       DWORD flags = 0;
       BOOL permanent = FALSE;
-      info_->depEnabled = GetProcessDEPPolicy(GetCurrentProcess(), &flags, &permanent) &&
-                          (flags & PROCESS_DEP_ENABLE) && permanent;
+      info_->depEnabled =
+          GetProcessDEPPolicy(GetCurrentProcess(), &flags, &permanent) && (flags & PROCESS_DEP_ENABLE) && permanent;
     }
   }
   SandboxInfo* get() const { return info_.get(); }

@@ -21,8 +21,8 @@ HANDLE openEcho(const std::wstring& name) {
 }  // namespace
 
 void startBareEcho(const std::wstring& name) {
-  HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
-                                 1, 8192, 8192, 0, nullptr);
+  HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX,
+                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 8192, 8192, 0, nullptr);
   if (pipe == INVALID_HANDLE_VALUE) return;
   std::thread([pipe] {
     if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {

@@ -188,5 +188,4 @@ class HostTable : public ResponseUI {
   CallHost& host_;
 };
 
-
 }  // namespace calls_test

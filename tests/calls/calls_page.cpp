@@ -55,12 +55,24 @@ InstructPtr callHost(int32_t browserId, const char* name, const std::string& tex
 void copyValues(const Instruct& from, Instruct& to) {
   for (const zolv::zolv_value& v : from.values) {
     switch (v.type) {
-      case zolv::kValueBool: to.values.appendBool(v.boolValue); break;
-      case zolv::kValueInt: to.values.appendInt(v.intValue); break;
-      case zolv::kValueDouble: to.values.appendDouble(v.doubleValue); break;
-      case zolv::kValueString: to.values.appendString(v.stringValue); break;
-      case zolv::kValueWString: to.values.appendWString(v.wstringValue); break;
-      case zolv::kValueInt64: to.values.appendInt64(v.int64Value); break;
+      case zolv::kValueBool:
+        to.values.appendBool(v.boolValue);
+        break;
+      case zolv::kValueInt:
+        to.values.appendInt(v.intValue);
+        break;
+      case zolv::kValueDouble:
+        to.values.appendDouble(v.doubleValue);
+        break;
+      case zolv::kValueString:
+        to.values.appendString(v.stringValue);
+        break;
+      case zolv::kValueWString:
+        to.values.appendWString(v.wstringValue);
+        break;
+      case zolv::kValueInt64:
+        to.values.appendInt64(v.int64Value);
+        break;
     }
   }
 }
@@ -69,9 +81,7 @@ void copyValues(const Instruct& from, Instruct& to) {
 std::atomic<int> hold5{0}, hold6{0};
 std::vector<std::string> noteLog;  // renderer thread only
 
-double micros(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::micro>(d).count();
-}
+double micros(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 class PageTable : public ResponseHandle {
  public:

@@ -228,7 +228,8 @@ void buildSteps() {
   });
   // An engine item (copy) chosen: the host handles it, so the engine does not.
   steps.push_back(clickAndRecord(kAddressField, "menu_for_copy", [] { choose("copy_handled", MENU_ID_COPY, true); }));
-  steps.push_back(clickAndRecord(kAddressField, "menu_for_copy2", [] { choose("copy_declined", MENU_ID_COPY, false); }));
+  steps.push_back(
+      clickAndRecord(kAddressField, "menu_for_copy2", [] { choose("copy_declined", MENU_ID_COPY, false); }));
   // No text on the clipboard: the item is there but disabled (cannot be chosen).
   steps.push_back([] {
     setClipboardText(nullptr);

@@ -114,10 +114,14 @@ TEST(RequestDump, TestAddressNames) {
     const char* url;
     const char* name;
   } cases[] = {
-      {"http://tests/request", "request.html"},  {"http://tests/logo.png", "logo.png"},
-      {"http://tests/a_b.html?x", "a_b.html"},   {"http://tests/a.b.html", ""},
-      {"http://tests/x.js", ""},                 {"http://tests/", ""},
-      {"http://tests/%41", ""},                  {"not a url", ""},
+      {"http://tests/request", "request.html"},
+      {"http://tests/logo.png", "logo.png"},
+      {"http://tests/a_b.html?x", "a_b.html"},
+      {"http://tests/a.b.html", ""},
+      {"http://tests/x.js", ""},
+      {"http://tests/", ""},
+      {"http://tests/%41", ""},
+      {"not a url", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(parseTestUrl(c.url), c.name) << c.url;
 }

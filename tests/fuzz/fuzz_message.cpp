@@ -13,8 +13,8 @@ bool sameValues(const zolv::zolv_value_list& a, const zolv::zolv_value_list& b) 
   for (size_t i = 0; i < a.size(); ++i) {
     const zolv::zolv_value& x = a.at(i);
     const zolv::zolv_value& y = b.at(i);
-    if (x.type != y.type || x.boolValue != y.boolValue || x.intValue != y.intValue ||
-        x.int64Value != y.int64Value || x.stringValue != y.stringValue || x.wstringValue != y.wstringValue)
+    if (x.type != y.type || x.boolValue != y.boolValue || x.intValue != y.intValue || x.int64Value != y.int64Value ||
+        x.stringValue != y.stringValue || x.wstringValue != y.wstringValue)
       return false;
     if (x.doubleValue != y.doubleValue && !(x.doubleValue != x.doubleValue && y.doubleValue != y.doubleValue))
       return false;
@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!zolv::Instruct::readPickle(again, n)) std::abort();
   if (n.kind != m.kind || n.transactionId != m.transactionId || n.requestId != m.requestId ||
       n.browserId != m.browserId || n.replyMarker != m.replyMarker || n.success != m.success ||
-      n.newTransaction != m.newTransaction || n.reserved != m.reserved || n.oneWay != m.oneWay ||
-      n.name != m.name || !sameValues(n.values, m.values))
+      n.newTransaction != m.newTransaction || n.reserved != m.reserved || n.oneWay != m.oneWay || n.name != m.name ||
+      !sameValues(n.values, m.values))
     std::abort();
   return 0;
 }

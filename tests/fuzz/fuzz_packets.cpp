@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(packet, data + at, zolv::kPacketHeaderSize);
     const zolv::PacketHeader h = zolv::readPacketHeader(packet);
     for (int32_t i = 0; i < zolv::kChunkData; ++i) {
-      if (h.chunkLength > 0 && i < h.chunkLength) packet[zolv::kPacketHeaderSize + i] = byteAt(int64_t(h.byteOffset) + i);
+      if (h.chunkLength > 0 && i < h.chunkLength)
+        packet[zolv::kPacketHeaderSize + i] = byteAt(int64_t(h.byteOffset) + i);
     }
     stream.append(reinterpret_cast<const char*>(packet), sizeof packet);
     reads.push_back(static_cast<char>(data[at + zolv::kPacketHeaderSize]));

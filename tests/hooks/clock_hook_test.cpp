@@ -16,7 +16,7 @@ namespace {
 constexpr DWORD kTickMarker = 0x7E57AB1E;
 constexpr DWORD kTimeMarker = 0x0BADF00D;
 constexpr LONGLONG kPerfMarker = 0x1122334455667788LL;
-constexpr size_t kBefore = 5;   // a hot-patch pad
+constexpr size_t kBefore = 5;  // a hot-patch pad
 constexpr size_t kAfter = 16;
 
 PVOID gRealTick = nullptr;
@@ -58,8 +58,8 @@ uint64_t probePerf() { return static_cast<uint64_t>(probe_perf()); }
 
 struct Clock {
   const char* name;
-  PVOID function;   // what a caller holds: the import
-  PVOID* real;      // the pointer the hook is attached through
+  PVOID function;  // what a caller holds: the import
+  PVOID* real;     // the pointer the hook is attached through
   PVOID detour;
   uint64_t marker;
   uint64_t (*readers[3])();  // direct, GetProcAddress, another DLL's import
@@ -67,13 +67,27 @@ struct Clock {
 };
 
 const Clock kClocks[] = {
-    {"GetTickCount", reinterpret_cast<PVOID>(&GetTickCount), &gRealTick, reinterpret_cast<PVOID>(markedTick),
-     kTickMarker, {tickDirect, tickLookedUp, probeTick}, tickTrampoline},
-    {"QueryPerformanceCounter", reinterpret_cast<PVOID>(&QueryPerformanceCounter), &gRealPerf,
-     reinterpret_cast<PVOID>(markedPerf), static_cast<uint64_t>(kPerfMarker), {perfDirect, perfLookedUp, probePerf},
+    {"GetTickCount",
+     reinterpret_cast<PVOID>(&GetTickCount),
+     &gRealTick,
+     reinterpret_cast<PVOID>(markedTick),
+     kTickMarker,
+     {tickDirect, tickLookedUp, probeTick},
+     tickTrampoline},
+    {"QueryPerformanceCounter",
+     reinterpret_cast<PVOID>(&QueryPerformanceCounter),
+     &gRealPerf,
+     reinterpret_cast<PVOID>(markedPerf),
+     static_cast<uint64_t>(kPerfMarker),
+     {perfDirect, perfLookedUp, probePerf},
      perfTrampoline},
-    {"timeGetTime", reinterpret_cast<PVOID>(&timeGetTime), &gRealTime, reinterpret_cast<PVOID>(markedTime),
-     kTimeMarker, {timeDirect, timeLookedUp, probeTime}, timeTrampoline},
+    {"timeGetTime",
+     reinterpret_cast<PVOID>(&timeGetTime),
+     &gRealTime,
+     reinterpret_cast<PVOID>(markedTime),
+     kTimeMarker,
+     {timeDirect, timeLookedUp, probeTime},
+     timeTrampoline},
 };
 const char* const kPaths[] = {"direct call", "GetProcAddress", "another DLL's import"};
 

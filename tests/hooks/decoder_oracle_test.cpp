@@ -18,8 +18,8 @@ const char* const kDllFolder = "/usr/lib/i386-linux-gnu/wine/i386-windows/";
 const char* const kDlls[] = {"winmm.dll", "kernel32.dll", "ntdll.dll"};
 
 struct Disassembly {
-  std::vector<uint8_t> bytes;           // the code, in order
-  std::vector<size_t> starts;           // where objdump starts each instruction
+  std::vector<uint8_t> bytes;  // the code, in order
+  std::vector<size_t> starts;  // where objdump starts each instruction
   std::vector<std::string> mnemonics;
 };
 
@@ -72,7 +72,8 @@ TEST(X86LengthOracle, AgreesWithTheDisassemblerOnWineCode) {
       const auto in = decodeInstruction(d.bytes.data() + at, d.bytes.size() - at);
       ++compared;
       if (in.length != length && ++disagreements <= 10)
-        ADD_FAILURE() << dll << ": " << m << " at byte " << at << ": " << in.length << " bytes, objdump says " << length;
+        ADD_FAILURE() << dll << ": " << m << " at byte " << at << ": " << in.length << " bytes, objdump says "
+                      << length;
     }
     EXPECT_EQ(disagreements, 0u) << dll;
     EXPECT_GT(compared, 10000u) << dll;

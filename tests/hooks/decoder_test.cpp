@@ -113,8 +113,7 @@ TEST(X86Length, RefusesWhatItCannotDecode) {
       {"FF /7", {0xFF, 0xFF, 0x90}},
       {"sixteen prefixes", std::vector<uint8_t>(16, 0x66)},
   };
-  for (const auto& c : cases)
-    EXPECT_FALSE(decodeInstruction(c.bytes.data(), c.bytes.size()).valid()) << c.text;
+  for (const auto& c : cases) EXPECT_FALSE(decodeInstruction(c.bytes.data(), c.bytes.size()).valid()) << c.text;
 }
 
 TEST(X86Length, NeverReadsPastWhatIsAvailable) {

@@ -14,11 +14,11 @@ int fixture_loopy(void);
 
 // Stubs in front of fixture_target (gives 1234).
 int fixture_target(void);
-int fixture_thunk(void);         // jmp [slot] -> fixture_jump
-int fixture_jump(void);          // jmp rel32 -> fixture_target
-int fixture_frame_stub(void);    // mov edi,edi; push ebp; mov ebp,esp; pop ebp; jmp rel32
-int fixture_hotpatched(void);    // jmp -7 into a pad holding jmp rel32 -> fixture_target
-int fixture_short_start(void);   // starts with a short jump over two bytes: real code, 5
+int fixture_thunk(void);        // jmp [slot] -> fixture_jump
+int fixture_jump(void);         // jmp rel32 -> fixture_target
+int fixture_frame_stub(void);   // mov edi,edi; push ebp; mov ebp,esp; pop ebp; jmp rel32
+int fixture_hotpatched(void);   // jmp -7 into a pad holding jmp rel32 -> fixture_target
+int fixture_short_start(void);  // starts with a short jump over two bytes: real code, 5
 
 // Ends the calling thread with eax as its exit code: a return address for a thread whose
 // registers a test sets by hand.

@@ -74,8 +74,8 @@ std::string probe(const std::string& what) {
   }
   if (what == "style") {
     const LONG style = GetWindowLongW(view, GWL_STYLE);
-    return std::string("dlg=") + ((style & WS_DLGFRAME) ? "1" : "0") + " thick=" +
-           ((style & WS_THICKFRAME) ? "1" : "0") + " zoomed=" + (IsZoomed(view) ? "1" : "0");
+    return std::string("dlg=") + ((style & WS_DLGFRAME) ? "1" : "0") +
+           " thick=" + ((style & WS_THICKFRAME) ? "1" : "0") + " zoomed=" + (IsZoomed(view) ? "1" : "0");
   }
   if (what == "pixel") {
     RECT r = {};
@@ -107,15 +107,15 @@ const wchar_t* __stdcall invokeMethod(HWND w, const std::wstring* s0, const std:
 const wchar_t* __stdcall crossInvokeWebMethod(HWND w, int i0, const std::wstring* s1, const std::wstring* s2,
                                               const std::wstring* s3, bool b4) {
   static std::wstring result;
-  return keep(&result, isView(w) + "|" + std::to_string(i0) + "|" + utf8(s1) + "|" + utf8(s2) + "|" + utf8(s3) +
-                           "|" + (b4 ? "true" : "false"));
+  return keep(&result, isView(w) + "|" + std::to_string(i0) + "|" + utf8(s1) + "|" + utf8(s2) + "|" + utf8(s3) + "|" +
+                           (b4 ? "true" : "false"));
 }
 
 const wchar_t* __stdcall crossInvokeWebMethod2(HWND w, int i0, const std::wstring* s1, const std::wstring* s2,
                                                const std::wstring* s3, const std::wstring* s4, bool b5) {
   static std::wstring result;
-  return keep(&result, isView(w) + "|" + std::to_string(i0) + "|" + utf8(s1) + "|" + utf8(s2) + "|" + utf8(s3) +
-                           "|" + utf8(s4) + "|" + (b5 ? "true" : "false"));
+  return keep(&result, isView(w) + "|" + std::to_string(i0) + "|" + utf8(s1) + "|" + utf8(s2) + "|" + utf8(s3) + "|" +
+                           utf8(s4) + "|" + (b5 ? "true" : "false"));
 }
 
 const wchar_t* __stdcall winProty(HWND w) {
@@ -207,8 +207,8 @@ int __stdcall createModalWindow(HWND w, int x, int y, int cx, int cy, int a, int
 int __stdcall createModalWindow2(HWND w, int x, int y, int cx, int cy, int a, int b, int c, int d,
                                  const std::wstring* skin, int alpha, unsigned style, bool trans, unsigned extra,
                                  unsigned parentSign) {
-  report["modal2_args"] = params(w, x, y, cx, cy, a, b, c, d, skin, alpha, style, trans, extra) + "," +
-                          std::to_string(parentSign);
+  report["modal2_args"] =
+      params(w, x, y, cx, cy, a, b, c, d, skin, alpha, style, trans, extra) + "," + std::to_string(parentSign);
   return 0;
 }
 
@@ -217,10 +217,21 @@ void __stdcall onFrameLoaded(HWND*, const wchar_t*, const wchar_t*) {}
 void __stdcall onPopup(HWND*, const wchar_t*, const wchar_t*) {}
 bool __stdcall onContextMenuCommand(HWND*, int*) { return false; }
 
-WindowCallbacks windows = {closeWindow,          setWindowPos,   createWindow,       createModalWindow,
-                           createModalWindow2,   invokeMethod,   crossInvokeWebMethod, crossInvokeWebMethod2,
-                           winProty,             getSoftwareAttribute, onMainFrameLoaded, onFrameLoaded,
-                           onPopup,              onContextMenuCommand, getInjectJS};
+WindowCallbacks windows = {closeWindow,
+                           setWindowPos,
+                           createWindow,
+                           createModalWindow,
+                           createModalWindow2,
+                           invokeMethod,
+                           crossInvokeWebMethod,
+                           crossInvokeWebMethod2,
+                           winProty,
+                           getSoftwareAttribute,
+                           onMainFrameLoaded,
+                           onFrameLoaded,
+                           onPopup,
+                           onContextMenuCommand,
+                           getInjectJS};
 
 // The echo table serves the control's page; a view's page must reach none of its host
 // calls.
@@ -286,8 +297,8 @@ LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 std::wstring writePage(std::wstring* url) {
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
-  const std::wstring path = std::wstring(tmp) + L"tessark_host_calls_" + std::to_wstring(GetCurrentProcessId()) +
-                            L".html";
+  const std::wstring path =
+      std::wstring(tmp) + L"tessark_host_calls_" + std::to_wstring(GetCurrentProcessId()) + L".html";
   // No background: the view is transparent but for the box, wherever the window goes.
   std::ofstream(path.c_str(), std::ios::binary)
       << "<html><body style='margin:0'><div id='box' style='position:absolute;left:150px;top:90px;width:30px;"
@@ -330,8 +341,10 @@ int wmain(int argc, wchar_t** argv) {
   DestroyWindow(host);
   report["loop_returned"] = "1";
   report["echo_calls"] = std::to_string(echoCalls);
-  if (controlMode) DestroyWindow(controlHost);
-  else report["view_gone"] = IsWindow(view) ? "0" : "1";
+  if (controlMode)
+    DestroyWindow(controlHost);
+  else
+    report["view_gone"] = IsWindow(view) ? "0" : "1";
   writeReport(argv[1]);
   InitVorn(nullptr);
   InitEchoFn(nullptr);

@@ -51,18 +51,24 @@ class Scenario : public CefBase {
       return "sent";
     }
     zolv::InstructPtr reply;
-    if (browserId) engine->invokeSync(browserId, &request, &reply);
-    else engine->invokeSync(browser_, &request, &reply);
+    if (browserId)
+      engine->invokeSync(browserId, &request, &reply);
+    else
+      engine->invokeSync(browser_, &request, &reply);
     if (!reply || !reply->success) return "fail";
     if (reply->values.empty()) return "ok";
     std::string out;
     for (size_t i = 0; i < reply->values.size(); ++i) {
       const auto& v = reply->values.at(i);
       if (i) out += ",";
-      if (v.type == zolv::kValueWString) out += utf8(reply->values.getWString(i));
-      else if (v.type == zolv::kValueInt) out += std::to_string(reply->values.getInt(i));
-      else if (v.type == zolv::kValueBool) out += reply->values.getBool(i) ? "true" : "false";
-      else out += "?";
+      if (v.type == zolv::kValueWString)
+        out += utf8(reply->values.getWString(i));
+      else if (v.type == zolv::kValueInt)
+        out += std::to_string(reply->values.getInt(i));
+      else if (v.type == zolv::kValueBool)
+        out += reply->values.getBool(i) ? "true" : "false";
+      else
+        out += "?";
     }
     return out;
   }
@@ -72,8 +78,7 @@ class Scenario : public CefBase {
   }
   std::string probe(const char* what) { return call("invokeMethod", {L"probe", wide(what), L"", 0}); }
   std::string rect() {
-    return call("window_x", {}) + "," + call("window_y", {}) + "," + call("window_w", {}) + "," +
-           call("window_h", {});
+    return call("window_x", {}) + "," + call("window_y", {}) + "," + call("window_w", {}) + "," + call("window_h", {});
   }
 
   // A step answers true when it is done; false asks to run it again after a pause, until
@@ -123,13 +128,29 @@ void buildControlScenario(Scenario* p, CefRefPtr<CefBrowser> browser) {
   p->add("control", [p, browser] {
     p->report("register_answer", std::to_string(browserIdentifier.getRegisterAnswer(browser->GetIdentifier())));
     const std::vector<std::pair<const char*, std::vector<V>>> viewRequests = {
-        {"window_x", {}}, {"window_w", {}}, {"is_zoomed", {}}, {"is_iconic", {}}, {"appname", {}},
-        {"appDir", {}}, {"appDataPath", {}}, {"minWindow", {}}, {"maxWindow", {}}, {"restoreWindow", {}},
-        {"closeWindow", {}}, {"setWindowText", {L"t"}}, {"setWindowSize", {1, 2, 3, 4}},
-        {"setWindowPos", {1, 2, 3, 4, 5, 6}}, {"setAlpha", {9}}, {"winProty", {}}, {"fullScreen", {true}},
-        {"createWindow", {"{}"}}, {"createModalWindow", {"{}"}}, {"createModalWindow2", {"{}"}},
+        {"window_x", {}},
+        {"window_w", {}},
+        {"is_zoomed", {}},
+        {"is_iconic", {}},
+        {"appname", {}},
+        {"appDir", {}},
+        {"appDataPath", {}},
+        {"minWindow", {}},
+        {"maxWindow", {}},
+        {"restoreWindow", {}},
+        {"closeWindow", {}},
+        {"setWindowText", {L"t"}},
+        {"setWindowSize", {1, 2, 3, 4}},
+        {"setWindowPos", {1, 2, 3, 4, 5, 6}},
+        {"setAlpha", {9}},
+        {"winProty", {}},
+        {"fullScreen", {true}},
+        {"createWindow", {"{}"}},
+        {"createModalWindow", {"{}"}},
+        {"createModalWindow2", {"{}"}},
         {"crossInvokeWebMethod", {1, L"a", L"b", L"c", true}},
-        {"crossInvokeWebMethod2", {1, L"a", L"b", L"c", L"d", true}}, {"getInjectJS", {L"tessark:inject", L""}}};
+        {"crossInvokeWebMethod2", {1, L"a", L"b", L"c", L"d", true}},
+        {"getInjectJS", {L"tessark:inject", L""}}};
     std::string answered;
     for (const auto& r : viewRequests) {
       const std::string answer = p->call(r.first, r.second);
@@ -215,8 +236,7 @@ void buildScenario(CefRefPtr<Scenario> s, CefRefPtr<CefBrowser> browser) {
     p->report("profile_write", p->call("writePrivateProfileString", {L"sec", L"key", L"value \u00fc", file}));
     p->report("profile_read", p->call("getPrivateProfileString", {L"sec", L"key", L"dflt", file}));
     p->report("profile_default", p->call("getPrivateProfileString", {L"sec", L"nokey", L"dflt", file}));
-    p->report("profile_no_file",
-              p->call("getPrivateProfileString", {L"sec", L"key", L"dflt", folder + L"\\none.ini"}));
+    p->report("profile_no_file", p->call("getPrivateProfileString", {L"sec", L"key", L"dflt", folder + L"\\none.ini"}));
     p->call("writePrivateProfileString", {L"sec", L"n", L"42", file});
     p->report("profile_int", p->call("getPrivateProfileInt", {L"sec", L"n", 7, file}));
     p->report("profile_int_no_file", p->call("getPrivateProfileInt", {L"sec", L"n", 7, folder + L"\\none.ini"}));
@@ -250,9 +270,8 @@ void buildScenario(CefRefPtr<Scenario> s, CefRefPtr<CefBrowser> browser) {
     p->report("create_bad_type", p->call("createWindow", {"{\"x\":\"a\"}"}));
     p->report("create_array", p->call("createWindow", {"[]"}));
     const DWORD before = GetTickCount();
-    p->report("modal",
-              p->call("createModalWindow", {"{\"x\":1200,\"y\":500,\"width\":120,\"height\":50,"
-                                            "\"skin\":\"modal.xml\",\"parentSign\":5}"}));
+    p->report("modal", p->call("createModalWindow", {"{\"x\":1200,\"y\":500,\"width\":120,\"height\":50,"
+                                                     "\"skin\":\"modal.xml\",\"parentSign\":5}"}));
     p->report("modal_call_ms", std::to_string(GetTickCount() - before));
     p->report("modal2", p->call("createModalWindow2", {"{\"skin\":\"m2\",\"parentSign\":5}"}));
     return true;
@@ -278,8 +297,7 @@ void buildScenario(CefRefPtr<Scenario> s, CefRefPtr<CefBrowser> browser) {
   auto changed = std::make_shared<bool>(false);
   p->add("alpha_paint", [p, browser, changed] {
     if (!*changed) {
-      browser->GetMainFrame()->ExecuteJavaScript("document.getElementById('box').style.background='#0000ff';",
-                                                 "", 0);
+      browser->GetMainFrame()->ExecuteJavaScript("document.getElementById('box').style.background='#0000ff';", "", 0);
       *changed = true;
       return false;
     }

@@ -28,7 +28,9 @@ const std::string kSizedRect = "1160,170,220,140";
 
 class HostCalls : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { report = new Report(tessark_test::runTestHost(L"host_calls_host", L"", kHostBoundMs)); }
+  static void SetUpTestSuite() {
+    report = new Report(tessark_test::runTestHost(L"host_calls_host", L"", kHostBoundMs));
+  }
   static void TearDownTestSuite() {
     delete report;
     report = nullptr;
@@ -39,8 +41,12 @@ class HostCalls : public ::testing::Test {
 Report* HostCalls::report = nullptr;
 
 TEST_F(HostCalls, RunEndsByTheClosedView) {
-  expectFields(r(), {{"start", "-1"}, {"register_answer", "1"}, {"done", "1"}, {"close_window", "view"},
-                     {"loop_returned", "1"}, {"view_gone", "1"}});
+  expectFields(r(), {{"start", "-1"},
+                     {"register_answer", "1"},
+                     {"done", "1"},
+                     {"close_window", "view"},
+                     {"loop_returned", "1"},
+                     {"view_gone", "1"}});
   for (const auto& kv : r()) {
     EXPECT_NE(kv.first.rfind("timeout_", 0), 0u) << "the page's step " << kv.first.substr(8) << " never finished";
     EXPECT_NE(kv.first, "quit_by_bound") << "the loop had to be quit by the host's bound";

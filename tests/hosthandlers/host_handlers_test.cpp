@@ -137,15 +137,16 @@ class HostHandlers : public ::testing::Test {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"HostHandlersTest";
     RegisterClassW(&wc);
-    view = CreateWindowExW(0, wc.lpszClassName, L"view", WS_POPUP, 100, 50, 300, 250, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    view = CreateWindowExW(0, wc.lpszClassName, L"view", WS_POPUP, 100, 50, 300, 250, nullptr, nullptr, wc.hInstance,
+                           nullptr);
     ASSERT_TRUE(view);
     expectedWindow = view;
     views.windows[kViewId] = view;
     zolv::setViewLookup(&views);
     zolv::setControlLookup(&controls);
-    table = WindowCallbacks{closeWindow, setWindowPos, createWindow, createModal, createModal2, invokeMethod, cross,
-                            cross2, winProty, attribute, nullptr, nullptr, nullptr, nullptr, injectJS};
+    table = WindowCallbacks{closeWindow,  setWindowPos, createWindow, createModal, createModal2,
+                            invokeMethod, cross,        cross2,       winProty,    attribute,
+                            nullptr,      nullptr,      nullptr,      nullptr,     injectJS};
     echo = {};
     echo.invokeMethod = echoInvoke;
     echo.asyncCallMethod = echoAsync;
@@ -186,9 +187,8 @@ TEST_F(HostHandlers, RectangleAndState) {
   const struct {
     const char* name;
     std::wstring answer;
-  } cases[] = {{"window_x", L"int 100"}, {"window_y", L"int 50"},   {"window_w", L"int 300"},
-               {"window_h", L"int 250"}, {"is_zoomed", L"int 0"},   {"is_iconic", L"int 0"},
-               {"appname", ui.exeName},  {"appDir", ui.exeFolder}};
+  } cases[] = {{"window_x", L"int 100"}, {"window_y", L"int 50"}, {"window_w", L"int 300"}, {"window_h", L"int 250"},
+               {"is_zoomed", L"int 0"},  {"is_iconic", L"int 0"}, {"appname", ui.exeName},  {"appDir", ui.exeFolder}};
   for (const auto& c : cases) {
     const Result r = call(c.name, {});
     EXPECT_TRUE(r.ok) << c.name;
@@ -200,12 +200,28 @@ TEST_F(HostHandlers, RectangleAndState) {
 // only the attribute text needs nothing but the table.
 TEST_F(HostHandlers, NoViewNoWindowNoTable) {
   const std::vector<std::pair<const char*, std::vector<V>>> requests = {
-      {"window_x", {}}, {"window_y", {}}, {"window_w", {}}, {"window_h", {}}, {"is_zoomed", {}},
-      {"is_iconic", {}}, {"minWindow", {}}, {"maxWindow", {}}, {"restoreWindow", {}}, {"closeWindow", {}},
-      {"setWindowText", {L"t"}}, {"setWindowSize", {1, 2, 3, 4}}, {"setWindowPos", {1, 2, 3, 4, 5, 6}},
-      {"setAlpha", {9}}, {"winProty", {}}, {"fullScreen", {true}}, {"createWindow", {"{}"}},
-      {"createModalWindow", {"{}"}}, {"createModalWindow2", {"{}"}}, {"crossInvokeWebMethod", {1, L"a", L"b", L"c", true}},
-      {"crossInvokeWebMethod2", {1, L"a", L"b", L"c", L"d", true}}, {"getInjectJS", {L"u", L"f"}}};
+      {"window_x", {}},
+      {"window_y", {}},
+      {"window_w", {}},
+      {"window_h", {}},
+      {"is_zoomed", {}},
+      {"is_iconic", {}},
+      {"minWindow", {}},
+      {"maxWindow", {}},
+      {"restoreWindow", {}},
+      {"closeWindow", {}},
+      {"setWindowText", {L"t"}},
+      {"setWindowSize", {1, 2, 3, 4}},
+      {"setWindowPos", {1, 2, 3, 4, 5, 6}},
+      {"setAlpha", {9}},
+      {"winProty", {}},
+      {"fullScreen", {true}},
+      {"createWindow", {"{}"}},
+      {"createModalWindow", {"{}"}},
+      {"createModalWindow2", {"{}"}},
+      {"crossInvokeWebMethod", {1, L"a", L"b", L"c", true}},
+      {"crossInvokeWebMethod2", {1, L"a", L"b", L"c", L"d", true}},
+      {"getInjectJS", {L"u", L"f"}}};
   auto acts = [&](const char* name, const std::vector<V>& values, int id) {
     const Result r = call(name, values, id);
     return r.ok || !r.reply->values.empty();
@@ -287,8 +303,7 @@ TEST_F(HostHandlers, CommandsOnTheWindow) {
   EXPECT_TRUE(call("closeWindow", {}).ok);
   EXPECT_TRUE(call("winProty", {}).ok);
   EXPECT_EQ(call("getSoftwareAttribute", {12}).text(), L"result");
-  const std::vector<std::wstring> expected = {L"pos view 1,-2,3,4,5,6", L"close view", L"proty view",
-                                              L"attribute 12"};
+  const std::vector<std::wstring> expected = {L"pos view 1,-2,3,4,5,6", L"close view", L"proty view", L"attribute 12"};
   EXPECT_EQ(calls, expected);
 
   for (int alpha : {300, -1, 128}) EXPECT_TRUE(call("setAlpha", {alpha}).ok);
@@ -336,8 +351,7 @@ TEST_F(HostHandlers, WindowParameters) {
        L"create view 0,0,0,0,0,0,0,0,\u00e9\u4e2d.xml,0,0,T,0"},
       // Present but null: the type's null value; numbers and flags convert as JSON readers do.
       {"createWindow", R"({"x":null,"skin":null,"trans":null})", true, L"create view 0,0,0,0,0,0,0,0,,0,0,F,0"},
-      {"createWindow", R"({"x":2.7,"alpha":true,"skin":5,"trans":1})", true,
-       L"create view 2,0,0,0,0,0,0,0,5,1,0,T,0"},
+      {"createWindow", R"({"x":2.7,"alpha":true,"skin":5,"trans":1})", true, L"create view 2,0,0,0,0,0,0,0,5,1,0,T,0"},
       {"createWindow", "not json", false, L""},
       {"createWindow", "[1,2]", false, L""},
       {"createWindow", "7", false, L""},
@@ -384,9 +398,9 @@ TEST_F(HostHandlers, HostCalls) {
   EXPECT_TRUE(call("asyncCallMethod", {L"m", L"f", L"p", 2}, kControlId).ok);
   EXPECT_FALSE(call("asyncCallMethod", {L"m", L"f", L"p", 2}, kUnknownId).ok);
   EXPECT_EQ(call("getInjectJS", {L"file:///a.html", L"side"}).text(), L"result");
-  const std::vector<std::wstring> expected = {
-      L"invoke view m,f \u4e2d,p'q,-3", L"echo 4 m,f,p,1",      L"cross view 9,a,b,c,1",
-      L"cross2 view 9,a,b,c,d,0",       L"echoasync 4 m,f,p,2", L"inject view file:///a.html,side"};
+  const std::vector<std::wstring> expected = {L"invoke view m,f \u4e2d,p'q,-3", L"echo 4 m,f,p,1",
+                                              L"cross view 9,a,b,c,1",          L"cross2 view 9,a,b,c,d,0",
+                                              L"echoasync 4 m,f,p,2",           L"inject view file:///a.html,side"};
   EXPECT_EQ(calls, expected);
 }
 

@@ -23,10 +23,14 @@ struct RequestValue {
 inline void makeRequest(zolv::Instruct* request, const char* name, const std::vector<RequestValue>& values) {
   request->setName(name);
   for (const RequestValue& v : values) {
-    if (v.kind == RequestValue::kWide) request->values.appendWString(v.wide);
-    else if (v.kind == RequestValue::kBytes) request->values.appendString(v.bytes);
-    else if (v.kind == RequestValue::kInt) request->values.appendInt(v.number);
-    else request->values.appendBool(v.number != 0);
+    if (v.kind == RequestValue::kWide)
+      request->values.appendWString(v.wide);
+    else if (v.kind == RequestValue::kBytes)
+      request->values.appendString(v.bytes);
+    else if (v.kind == RequestValue::kInt)
+      request->values.appendInt(v.number);
+    else
+      request->values.appendBool(v.number != 0);
   }
 }
 

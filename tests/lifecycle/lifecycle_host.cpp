@@ -32,9 +32,7 @@ std::map<std::string, std::string> report;
 
 std::string narrow(const std::wstring& w) { return CefString(w).ToString(); }
 
-void writeReport(const std::wstring& path) {
-  tessark_test::writeReportFile(path, report);
-}
+void writeReport(const std::wstring& path) { tessark_test::writeReportFile(path, report); }
 
 bool hostPpapiSwitch() { return CefCommandLine::GetGlobalCommandLine()->HasSwitch("ppapi-out-of-process"); }
 
@@ -80,10 +78,8 @@ void openBrowser() {
   CefWindowInfo info;
   info.SetAsWindowless(nullptr, false);
   CefRefPtr<PlainClient> client(new PlainClient);
-  report["browser_created"] = CefBrowserHost::CreateBrowser(info, client.get(), "about:blank", CefBrowserSettings(),
-                                                            nullptr)
-                                  ? "1"
-                                  : "0";
+  report["browser_created"] =
+      CefBrowserHost::CreateBrowser(info, client.get(), "about:blank", CefBrowserSettings(), nullptr) ? "1" : "0";
 }
 
 // What the loop waits for before it is quit: the cookie schemes handed to the engine

@@ -164,21 +164,16 @@ TEST(ExportTable, HoldsExactlyThePlainNamesOfTheHostInterface) {
   std::set<std::string> found;
   for (DWORD i = 0; i < exp->NumberOfNames; ++i) found.insert(reinterpret_cast<const char*>(base + names[i]));
   EXPECT_EQ(exp->NumberOfFunctions, exp->NumberOfNames) << "exports without a name";
-  const std::set<std::string> expected = {"FreeLibrary", "InitBrowser", "InitEchoFn",         "InitLibrary", "InitVorn",
-                                          "QuitLoop",    "RunLoop",     "IsSandboxedProcess", "UnInitBrowser",
-                                          "CreateWebView", "CloseWebview", "CloseAllWebView", "SetFouceWebView",
-                                          "ClearBrowserData", "RegPlugin", "freeMem",
-                                          "InitCef",
-                                          // wrapVorn::CWebkitControl, decorated as the platform compiler does
-                                          "??0CWebkitControl@wrapVorn@@QAE@XZ",
-                                          "??0CWebkitControl@wrapVorn@@QAE@ABV01@@Z",
-                                          "??4CWebkitControl@wrapVorn@@QAEAAV01@ABV01@@Z",
-                                          "??1CWebkitControl@wrapVorn@@UAE@XZ",
-                                          "?AttachHwnd@CWebkitControl@wrapVorn@@QAEPAUHWND__@@PAU3@PB_W@Z",
-                                          "?handle_size@CWebkitControl@wrapVorn@@QAEXPAUHWND__@@@Z",
-                                          "?handle_SetForce@CWebkitControl@wrapVorn@@QAEXXZ",
-                                          "??_7CWebkitControl@wrapVorn@@6B@",
-                                          "callJSMethod", "invokedJSMethod", "QueryNodeAttrib"};
+  const std::set<std::string> expected = {
+      "FreeLibrary", "InitBrowser", "InitEchoFn", "InitLibrary", "InitVorn", "QuitLoop", "RunLoop",
+      "IsSandboxedProcess", "UnInitBrowser", "CreateWebView", "CloseWebview", "CloseAllWebView", "SetFouceWebView",
+      "ClearBrowserData", "RegPlugin", "freeMem", "InitCef",
+      // wrapVorn::CWebkitControl, decorated as the platform compiler does
+      "??0CWebkitControl@wrapVorn@@QAE@XZ", "??0CWebkitControl@wrapVorn@@QAE@ABV01@@Z",
+      "??4CWebkitControl@wrapVorn@@QAEAAV01@ABV01@@Z", "??1CWebkitControl@wrapVorn@@UAE@XZ",
+      "?AttachHwnd@CWebkitControl@wrapVorn@@QAEPAUHWND__@@PAU3@PB_W@Z",
+      "?handle_size@CWebkitControl@wrapVorn@@QAEXPAUHWND__@@@Z", "?handle_SetForce@CWebkitControl@wrapVorn@@QAEXXZ",
+      "??_7CWebkitControl@wrapVorn@@6B@", "callJSMethod", "invokedJSMethod", "QueryNodeAttrib"};
   std::set<std::string> all = expected;
   // The web-control exports.
   all.insert({"CreateWebControl", "CloseWebControl", "LoadUrl", "GoBack", "GoForward", "Reload", "ReloadIgnoreCache",
@@ -213,8 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SingleProcessRule,
                          testing::Values(NameCase{L"render", true, L"render.exe"},
                                          NameCase{L"absolute", true, L"lifecycle_host.exe"},
                                          NameCase{L"absent", false, nullptr}, NameCase{L"null", false, nullptr},
-                                         NameCase{L"empty", false, nullptr},
-                                         NameCase{L"long", false, nullptr}));
+                                         NameCase{L"empty", false, nullptr}, NameCase{L"long", false, nullptr}));
 
 TEST(InitLibrary, StartsRenderExeForPagesAndFillsItsSettings) {
   HostRun h = runHost(L"library render page");
@@ -224,14 +218,14 @@ TEST(InitLibrary, StartsRenderExeForPagesAndFillsItsSettings) {
   EXPECT_EQ(lower(h.report["cache_path"]), lower(cache));
   EXPECT_EQ(lower(h.report["log_file"]), lower(cache + "\\debug.log"));
   expectFields(h.report, {
-      {"locale", "zh-CN"},
-      {"multi_threaded_message_loop", "0"},
-      {"windowless", "0"},
-      {"execute", ",sandbox"},  // the sandbox record reaches the engine
-      {"host_ppapi", "1"},
-      {"custom_schemes", "xpack,0,1,1;file,0,1,1"},
-      {"cookie_schemes", "http,https"},
-  });
+                             {"locale", "zh-CN"},
+                             {"multi_threaded_message_loop", "0"},
+                             {"windowless", "0"},
+                             {"execute", ",sandbox"},  // the sandbox record reaches the engine
+                             {"host_ppapi", "1"},
+                             {"custom_schemes", "xpack,0,1,1;file,0,1,1"},
+                             {"cookie_schemes", "http,https"},
+                         });
   EXPECT_NE(h.report["initialize"].find("sandbox=set"), std::string::npos) << h.report["initialize"];
   // render.exe served the page and ended with its start function's result when the
   // engine shut down.
@@ -246,17 +240,17 @@ TEST(InitBrowser, TakesItsSettingsFromTheHostsCommandLine) {
       L"browser page --cache-path=C:\\lifecycle\\cache --off-screen-rendering-enabled --multi-threaded-message-loop");
   ASSERT_EQ(h.report["result"], "-1");
   expectFields(h.report, {
-      {"cache_path", "C:\\lifecycle\\cache"},
-      {"windowless", "1"},
-      {"multi_threaded_message_loop", "0"},  // always off
-      {"single_process", "0"},
-      {"subprocess", ""},  // the host's own executable serves pages
-      {"locale", ""},
-      {"log_file", ""},
-      {"quit_from", "other thread"},
-      {"host_ppapi", "1"},
-      {"page_exit_code", "0"},
-  });
+                             {"cache_path", "C:\\lifecycle\\cache"},
+                             {"windowless", "1"},
+                             {"multi_threaded_message_loop", "0"},  // always off
+                             {"single_process", "0"},
+                             {"subprocess", ""},  // the host's own executable serves pages
+                             {"locale", ""},
+                             {"log_file", ""},
+                             {"quit_from", "other thread"},
+                             {"host_ppapi", "1"},
+                             {"page_exit_code", "0"},
+                         });
   // The host's own executable ran as the page process through the same start function:
   // it got no plug-in switch, and ended with the start function's result.
   expectFields(h.page, {{"page_ppapi", "0"}, {"page_execute", "renderer,sandbox"}, {"page_result", "0"}});

@@ -54,9 +54,13 @@ TEST_F(PackTool, PacksAFolderTreeThatReadsBack) {
   quorvex::PackReader reader;
   ASSERT_TRUE(reader.open(source));
   EXPECT_EQ(reader.entries().size(), 4u);
-  const struct { const char* path; std::string bytes; } expected[] = {
-      {"\\index.html", "<p>hi</p>"}, {"\\css\\empty.css", ""},
-      {"\\js\\lib\\deep.js", std::string(5000, 'j')}, {u8"\\数据.txt", "utf8 name"}};
+  const struct {
+    const char* path;
+    std::string bytes;
+  } expected[] = {{"\\index.html", "<p>hi</p>"},
+                  {"\\css\\empty.css", ""},
+                  {"\\js\\lib\\deep.js", std::string(5000, 'j')},
+                  {u8"\\数据.txt", "utf8 name"}};
   for (const auto& e : expected) {
     const quorvex::PackEntry* entry = reader.find(e.path);
     ASSERT_NE(entry, nullptr) << e.path;

@@ -23,9 +23,19 @@ struct Scripted {
   int number;
 };
 const Scripted kScripted[] = {
-    {"setWindowSize"}, {"minWindow"}, {"maxWindow"}, {"restoreWindow"}, {"closeWindow"}, {"setWindowText"},
-    {"fullScreen"}, {"createWindow"}, {"createModalWindow"}, {"createModalWindow2"}, {"setAlpha"},
-    {"setWindowPos"}, {"asyncCallMethod"},
+    {"setWindowSize"},
+    {"minWindow"},
+    {"maxWindow"},
+    {"restoreWindow"},
+    {"closeWindow"},
+    {"setWindowText"},
+    {"fullScreen"},
+    {"createWindow"},
+    {"createModalWindow"},
+    {"createModalWindow2"},
+    {"setAlpha"},
+    {"setWindowPos"},
+    {"asyncCallMethod"},
     {"invokeMethod", Scripted::Text, L"R:invokeMethod"},
     {"crossInvokeWebMethod", Scripted::Text, L"R:cross"},
     {"crossInvokeWebMethod2", Scripted::Text, L"R:cross2"},
@@ -71,11 +81,21 @@ std::string describe(const zolv::Instruct& request) {
     if (i) s += ",";
     const zolv::zolv_value& v = request.values.at(i);
     switch (v.type) {
-      case zolv::kValueBool: s += v.boolValue ? "B1" : "B0"; break;
-      case zolv::kValueInt: s += "I" + std::to_string(v.intValue); break;
-      case zolv::kValueString: s += "S\"" + v.stringValue + "\""; break;
-      case zolv::kValueWString: s += "W\"" + utf8(v.wstringValue) + "\""; break;
-      default: s += "?"; break;
+      case zolv::kValueBool:
+        s += v.boolValue ? "B1" : "B0";
+        break;
+      case zolv::kValueInt:
+        s += "I" + std::to_string(v.intValue);
+        break;
+      case zolv::kValueString:
+        s += "S\"" + v.stringValue + "\"";
+        break;
+      case zolv::kValueWString:
+        s += "W\"" + utf8(v.wstringValue) + "\"";
+        break;
+      default:
+        s += "?";
+        break;
     }
   }
   return s + ")";
@@ -205,8 +225,7 @@ CallResult send(int browserId, zolv::Instruct* request) {
   return r;
 }
 
-CallResult callPage(int browserId, const std::string& function, const std::string& argument,
-                    const std::string& frame) {
+CallResult callPage(int browserId, const std::string& function, const std::string& argument, const std::string& frame) {
   zolv::Instruct request;
   request.setName("callJSMethod");
   for (const std::string& t : {function, argument, frame}) request.values.appendString(t);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "bridge_host.h"
 #include "pagebridge/frame_load_watches.h"
 #include "pagebridge/frame_path.h"
@@ -100,10 +99,12 @@ TEST(FrameState, WatchedChildFramesReportTheirLoadsToTheirParent) {
   ASSERT_TRUE(pumpUntil([&] { return count(page->failedFrames, "bad") == 1; }));
   // The page side hears the failure on the engine's link, apart from the host's calls.
   std::vector<std::string> parts;
-  EXPECT_TRUE(pumpUntil([&] {
-    parts = split(callPage(id, "report").text, '|');
-    return parts.size() == 3 && eventsOf(parts[2], "bad").size() >= 5;
-  }, 5000));
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        parts = split(callPage(id, "report").text, '|');
+        return parts.size() == 3 && eventsOf(parts[2], "bad").size() >= 5;
+      },
+      5000));
   ASSERT_EQ(3u, parts.size());
   EXPECT_EQ("1,0,1,1,1", parts[0]);
   EXPECT_EQ("", parts[1]) << "the hit test answers nothing before the document is complete";
@@ -173,7 +174,10 @@ TEST(FrameStateEvent, StyledFormWithKeysInOrder) {
       {"q\"b\\s\n\t\x01", "\"q\\\"b\\\\s\\n\\t\\u0001\""},
       {"\xE4\xB8\xAD", "\"\xE4\xB8\xAD\""},
       // Not UTF-8: replaced, never thrown.
-      {"a\xFF" "b\xC3", "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\""},
+      {"a\xFF"
+       "b\xC3",
+       "\"a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD\""},
       // Script would end the literal at these; escaped.
       {"x\xE2\x80\xA8y\xE2\x80\xA9", "\"x\\u2028y\\u2029\""},
   };

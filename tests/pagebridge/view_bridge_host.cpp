@@ -26,7 +26,8 @@ const int kViewX = 1250, kViewY = 420, kViewW = 150, kViewH = 100;
 const char kPage[] =
     "<html><body style='margin:0'><script>"
     "function rep(k, v) { nativeapp.invokeMethod('report', k, String(v), 0); }"
-    "function rect() { return [nativeapp.window_x, nativeapp.window_y, nativeapp.window_w, nativeapp.window_h].join(); }"
+    "function rect() { return [nativeapp.window_x, nativeapp.window_y, nativeapp.window_w, nativeapp.window_h].join(); "
+    "}"
     "rep('rect_initial', rect());"
     "rep('set_size', nativeapp.setWindowSize(1260, 430, 140, 90));"
     "rep('rect_sized', rect());"
@@ -79,8 +80,8 @@ const wchar_t* __stdcall invokeMethod(HWND w, const std::wstring* s0, const std:
 const wchar_t* __stdcall crossInvokeWebMethod(HWND w, int i0, const std::wstring* s1, const std::wstring* s2,
                                               const std::wstring* s3, bool b4) {
   static std::wstring result;
-  return keep(&result, who(w) + "|" + std::to_string(i0) + "|" + utf8(s1) + utf8(s2) + utf8(s3) + "|" +
-                           (b4 ? "true" : "false"));
+  return keep(&result,
+              who(w) + "|" + std::to_string(i0) + "|" + utf8(s1) + utf8(s2) + utf8(s3) + "|" + (b4 ? "true" : "false"));
 }
 const wchar_t* __stdcall crossInvokeWebMethod2(HWND w, int i0, const std::wstring* s1, const std::wstring* s2,
                                                const std::wstring* s3, const std::wstring* s4, bool b5) {
@@ -108,8 +109,8 @@ int __stdcall setWindowPos(HWND w, int a, int b, int c, int d, int e, int f) {
 }
 int __stdcall createWindow(HWND w, int x, int y, int cx, int cy, int, int, int, int, const std::wstring* skin, int,
                            unsigned, bool, unsigned) {
-  report["table_create"] = who(w) + " " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) +
-                           "," + std::to_string(cy) + "," + utf8(skin);
+  report["table_create"] = who(w) + " " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) + "," +
+                           std::to_string(cy) + "," + utf8(skin);
   return 0;
 }
 int __stdcall createModal(HWND, int, int, int, int, int, int, int, int, const std::wstring*, int, unsigned, bool,
@@ -126,10 +127,10 @@ void __stdcall onPopup(HWND*, const wchar_t*, const wchar_t*) {}
 bool __stdcall onContextMenuCommand(HWND*, int*) { return false; }
 const wchar_t* __stdcall getInjectJS(HWND*, const wchar_t*, const wchar_t*) { return nullptr; }
 
-WindowCallbacks windows = {closeWindow,      setWindowPos,          createWindow,      createModal,
-                           createModal2,     invokeMethod,          crossInvokeWebMethod, crossInvokeWebMethod2,
-                           winProty,         getSoftwareAttribute,  onMainFrameLoaded, onFrameLoaded,
-                           onPopup,          onContextMenuCommand,  getInjectJS};
+WindowCallbacks windows = {closeWindow,  setWindowPos,         createWindow,         createModal,
+                           createModal2, invokeMethod,         crossInvokeWebMethod, crossInvokeWebMethod2,
+                           winProty,     getSoftwareAttribute, onMainFrameLoaded,    onFrameLoaded,
+                           onPopup,      onContextMenuCommand, getInjectJS};
 void __stdcall onBrowserCreated(HWND*, HWND*, int*, int*) {}
 void __stdcall onBrowserClosed(int*) {}
 EchoCallbacks echo = {};
@@ -148,8 +149,8 @@ int wmain(int argc, wchar_t** argv) {
 
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
-  const std::wstring path = std::wstring(tmp) + L"tessark_view_bridge_" + std::to_wstring(GetCurrentProcessId()) +
-                            L".html";
+  const std::wstring path =
+      std::wstring(tmp) + L"tessark_view_bridge_" + std::to_wstring(GetCurrentProcessId()) + L".html";
   std::ofstream(path.c_str(), std::ios::binary) << kPage;
   std::wstring url = L"file:///" + path;
   for (wchar_t& c : url)

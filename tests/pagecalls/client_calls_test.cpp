@@ -66,9 +66,8 @@ class ClientCalls : public ::testing::Test {
 
     parent = CreateWindowExW(0, L"STATIC", L"calls", WS_POPUP | WS_VISIBLE, 1500, 100, 200, 120, nullptr, nullptr,
                              nullptr, nullptr);
-    const std::string url =
-        tessark_test::fileUrl(tessark_test::writePage(tessark_test::tempFolder(L"tessark_client_calls_"),
-                                                      L"calls.html", kPage));
+    const std::string url = tessark_test::fileUrl(
+        tessark_test::writePage(tessark_test::tempFolder(L"tessark_client_calls_"), L"calls.html", kPage));
     for (CefRefPtr<ClientHandler>* h : {&first, &second}) {
       *h = new ClientHandler;
       CefWindowInfo info;
@@ -160,10 +159,13 @@ TEST_F(ClientCalls, OneWayInvokeReachesAControlsPage) {
   EXPECT_TRUE(first->asyncInvokedJSMethod("Async", "go", "O'Brien", "", true));
   EXPECT_TRUE(second->asyncInvokedJSMethod("Async", "go", "p", nullptr, true));
   std::string seen;
-  ASSERT_TRUE(pumpUntil([&] {
-    seen += call("takeLog").substr(3);
-    return seen.find("O'Brien") != std::string::npos;
-  }, 5000)) << seen;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        seen += call("takeLog").substr(3);
+        return seen.find("O'Brien") != std::string::npos;
+      },
+      5000))
+      << seen;
   EXPECT_EQ("invoke Async|go||false;invoke Async|go|O'Brien|true", seen);
 }
 
@@ -189,10 +191,13 @@ TEST_F(ClientCalls, MouseClickReachesThePageAtThePoint) {
     YrqTestClearCalls();
     first->SendMouseClickEvent(c.message, c.first, c.second);
     std::string seen;
-    EXPECT_TRUE(pumpUntil([&] {
-      seen += call("takeLog").substr(3);
-      return seen.size() >= strlen(c.seen);
-    }, 3000)) << c.message;
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          seen += call("takeLog").substr(3);
+          return seen.size() >= strlen(c.seen);
+        },
+        3000))
+        << c.message;
     EXPECT_EQ(c.seen, seen) << std::hex << c.message;
     const std::vector<YrqCall> sent = YrqTestCallsNamed("CefBrowserHost::SendMouseClickEvent");
     ASSERT_EQ(1u, sent.size());
@@ -205,7 +210,8 @@ TEST_F(ClientCalls, MouseClickReachesThePageAtThePoint) {
 std::string tickEntryIn(DWORD pid) {
   HANDLE process = OpenProcess(PROCESS_VM_READ, FALSE, pid);
   if (!process) return "<no process>";
-  const uintptr_t entry = reinterpret_cast<uintptr_t>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount"));
+  const uintptr_t entry =
+      reinterpret_cast<uintptr_t>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount"));
   char entryBytes[12] = {};
   SIZE_T got = 0;
   ReadProcessMemory(process, reinterpret_cast<LPCVOID>(entry - 5), entryBytes, sizeof entryBytes, &got);
@@ -234,10 +240,12 @@ TEST_F(ClientCalls, RenderSpeedScalesThePageProcessClocks) {
   ASSERT_EQ("ok:started", call("startTimer", "1000"));
   const DWORD start = GetTickCount();
   std::string timer;
-  ASSERT_TRUE(pumpUntil([&] {
-    timer = call("timerResult").substr(3);
-    return !timer.empty();
-  }, 5000));
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        timer = call("timerResult").substr(3);
+        return !timer.empty();
+      },
+      5000));
   const DWORD real = GetTickCount() - start;
   EXPECT_GE(real, 400u);
   EXPECT_LE(real, 900u);  // real speed would take 1000 ms

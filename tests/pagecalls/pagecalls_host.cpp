@@ -131,14 +131,25 @@ void modeCalls() {
         {"js_unknown_frame", [&](atl::CStringW* r) { return callJSMethod(view, "echo", "x", "nosuch", r); }},
         {"js_null_function", [&](atl::CStringW* r) { return callJSMethod(view, nullptr, "x", nullptr, r); }},
         // The function name is an expression, as hosts have it.
-        {"js_expression", [&](atl::CStringW* r) { return callJSMethod(view, "(function(a){return a+'!';})", "z", nullptr, r); }},
+        {"js_expression",
+         [&](atl::CStringW* r) { return callJSMethod(view, "(function(a){return a+'!';})", "z", nullptr, r); }},
         {"inv_eval", [&](atl::CStringW* r) { return invokedJSMethod(view, "Dlg", "ok", "", r, nullptr, false); }},
-        {"inv_params", [&](atl::CStringW* r) { return invokedJSMethod(view, "Dlg", "ok", quoted.c_str(), r, nullptr, true); }},
+        {"inv_params",
+         [&](atl::CStringW* r) { return invokedJSMethod(view, "Dlg", "ok", quoted.c_str(), r, nullptr, true); }},
         {"inv_side", [&](atl::CStringW* r) { return invokedJSMethod(view, "It's", "ok", "", r, "side", false); }},
         {"inv_throws", [&](atl::CStringW* r) { return invokedJSMethod(view, "Boom", "x", "p", r, nullptr, true); }},
-        {"inv_unknown_frame", [&](atl::CStringW* r) { return invokedJSMethod(view, "Dlg", "ok", "", r, "nosuch", false); }},
-        {"nonview_js", [&](atl::CStringW* r) { HWND none = GetDesktopWindow(); return callJSMethod(none, "echo", "x", nullptr, r); }},
-        {"nonview_inv", [&](atl::CStringW* r) { HWND none = nullptr; return invokedJSMethod(none, "Dlg", "ok", "", r, nullptr, false); }},
+        {"inv_unknown_frame",
+         [&](atl::CStringW* r) { return invokedJSMethod(view, "Dlg", "ok", "", r, "nosuch", false); }},
+        {"nonview_js",
+         [&](atl::CStringW* r) {
+           HWND none = GetDesktopWindow();
+           return callJSMethod(none, "echo", "x", nullptr, r);
+         }},
+        {"nonview_inv",
+         [&](atl::CStringW* r) {
+           HWND none = nullptr;
+           return invokedJSMethod(none, "Dlg", "ok", "", r, nullptr, false);
+         }},
     };
     for (const Case& c : cases) {
       atl::CStringW result(L"before");
@@ -157,8 +168,11 @@ void modeCalls() {
       const char* key;
       int x, y, chars;
     };
-    const Query queries[] = {{"q_caption", 5, 5, 64},  {"q_input", 5, 40, 64}, {"q_cut", 5, 40, 4},
-                             {"q_nothing", 5, 100, 64}, {"q_no_room", 5, 40, 0}};
+    const Query queries[] = {{"q_caption", 5, 5, 64},
+                             {"q_input", 5, 40, 64},
+                             {"q_cut", 5, 40, 4},
+                             {"q_nothing", 5, 100, 64},
+                             {"q_no_room", 5, 40, 0}};
     for (const Query& q : queries) {
       wchar_t out[64];
       wcscpy(out, L"untouched");
@@ -170,7 +184,8 @@ void modeCalls() {
       wchar_t out[16] = L"untouched";
       HWND none = GetDesktopWindow();
       const int x = 5, y = 5, unused = 0, chars = 16;
-      report["q_nonview"] = std::string(QueryNodeAttrib(none, x, y, unused, out, chars) ? "1|" : "0|") + text(std::wstring(out));
+      report["q_nonview"] =
+          std::string(QueryNodeAttrib(none, x, y, unused, out, chars) ? "1|" : "0|") + text(std::wstring(out));
     }
     atl::CStringW nc;
     callJSMethod(view, "ncCount", "", nullptr, &nc);
@@ -194,9 +209,12 @@ void modeClosing(const std::wstring& how) {
   HWND view = openView(writePage(L"tessark_pagecalls_closing.html", kClosingPage));
   closeWindowAction = [how](HWND window) {
     report["close_window_is_view"] = std::to_string(reinterpret_cast<uintptr_t>(window));
-    if (how == L"destroy") DestroyWindow(window);
-    else if (how == L"wmclose") SendMessageW(window, WM_CLOSE, 0, 0);
-    else if (how == L"closewebview") CloseWebview(window);
+    if (how == L"destroy")
+      DestroyWindow(window);
+    else if (how == L"wmclose")
+      SendMessageW(window, WM_CLOSE, 0, 0);
+    else if (how == L"closewebview")
+      CloseWebview(window);
   };
   report["view"] = std::to_string(reinterpret_cast<uintptr_t>(view));
   step = [=] {
@@ -232,9 +250,12 @@ int wmain(int argc, wchar_t** argv) {
   windows.onFrameLoaded = onFrameLoaded;
   windows.getInjectJS = getInjectJS;
   windows.onPopup = onPopup;
-  if (mode == L"calls") modeCalls();
-  else if (mode == L"closing" && argc > 3) modeClosing(argv[3]);
-  else return 2;
+  if (mode == L"calls")
+    modeCalls();
+  else if (mode == L"closing" && argc > 3)
+    modeClosing(argv[3]);
+  else
+    return 2;
   runLoop();
   report["created_count"] = std::to_string(createdCount);
   tessark_test::writeReportFile(reportPath, report);

@@ -90,7 +90,8 @@ TEST(PageCalls, ViewClosedByAPageRequestDuringTheHostsWait) {
     EXPECT_EQ(field(r, "call_after_close"), "0|before") << what;
     EXPECT_EQ(field(r, "loop_returned"), "1") << what;
     // A window the host destroyed itself leaves its browser open, and the host quits.
-    if (what != "destroy") EXPECT_EQ(r.count("quit_by_bound"), 0u) << what << ": the last view's close did not end the loop";
+    if (what != "destroy")
+      EXPECT_EQ(r.count("quit_by_bound"), 0u) << what << ": the last view's close did not end the loop";
   }
 }
 

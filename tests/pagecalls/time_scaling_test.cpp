@@ -35,7 +35,8 @@ TEST(ScaledClock, StepsAreScaledOneByOne) {
   };
   for (const Case& c : cases) {
     ScaledTicks clock;
-    for (size_t i = 0; i < c.real.size(); ++i) EXPECT_EQ(c.seen[i], clock.next(c.real[i], c.scale)) << c.what << " #" << i;
+    for (size_t i = 0; i < c.real.size(); ++i)
+      EXPECT_EQ(c.seen[i], clock.next(c.real[i], c.scale)) << c.what << " #" << i;
   }
 }
 

@@ -16,7 +16,8 @@ std::string patchedBytes() {
     const wchar_t* module;
     const char* name;
     int before;
-  } places[] = {{L"kernel32.dll", "GetTickCount", 5}, {L"winmm.dll", "timeGetTime", 0},
+  } places[] = {{L"kernel32.dll", "GetTickCount", 5},
+                {L"winmm.dll", "timeGetTime", 0},
                 {L"ntdll.dll", "RtlQueryPerformanceCounter", 0}};
   std::string bytes;
   for (const auto& p : places) {

@@ -17,11 +17,11 @@
 #include "tests/support/task_loop.h"
 #include "tests/support/test_engine.h"
 
+using std::chrono::milliseconds;
 using tessark_test::TaskLoop;
 using tessark_test::TestEngine;
 using zolv::Instruct;
 using zolv::InstructPtr;
-using std::chrono::milliseconds;
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "ipc/method_name.h"
 #include "ipc/name_hash.h"
 
-
 TEST(NameHash, KnownValues) {
   EXPECT_EQ(zolv::nameHash(std::string("rsp_window_x")), 0xf3f4957au);
   EXPECT_EQ(zolv::nameHash(std::string()), 0u);
@@ -19,7 +18,6 @@ TEST(NameHash, KnownValues) {
 TEST(NameHash, CaseMatters) {
   EXPECT_NE(zolv::nameHash(std::string("rsp_window_x")), zolv::nameHash(std::string("rsp_Window_x")));
 }
-
 
 TEST(MethodName, Cases) {
   struct Case {

@@ -136,14 +136,14 @@ const DecodeCase kDecodes[] = {
     {"a%", u"a%"},
     {"a%4", u"a%4"},
     {"%", u"%"},
-    {"%%41", u"T1"},  // "%%4": 16 * ('%' - '0') + 4 wraps to 0x54, then "1"
-    {"ab%00cd", u"ab"},   // the text ends at a decoded zero
+    {"%%41", u"T1"},     // "%%4": 16 * ('%' - '0') + 4 wraps to 0x54, then "1"
+    {"ab%00cd", u"ab"},  // the text ends at a decoded zero
     {"%e4%b8%ad", u"中"},
     {"%C3(", u"\uFFFD("},
-    {"%ED%A0%80", u"\uFFFD"},         // an encoded surrogate
-    {"%C0%AF", u"\uFFFD\uFFFD"},      // overlong
-    {"%E4%B8", u"\uFFFD"},            // cut short at the end
-    {"%F4%90%80%80", u"\uFFFD"},      // beyond U+10FFFF
+    {"%ED%A0%80", u"\uFFFD"},     // an encoded surrogate
+    {"%C0%AF", u"\uFFFD\uFFFD"},  // overlong
+    {"%E4%B8", u"\uFFFD"},        // cut short at the end
+    {"%F4%90%80%80", u"\uFFFD"},  // beyond U+10FFFF
     {"%FF%FEa", u"\uFFFD\uFFFDa"},
 };
 

@@ -35,8 +35,14 @@ Bytes sample() {
 }
 
 TEST(PackFormat, EntriesOfEverySizeReadBack) {
-  const struct { const char* path; size_t size; } cases[] = {
-      {"empty.txt", 0}, {"one.bin", 1}, {"a/page.html", 4096}, {"a/b/c/big.bin", 1u << 20},
+  const struct {
+    const char* path;
+    size_t size;
+  } cases[] = {
+      {"empty.txt", 0},
+      {"one.bin", 1},
+      {"a/page.html", 4096},
+      {"a/b/c/big.bin", 1u << 20},
   };
   quorvex::PackWriter writer;
   for (const auto& c : cases) ASSERT_TRUE(writer.add(c.path, pattern(c.size, static_cast<uint8_t>(c.size))));
@@ -66,11 +72,20 @@ TEST(PackFormat, AskedPathsFollowTheLookupRules) {
   ASSERT_TRUE(reader.open(source));
   EXPECT_EQ(reader.entries()[0].path, "html/Index.html");
 
-  const struct { zolv::wstring16 asked; int entry; } cases[] = {
-      {w(u"\\html\\index.html"), 0}, {w(u"/html//INDEX.HTML"), 0}, {w(u"html/Index.html/"), 0},
-      {w(u"\\\\html\\Index.html"), 0}, {w(u"\\数据\\é.js"), 1},
-      {w(u"\\数据\\É.js"), -1},   // case is folded for ASCII only
-      {w(u"\\html"), -1}, {w(u"index.html"), -1}, {w(u""), -1}, {w(u"\\"), -1},
+  const struct {
+    zolv::wstring16 asked;
+    int entry;
+  } cases[] = {
+      {w(u"\\html\\index.html"), 0},
+      {w(u"/html//INDEX.HTML"), 0},
+      {w(u"html/Index.html/"), 0},
+      {w(u"\\\\html\\Index.html"), 0},
+      {w(u"\\数据\\é.js"), 1},
+      {w(u"\\数据\\É.js"), -1},  // case is folded for ASCII only
+      {w(u"\\html"), -1},
+      {w(u"index.html"), -1},
+      {w(u""), -1},
+      {w(u"\\"), -1},
       {w(u"\\html\\..\\html\\Index.html"), -1},
       {zolv::wstring16{static_cast<zolv::wchar16>(0xD800), 'a'}, -1},  // unpaired surrogate
   };

@@ -42,9 +42,13 @@ struct Joiner {
 }  // namespace
 
 TEST(PacketCutting, HeadersChunksAndZeroPadding) {
-  struct Case { size_t length; int32_t packets; int32_t lastChunk; };
-  for (const Case c : {Case{1, 1, 1}, Case{4096, 1, 4096}, Case{4097, 2, 1}, Case{10000, 3, 1808},
-                       Case{100000, 25, 1696}}) {
+  struct Case {
+    size_t length;
+    int32_t packets;
+    int32_t lastChunk;
+  };
+  for (const Case c :
+       {Case{1, 1, 1}, Case{4096, 1, 4096}, Case{4097, 2, 1}, Case{10000, 3, 1808}, Case{100000, 25, 1696}}) {
     SCOPED_TRACE(c.length);
     const std::string message = pattern(c.length, 1);
     const auto packets = cut(77, message);
@@ -67,7 +71,10 @@ TEST(PacketCutting, HeadersChunksAndZeroPadding) {
 
 TEST(PacketCutting, RefusesEmptyAndOversizedAndStopsAtFailedPost) {
   int posted = 0;
-  auto count = [&](SendPacketPtr) { ++posted; return true; };
+  auto count = [&](SendPacketPtr) {
+    ++posted;
+    return true;
+  };
   char byte = 0;
   EXPECT_FALSE(zolv::cutMessage(1, &byte, 0, count));
   EXPECT_FALSE(zolv::cutMessage(1, &byte, size_t(zolv::kMaxMessageLength) + 1, count));
@@ -144,8 +151,8 @@ TEST(PacketJoining, BytesSplitAtAnyBoundaryAcrossReads) {
   std::string stream;
   for (const auto& p : cut(1, a)) stream.append(reinterpret_cast<const char*>(p->bytes.data()), zolv::kPacketSize);
   for (const auto& p : cut(2, b)) stream.append(reinterpret_cast<const char*>(p->bytes.data()), zolv::kPacketSize);
-  for (size_t piece : {size_t(1), size_t(7), size_t(24), size_t(4119), size_t(4120), size_t(4121), size_t(8192),
-                       stream.size()}) {
+  for (size_t piece :
+       {size_t(1), size_t(7), size_t(24), size_t(4119), size_t(4120), size_t(4121), size_t(8192), stream.size()}) {
     SCOPED_TRACE(piece);
     Joiner j;
     for (size_t at = 0; at < stream.size(); at += piece)
@@ -183,8 +190,14 @@ TEST(PacketJoining, BadPacketsDropTheirMessageAndNothingElse) {
       {"id negative", [](PacketHeader& h) { h.messageId = -9; }, PacketVerdict::kBadMessageId, false},
       {"total zero", [](PacketHeader& h) { h.totalLength = 0; }, PacketVerdict::kBadTotal},
       {"total negative", [](PacketHeader& h) { h.totalLength = -10000; }, PacketVerdict::kBadTotal},
-      {"total over the limit", [](PacketHeader& h) { h.totalLength = zolv::kMaxMessageLength + 1; }, PacketVerdict::kBadTotal},
-      {"total huge", [](PacketHeader& h) { h.totalLength = INT_MAX; h.chunkCount = INT_MAX / 4096 + 1; }, PacketVerdict::kBadTotal},
+      {"total over the limit", [](PacketHeader& h) { h.totalLength = zolv::kMaxMessageLength + 1; },
+       PacketVerdict::kBadTotal},
+      {"total huge",
+       [](PacketHeader& h) {
+         h.totalLength = INT_MAX;
+         h.chunkCount = INT_MAX / 4096 + 1;
+       },
+       PacketVerdict::kBadTotal},
       {"chunk length zero", [](PacketHeader& h) { h.chunkLength = 0; }, PacketVerdict::kBadChunkLength},
       {"chunk length over 4096", [](PacketHeader& h) { h.chunkLength = 4097; }, PacketVerdict::kBadChunkLength},
       {"chunk length negative", [](PacketHeader& h) { h.chunkLength = -1; }, PacketVerdict::kBadChunkLength},
@@ -193,13 +206,31 @@ TEST(PacketJoining, BadPacketsDropTheirMessageAndNothingElse) {
       {"count too small", [](PacketHeader& h) { h.chunkCount = 2; }, PacketVerdict::kBadChunkCount},
       {"count one", [](PacketHeader& h) { h.chunkCount = 1; }, PacketVerdict::kBadChunkCount},
       {"index negative", [](PacketHeader& h) { h.chunkIndex = -1; }, PacketVerdict::kBadChunkIndex},
-      {"index past count", [](PacketHeader& h) { h.chunkIndex = 3; h.byteOffset = 3 * 4096; }, PacketVerdict::kBadChunkIndex},
+      {"index past count",
+       [](PacketHeader& h) {
+         h.chunkIndex = 3;
+         h.byteOffset = 3 * 4096;
+       },
+       PacketVerdict::kBadChunkIndex},
       {"offset unaligned", [](PacketHeader& h) { h.byteOffset = 4095; }, PacketVerdict::kBadByteOffset},
       {"offset of another index", [](PacketHeader& h) { h.byteOffset = 8192; }, PacketVerdict::kBadByteOffset},
       {"offset negative", [](PacketHeader& h) { h.byteOffset = -4096; }, PacketVerdict::kBadByteOffset},
       {"total changes", [](PacketHeader& h) { h.totalLength = 9000; }, PacketVerdict::kTotalChanged},
-      {"duplicate chunk", [](PacketHeader& h) { h.chunkIndex = 0; h.byteOffset = 0; }, PacketVerdict::kDuplicateChunk},
-      {"single packet on an id in assembly", [](PacketHeader& h) { h.totalLength = 10; h.chunkLength = 10; h.chunkCount = 1; h.chunkIndex = 0; h.byteOffset = 0; }, PacketVerdict::kTotalChanged},
+      {"duplicate chunk",
+       [](PacketHeader& h) {
+         h.chunkIndex = 0;
+         h.byteOffset = 0;
+       },
+       PacketVerdict::kDuplicateChunk},
+      {"single packet on an id in assembly",
+       [](PacketHeader& h) {
+         h.totalLength = 10;
+         h.chunkLength = 10;
+         h.chunkCount = 1;
+         h.chunkIndex = 0;
+         h.byteOffset = 0;
+       },
+       PacketVerdict::kTotalChanged},
   };
   const std::string message = pattern(10000, 9);
   const std::string next = pattern(4097, 10);

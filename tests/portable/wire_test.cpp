@@ -110,16 +110,32 @@ TEST(WireForm, EveryFieldAndEveryValueType) {
   m.values.appendInt64(0x0102030405060708LL);
 
   const Bytes expected = Wire()
-                             .w(0).w(5).w(7).w(3).w(1)  // kind, transaction, request, browser, marker
-                             .w(1).w(0).w(1).w(1)       // success, new transaction, reserved, one-way
-                             .w(5).raw({'a', 'b', 'c', 'd', 'e', 0, 0, 0})
+                             .w(0)
+                             .w(5)
+                             .w(7)
+                             .w(3)
+                             .w(1)  // kind, transaction, request, browser, marker
+                             .w(1)
+                             .w(0)
+                             .w(1)
+                             .w(1)  // success, new transaction, reserved, one-way
+                             .w(5)
+                             .raw({'a', 'b', 'c', 'd', 'e', 0, 0, 0})
                              .w(6)
-                             .w(1).w(1)
-                             .w(2).w(0xFFFFFFFE)
-                             .w(3).raw({0, 0, 0, 0, 0, 0, 0xF8, 0x3F})
-                             .w(4).w(5).raw({'x', 'y', 'z', 0, 'w', 0, 0, 0})
-                             .w(5).w(2).raw({0x68, 0, 0xE9, 0})
-                             .w(6).raw({8, 7, 6, 5, 4, 3, 2, 1})
+                             .w(1)
+                             .w(1)
+                             .w(2)
+                             .w(0xFFFFFFFE)
+                             .w(3)
+                             .raw({0, 0, 0, 0, 0, 0, 0xF8, 0x3F})
+                             .w(4)
+                             .w(5)
+                             .raw({'x', 'y', 'z', 0, 'w', 0, 0, 0})
+                             .w(5)
+                             .w(2)
+                             .raw({0x68, 0, 0xE9, 0})
+                             .w(6)
+                             .raw({8, 7, 6, 5, 4, 3, 2, 1})
                              .framed();
   EXPECT_EQ(serialise(m), expected);
 
@@ -159,8 +175,7 @@ TEST(WireForm, PaddingFollowsEveryLength) {
     const Bytes bytes = serialise(m);
     // header(4) + nine words + name count + value count + type + byte count + padded text
     ASSERT_EQ(bytes.size(), 4 + 36 + 4 + 4 + 4 + 4 + c.padded) << c.text;
-    for (size_t i = 56 + std::strlen(c.text); i < bytes.size(); ++i)
-      EXPECT_EQ(bytes[i], 0) << c.text << " byte " << i;
+    for (size_t i = 56 + std::strlen(c.text); i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0) << c.text << " byte " << i;
   }
   Instruct wide;
   wide.values.appendWString(w16({0x41, 0x42, 0x43}));  // 6 bytes, padded to 8
@@ -251,17 +266,16 @@ Bytes wideCountTooLarge() { return defaultHeader().w(0).w(1).w(5).w(1u << 30).w(
 Bytes hugeCountNothingBehind() { return defaultHeader().w(0).w(0x7FFFFFFF).framed(); }
 Bytes endsInsideFixedWords() { return Wire().w(0).w(1).w(2).framed(); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MalformedInput,
-    ::testing::Values(Malformed{"short data", shortData(), false, 0},
-                      Malformed{"size word does not fit", sizeWordTooLarge(), false, 0},
-                      Malformed{"payload ends after the name", endsAfterName(), true, 0},
-                      Malformed{"count larger than the values", countLargerThanValues(), true, 1},
-                      Malformed{"type code 9", typeNineSkipped(), true, 1},
-                      Malformed{"truncated byte string", truncatedByteString(), false, 1},
-                      Malformed{"wide count of 2^30", wideCountTooLarge(), false, 1},
-                      Malformed{"huge count, nothing behind", hugeCountNothingBehind(), true, 0},
-                      Malformed{"ends inside the fixed words", endsInsideFixedWords(), false, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, MalformedInput,
+                         ::testing::Values(Malformed{"short data", shortData(), false, 0},
+                                           Malformed{"size word does not fit", sizeWordTooLarge(), false, 0},
+                                           Malformed{"payload ends after the name", endsAfterName(), true, 0},
+                                           Malformed{"count larger than the values", countLargerThanValues(), true, 1},
+                                           Malformed{"type code 9", typeNineSkipped(), true, 1},
+                                           Malformed{"truncated byte string", truncatedByteString(), false, 1},
+                                           Malformed{"wide count of 2^30", wideCountTooLarge(), false, 1},
+                                           Malformed{"huge count, nothing behind", hugeCountNothingBehind(), true, 0},
+                                           Malformed{"ends inside the fixed words", endsInsideFixedWords(), false, 0}));
 
 TEST(WireForm, FailedParseKeepsWhatWasNotReached) {
   Instruct m;

@@ -104,8 +104,8 @@ CallResult send(CefRefPtr<ClientApp> app, int browserId, zolv::Instruct* request
   return r;
 }
 
-CallResult callPage(CefRefPtr<ClientApp> app, int browserId, const char* name,
-                    std::initializer_list<std::string> texts, int flag = -1) {
+CallResult callPage(CefRefPtr<ClientApp> app, int browserId, const char* name, std::initializer_list<std::string> texts,
+                    int flag = -1) {
   zolv::Instruct request;
   request.setName(name);
   for (const std::string& t : texts) request.values.appendString(t);
@@ -148,8 +148,9 @@ void callsIntoThePage(CefRefPtr<ClientApp> app, CefRefPtr<CefBrowser> browser) {
   writePage(folder, L"child.html", kChildPage);
   browser->GetMainFrame()->LoadURL(fileUrl(writePage(folder, L"main.html", kMainPage)));
   const int id = browser->GetIdentifier();
-  ASSERT_TRUE(pumpUntil([&] { return callPage(app, id, "callJSMethod", {"echo", "x", "side"}).success; }))
-      << "the page and its child frame did not load";
+  ASSERT_TRUE(pumpUntil([&] {
+    return callPage(app, id, "callJSMethod", {"echo", "x", "side"}).success;
+  })) << "the page and its child frame did not load";
 
   const std::string quoted = "O'Brien \xE4\xB8\xAD\n2";
   struct Case {

@@ -51,23 +51,25 @@ RogueRun runRogue(int rogueId, int victim, const wchar_t* extra = L"") {
   DeleteFileW(reportPath.c_str());
   const std::wstring exe = tessark_test::binFolder() + L"\\rogue_peer.exe";
   std::wstring command = L"\"" + exe + L"\" " + srv + L" " + cli + L" " + std::to_wstring(rogueId) + L" " +
-                         std::to_wstring(victim) + L" " + victimUnit->firstName() + L" " +
-                         victimUnit->secondName() + L" \"" + reportPath + L"\" " + extra;
+                         std::to_wstring(victim) + L" " + victimUnit->firstName() + L" " + victimUnit->secondName() +
+                         L" \"" + reportPath + L"\" " + extra;
   STARTUPINFOW si = {sizeof si};
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return run;
   CloseHandle(pi.hThread);
   DWORD sampled = 0;
-  host.pumpUntil([&] {
-    if (GetTickCount() - sampled >= kSampleMs) {
-      run.peakBytes = std::max(run.peakBytes, committedPrivateBytes());
-      // The rightful page is served all the while.
-      const std::string text = std::to_string(++run.victimCalls);
-      if (host.callPage(victim, "probe", text).text != "probe:" + text) ++run.victimWrong;
-      sampled = GetTickCount();
-    }
-    return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
-  }, kRogueBoundMs);
+  host.pumpUntil(
+      [&] {
+        if (GetTickCount() - sampled >= kSampleMs) {
+          run.peakBytes = std::max(run.peakBytes, committedPrivateBytes());
+          // The rightful page is served all the while.
+          const std::string text = std::to_string(++run.victimCalls);
+          if (host.callPage(victim, "probe", text).text != "probe:" + text) ++run.victimWrong;
+          sampled = GetTickCount();
+        }
+        return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
+      },
+      kRogueBoundMs);
   if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 9);
   GetExitCodeProcess(pi.hProcess, &run.exitCode);
   CloseHandle(pi.hProcess);
@@ -127,14 +129,15 @@ TEST_F(Hostile, RoguesOnAChannelServeNothingForeignAndLeaveNothingBehind) {
 
     figures[i] = host.settledFigures();
     inputs += std::atol(tessark_test::field(run.report, "inputs").c_str());
-    std::printf("hostile: rogue %d: %s inputs (%s random), %s replies read, %s served for another page's browser; "
-                "%d calls into the rightful page meanwhile, %d wrong; host peak %lu KiB, after %lu handles, "
-                "%lu threads, %lu KiB\n",
-                i + 1, tessark_test::field(run.report, "inputs").c_str(),
-                tessark_test::field(run.report, "random_inputs").c_str(), tessark_test::field(run.report, "replies").c_str(),
-                tessark_test::field(run.report, "foreign_served").c_str(), run.victimCalls, run.victimWrong,
-                static_cast<unsigned long>(run.peakBytes >> 10), figures[i].handles, figures[i].threads,
-                static_cast<unsigned long>(figures[i].privateBytes >> 10));
+    std::printf(
+        "hostile: rogue %d: %s inputs (%s random), %s replies read, %s served for another page's browser; "
+        "%d calls into the rightful page meanwhile, %d wrong; host peak %lu KiB, after %lu handles, "
+        "%lu threads, %lu KiB\n",
+        i + 1, tessark_test::field(run.report, "inputs").c_str(),
+        tessark_test::field(run.report, "random_inputs").c_str(), tessark_test::field(run.report, "replies").c_str(),
+        tessark_test::field(run.report, "foreign_served").c_str(), run.victimCalls, run.victimWrong,
+        static_cast<unsigned long>(run.peakBytes >> 10), figures[i].handles, figures[i].threads,
+        static_cast<unsigned long>(figures[i].privateBytes >> 10));
     std::fflush(stdout);
   }
   std::printf("hostile: %ld inputs tried in all\n", inputs);
@@ -164,11 +167,11 @@ TEST_F(Hostile, RogueThatNeverReadsItsAnswers) {
     ASSERT_EQ("1", tessark_test::field(runs[i].report, "connected"));
     ASSERT_TRUE(host.pumpUntil([&] { return !ipcManager.findUnit(runs[i].unit); }, 5000));
     after[i] = host.settledFigures();
-    std::printf("hostile: %s unread requests in %s ms; host before %lu KiB, peak %lu KiB, after %lu KiB\n",
-                tessark_test::field(runs[i].report, "inputs").c_str(),
-                tessark_test::field(runs[i].report, "send_ms").c_str(),
-                static_cast<unsigned long>(before.privateBytes >> 10), static_cast<unsigned long>(runs[i].peakBytes >> 10),
-                static_cast<unsigned long>(after[i].privateBytes >> 10));
+    std::printf(
+        "hostile: %s unread requests in %s ms; host before %lu KiB, peak %lu KiB, after %lu KiB\n",
+        tessark_test::field(runs[i].report, "inputs").c_str(), tessark_test::field(runs[i].report, "send_ms").c_str(),
+        static_cast<unsigned long>(before.privateBytes >> 10), static_cast<unsigned long>(runs[i].peakBytes >> 10),
+        static_cast<unsigned long>(after[i].privateBytes >> 10));
     std::fflush(stdout);
     EXPECT_EQ(std::to_string(victim) + ":3:0", host.callPage(victim, "round", std::to_string(victim) + ":3:2").text);
     EXPECT_EQ(0, runs[i].victimWrong);
@@ -241,7 +244,8 @@ TEST(HostilePage, ARogueHostCannotBreakAPageProcess) {
   auto start = [](const std::wstring& exe, std::wstring command) {
     STARTUPINFOW si = {sizeof si};
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return HANDLE();
+    if (!CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+      return HANDLE();
     CloseHandle(pi.hThread);
     return pi.hProcess;
   };

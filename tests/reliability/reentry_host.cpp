@@ -72,8 +72,8 @@ EchoCallbacks echo = {};
 // The page's call of the host, answered while the page waits for it.
 int invokes = 0;
 std::string deepAnswer = "-";
-const wchar_t* __stdcall invokeMethod(HWND window, const std::wstring*, const std::wstring* method,
-                                      const std::wstring*, int) {
+const wchar_t* __stdcall invokeMethod(HWND window, const std::wstring*, const std::wstring* method, const std::wstring*,
+                                      int) {
   Nesting n;
   ++invokes;
   if (*method != L"closeMe") return L"";

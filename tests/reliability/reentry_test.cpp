@@ -44,8 +44,8 @@ Report runHost(const std::wstring& args, DWORD* exitCode) {
 
 struct Case {
   const wchar_t* args;
-  const char* views;   // views the host opened
-  const char* closed;  // closed notices: every browser but the last one
+  const char* views;          // views the host opened
+  const char* closed;         // closed notices: every browser but the last one
   const char* invokes = "0";  // the page's calls of the host's invokeMethod
   const char* deep = "-";     // what the page answered the host inside that call
 };
@@ -65,8 +65,8 @@ TEST_P(Reentry, LoopEndsByItselfAndEveryViewIsGone) {
                                  {"invokes", c.invokes},
                                  {"deep_answer", c.deep}});
   EXPECT_EQ(0u, r.count("quit_by_bound")) << "the loop had to be quit by the host's bound";
-  std::printf("reentry %ls: %s views, callbacks nested %s deep\n", c.args, tessark_test::field(r, "views_opened").c_str(),
-              tessark_test::field(r, "deepest_nesting").c_str());
+  std::printf("reentry %ls: %s views, callbacks nested %s deep\n", c.args,
+              tessark_test::field(r, "views_opened").c_str(), tessark_test::field(r, "deepest_nesting").c_str());
   std::fflush(stdout);
 }
 

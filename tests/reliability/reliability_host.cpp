@@ -71,7 +71,8 @@ std::wstring binFolder() {
 }
 
 std::string writePage() {
-  return tessark_test::fileUrl(tessark_test::writePage(tessark_test::tempFolder(L"tessark_reliability_"), L"soak.html", kPage));
+  return tessark_test::fileUrl(
+      tessark_test::writePage(tessark_test::tempFolder(L"tessark_reliability_"), L"soak.html", kPage));
 }
 
 }  // namespace
@@ -102,7 +103,8 @@ DWORD countHandles() {
 SIZE_T committedPrivateBytes() {
   SIZE_T total = 0;
   MEMORY_BASIC_INFORMATION m;
-  for (char* p = nullptr; VirtualQuery(p, &m, sizeof m) == sizeof m; p = static_cast<char*>(m.BaseAddress) + m.RegionSize) {
+  for (char* p = nullptr; VirtualQuery(p, &m, sizeof m) == sizeof m;
+       p = static_cast<char*>(m.BaseAddress) + m.RegionSize) {
     if (m.State == MEM_COMMIT && m.Type == MEM_PRIVATE) total += m.RegionSize;
     if (static_cast<char*>(m.BaseAddress) + m.RegionSize < p) break;
   }

@@ -20,7 +20,6 @@
 
 namespace reliability {
 
-
 // UI thread.
 class Client : public CefClient, public CefLifeSpanHandler, public CefLoadHandler {
  public:

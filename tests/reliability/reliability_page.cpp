@@ -32,7 +32,8 @@ void setEvent(const std::wstring& what) {
 zolv::Instruct requestFrom(const CefV8ValueList& arguments) {
   zolv::Instruct request;
   request.setName(arguments.empty() ? std::string() : arguments[0]->GetStringValue().ToString());
-  for (size_t i = 1; i < arguments.size(); ++i) request.values.appendWString(arguments[i]->GetStringValue().ToWString());
+  for (size_t i = 1; i < arguments.size(); ++i)
+    request.values.appendWString(arguments[i]->GetStringValue().ToWString());
   return request;
 }
 

@@ -58,8 +58,8 @@ class Rogue {
   }
 
   bool connect() {
-    out_ = CreateNamedPipeW(cli_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
-                            1, 8192, 8192, 0, nullptr);
+    out_ = CreateNamedPipeW(cli_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
+                            8192, 8192, 0, nullptr);
     if (out_ == INVALID_HANDLE_VALUE) return false;
     for (int i = 0; i < 1000 && !WaitNamedPipeW(srv_.c_str(), NMPWAIT_USE_DEFAULT_WAIT); ++i) Sleep(10);
     in_ = CreateFileW(srv_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -194,13 +194,27 @@ Instruct named(const char* name, int32_t browserId, std::initializer_list<std::w
 void craftedPackets(Rogue& r) {
   const int32_t big = zolv::kMaxMessageLength;
   const PacketHeader cases[] = {
-      {0, 10, 10, 1, 0, 0},          {-5, 10, 10, 1, 0, 0},          {INT_MIN, 10, 10, 1, 0, 0},
-      {1, 0, 0, 0, 0, 0},            {1, -1, 10, 1, 0, 0},           {1, big + 1, 4096, big / 4096 + 1, 0, 0},
-      {1, INT_MAX, 4096, 524288, 0, 0}, {1, 10, 0, 1, 0, 0},         {1, 10, 4097, 1, 0, 0},
-      {1, 10, 20, 1, 0, 0},          {1, 10, -4, 1, 0, 0},           {1, 5000, 4096, 1, 0, 0},
-      {1, 5000, 4096, 3, 0, 0},      {1, 5000, 4096, 2, 2, 0},       {1, 5000, 4096, 2, -1, 0},
-      {1, 5000, 4096, 2, 0, 100},    {1, 5000, 904, 2, 1, INT_MAX},  {1, 5000, 4096, 2, 1, 4096},
-      {1, 5000, 904, 2, 0, 4096},    {2, 10, 10, 0, 0, 0},           {3, 10, 10, 1, 1, 0},
+      {0, 10, 10, 1, 0, 0},
+      {-5, 10, 10, 1, 0, 0},
+      {INT_MIN, 10, 10, 1, 0, 0},
+      {1, 0, 0, 0, 0, 0},
+      {1, -1, 10, 1, 0, 0},
+      {1, big + 1, 4096, big / 4096 + 1, 0, 0},
+      {1, INT_MAX, 4096, 524288, 0, 0},
+      {1, 10, 0, 1, 0, 0},
+      {1, 10, 4097, 1, 0, 0},
+      {1, 10, 20, 1, 0, 0},
+      {1, 10, -4, 1, 0, 0},
+      {1, 5000, 4096, 1, 0, 0},
+      {1, 5000, 4096, 3, 0, 0},
+      {1, 5000, 4096, 2, 2, 0},
+      {1, 5000, 4096, 2, -1, 0},
+      {1, 5000, 4096, 2, 0, 100},
+      {1, 5000, 904, 2, 1, INT_MAX},
+      {1, 5000, 4096, 2, 1, 4096},
+      {1, 5000, 904, 2, 0, 4096},
+      {2, 10, 10, 0, 0, 0},
+      {3, 10, 10, 1, 1, 0},
   };
   for (const PacketHeader& h : cases) r.packet(h, std::string(4096, 'q'));
   // A message whose second chunk announces another total, and a chunk sent twice.
@@ -404,11 +418,11 @@ int main() {
 
       // Requests for the victim's browser: none may be served.
       int servedForeign = 0, answeredForeign = 0;
-      for (const Instruct& m : {named("getProfile", victim, {L"posted." + std::to_wstring(victim)}),
-                                named("setProfile", victim, {L"posted." + std::to_wstring(victim), L"stolen"}),
-                                named("RegisterBrowser", victim, {srv, cli}),
-                                named("RegisterBrowser", victim, {victimSrv, victimCli}),
-                                named("RegisterBrowser", own, {victimSrv, victimCli})}) {
+      for (const Instruct& m :
+           {named("getProfile", victim, {L"posted." + std::to_wstring(victim)}),
+            named("setProfile", victim, {L"posted." + std::to_wstring(victim), L"stolen"}),
+            named("RegisterBrowser", victim, {srv, cli}), named("RegisterBrowser", victim, {victimSrv, victimCli}),
+            named("RegisterBrowser", own, {victimSrv, victimCli})}) {
         InstructPtr reply = r.call(m);
         answeredForeign += reply != nullptr;
         servedForeign += reply && reply->success;
@@ -432,7 +446,8 @@ int main() {
 
       // Its own browser, registered with its own names, is served.
       InstructPtr reg = r.call(named("RegisterBrowser", own, {srv, cli}));
-      report["own_registered"] = reg && reg->success && !reg->values.empty() ? std::to_string(reg->values.getInt(0)) : "-";
+      report["own_registered"] =
+          reg && reg->success && !reg->values.empty() ? std::to_string(reg->values.getInt(0)) : "-";
       r.call(named("setProfile", own, {L"rogue.key", L"mine"}));
       InstructPtr mine = r.call(named("getProfile", own, {L"rogue.key"}));
       report["own_value"] = mine && mine->success && !mine->values.empty()

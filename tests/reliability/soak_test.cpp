@@ -22,8 +22,8 @@ namespace {
 constexpr int kPages = 8;
 constexpr int kRounds = 100;
 constexpr int kWarmupRounds = 10;
-constexpr int kPairs = 4;        // nested set/get pairs per round
-constexpr int kBurstEvery = 5;   // rounds between page-initiated bursts
+constexpr int kPairs = 4;       // nested set/get pairs per round
+constexpr int kBurstEvery = 5;  // rounds between page-initiated bursts
 constexpr int kBurstPairs = 5;
 // Growth of the host's private memory from the warm-up to the end that the run may show.
 constexpr SIZE_T kMemoryBound = 4u << 20;
@@ -83,11 +83,14 @@ TEST(Soak, EightPageProcessesAnswerEveryCallWithoutGrowth) {
   for (int id : ids) {
     const std::string expected = std::to_string(kRounds) + ":" + std::to_string(burstsExpected[id]) + ":0";
     std::string seen;
-    EXPECT_TRUE(host.pumpUntil([&] {
-      seen = host.callPage(id, "stats", "").text;
-      ++hostCalls;
-      return seen == expected;
-    }, 10000)) << "browser " << id << ": notes:burst calls:bad " << seen << ", expected " << expected;
+    EXPECT_TRUE(host.pumpUntil(
+        [&] {
+          seen = host.callPage(id, "stats", "").text;
+          ++hostCalls;
+          return seen == expected;
+        },
+        10000))
+        << "browser " << id << ": notes:burst calls:bad " << seen << ", expected " << expected;
     int n = 0, calls = 0, bad = 0;
     std::sscanf(seen.c_str(), "%d:%d:%d", &n, &calls, &bad);
     notes += n, burstCalls += calls, burstBad += bad;
@@ -98,13 +101,14 @@ TEST(Soak, EightPageProcessesAnswerEveryCallWithoutGrowth) {
   CefRefPtr<zolv::UIThreadCombin> engine = host.app->getUIThreadCombin();
 
   const long twoWay = hostCalls + nestedCalls + burstCalls;
-  std::printf("soak: %d page processes, %d rounds, %ld two-way calls (%ld host to page, %ld nested page to host, "
-              "%ld started by pages), %ld one-way (%ld host to page, %ld page to host), %ld wrong, %lu ms\n",
-              kPages, kRounds, twoWay, hostCalls, nestedCalls, burstCalls, hostOneWay + pageOneWay, hostOneWay,
-              pageOneWay, wrong + burstBad, elapsed);
+  std::printf(
+      "soak: %d page processes, %d rounds, %ld two-way calls (%ld host to page, %ld nested page to host, "
+      "%ld started by pages), %ld one-way (%ld host to page, %ld page to host), %ld wrong, %lu ms\n",
+      kPages, kRounds, twoWay, hostCalls, nestedCalls, burstCalls, hostOneWay + pageOneWay, hostOneWay, pageOneWay,
+      wrong + burstBad, elapsed);
   std::printf("soak: after warm-up %lu handles, %lu threads, %lu KiB; at the end %lu handles, %lu threads, %lu KiB\n",
-              warm.handles, warm.threads, static_cast<unsigned long>(warm.privateBytes >> 10), end.handles,
-              end.threads, static_cast<unsigned long>(end.privateBytes >> 10));
+              warm.handles, warm.threads, static_cast<unsigned long>(warm.privateBytes >> 10), end.handles, end.threads,
+              static_cast<unsigned long>(end.privateBytes >> 10));
   std::fflush(stdout);
 
   EXPECT_GE(twoWay, 10000);

@@ -90,10 +90,10 @@ bool waitForPixel(POINT p, COLORREF expected) {
 // processes and the cache next to the executable and the loop on the calling thread.
 void expectShellSettings(const tessark_test::Report& report) {
   expectFields(report, {{"result", "0"},
-                            {"cache_path", narrow(binFolder() + L"\\cache")},
-                            {"subprocess_path", narrow(binFolder() + L"\\render.exe")},
-                            {"multi_threaded_message_loop", "0"},
-                            {"single_process", "0"}});
+                        {"cache_path", narrow(binFolder() + L"\\cache")},
+                        {"subprocess_path", narrow(binFolder() + L"\\render.exe")},
+                        {"multi_threaded_message_loop", "0"},
+                        {"single_process", "0"}});
 }
 
 TEST(Shell, PageThatClosesItsViewEndsTheLoopAndInitCefReturnsZero) {
@@ -101,10 +101,9 @@ TEST(Shell, PageThatClosesItsViewEndsTheLoopAndInitCefReturnsZero) {
                                   "<html><body onload='setTimeout(function(){window.close();},50)'></body></html>");
   // Neither switch changes the shell's settings.
   // The helper also expects the exit code 0.
-  const tessark_test::Report report =
-      tessark_test::runHostProcess(L"shell_host",
-                                   L"--url=" + wide(url) + L" --cache-path=C:\\elsewhere --multi-threaded-message-loop",
-                                   kHostBoundMs);
+  const tessark_test::Report report = tessark_test::runHostProcess(
+      L"shell_host", L"--url=" + wide(url) + L" --cache-path=C:\\elsewhere --multi-threaded-message-loop",
+      kHostBoundMs);
   expectShellSettings(report);
   EXPECT_EQ(field(report, "create_browser"), url + ",windowless=1,transparent=1");
 }

@@ -49,8 +49,7 @@ inline void expectFields(const Report& r, std::initializer_list<std::pair<const 
 inline Report runTestHost(const wchar_t* program, const std::wstring& args, DWORD boundMs) {
   wchar_t tmp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, tmp);
-  const std::wstring reportPath =
-      std::wstring(tmp) + program + L"_report" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring reportPath = std::wstring(tmp) + program + L"_report" + std::to_wstring(GetCurrentProcessId());
   DeleteFileW(reportPath.c_str());
   std::wstring line = L"\"" + binFolder() + L"\\" + program + L"\" \"" + reportPath + L"\" " + args;
   STARTUPINFOW si = {};

@@ -26,8 +26,8 @@ inline const wchar_t* __stdcall crossInvoke(HWND, int, const std::wstring*, cons
                                             bool) {
   return L"";
 }
-inline const wchar_t* __stdcall crossInvoke2(HWND, int, const std::wstring*, const std::wstring*,
-                                             const std::wstring*, const std::wstring*, bool) {
+inline const wchar_t* __stdcall crossInvoke2(HWND, int, const std::wstring*, const std::wstring*, const std::wstring*,
+                                             const std::wstring*, bool) {
   return L"";
 }
 inline const wchar_t* __stdcall viewText(HWND) { return L""; }
@@ -43,8 +43,8 @@ inline void __stdcall loadingStateChange(int*, bool*, bool*, bool*) {}
 inline void __stdcall browserText(int*, const wchar_t*) {}
 inline void __stdcall beforeBrowse(int*, const wchar_t*, bool*) {}
 inline void __stdcall browserEvent(int*) {}
-inline const wchar_t* __stdcall browserInvokeMethod(int*, const std::wstring*, const std::wstring*,
-                                                    const std::wstring*, int) {
+inline const wchar_t* __stdcall browserInvokeMethod(int*, const std::wstring*, const std::wstring*, const std::wstring*,
+                                                    int) {
   return L"";
 }
 inline const wchar_t* __stdcall browserInjectJS(int*, const wchar_t*, const wchar_t*) { return nullptr; }
@@ -56,16 +56,16 @@ inline int __stdcall asyncCallMethod(int*, const std::wstring*, const std::wstri
 
 inline WindowCallbacks quietWindowCallbacks() {
   using namespace quiet;
-  return {closeWindow,  setWindowPos, createWindow,      createWindow,   createModalWindow2,
-          viewInvokeMethod, crossInvoke, crossInvoke2,   viewText,       softwareAttribute,
-          viewEvent,    viewFrameEvent, viewFrameEvent,  contextMenuCommand, viewInjectJS};
+  return {closeWindow,      setWindowPos,   createWindow,   createWindow,       createModalWindow2,
+          viewInvokeMethod, crossInvoke,    crossInvoke2,   viewText,           softwareAttribute,
+          viewEvent,        viewFrameEvent, viewFrameEvent, contextMenuCommand, viewInjectJS};
 }
 
 inline EchoCallbacks quietEchoCallbacks() {
   using namespace quiet;
-  return {browserCreated, browserTexts, loadingStateChange, browserText,     browserText,
-          beforeBrowse,   browserEvent, browserInvokeMethod, browserInjectJS, browserTexts,
-          asyncCallMethod, browserText, browserEvent};
+  return {browserCreated,  browserTexts, loadingStateChange,  browserText,     browserText,
+          beforeBrowse,    browserEvent, browserInvokeMethod, browserInjectJS, browserTexts,
+          asyncCallMethod, browserText,  browserEvent};
 }
 
 }  // namespace tessark_test

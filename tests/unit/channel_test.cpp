@@ -108,7 +108,10 @@ class Peer {
       ::TerminateProcess(process_.get(), 1);
   }
   bool started() const { return process_.valid(); }
-  void kill() { ::TerminateProcess(process_.get(), 9); ::WaitForSingleObject(process_.get(), INFINITE); }
+  void kill() {
+    ::TerminateProcess(process_.get(), 9);
+    ::WaitForSingleObject(process_.get(), INFINITE);
+  }
   // The exit code, or -1 when the peer did not end in time.
   long exitCode() {
     if (::WaitForSingleObject(process_.get(), static_cast<DWORD>(kWait.count())) != WAIT_OBJECT_0) return -1;
@@ -238,11 +241,14 @@ TEST(Channel, BadPacketsFromThePeerAreDroppedAndTheChannelGoesOn) {
     return ::WriteFile(raw.get(), bytes, length, &written, nullptr) && written == length;
   };
   std::vector<zolv::SendPacketPtr> packets;
-  auto keep = [&](zolv::SendPacketPtr p) { packets.push_back(std::move(p)); return true; };
+  auto keep = [&](zolv::SendPacketPtr p) {
+    packets.push_back(std::move(p));
+    return true;
+  };
   const std::string big(10000, 'z');
-  ASSERT_TRUE(zolv::cutMessage(5, big.data(), big.size(), keep));       // packets 0..2
+  ASSERT_TRUE(zolv::cutMessage(5, big.data(), big.size(), keep));  // packets 0..2
   const std::string good = streamMessage('a', 1);
-  ASSERT_TRUE(zolv::cutMessage(6, good.data(), good.size(), keep));     // packets 3..4
+  ASSERT_TRUE(zolv::cutMessage(6, good.data(), good.size(), keep));  // packets 3..4
   zolv::PacketHeader huge = zolv::readPacketHeader(packets[0]->bytes.data());
   huge.messageId = 7;
   huge.totalLength = zolv::kMaxMessageLength + 1;
@@ -322,7 +328,7 @@ TEST(Channel, MessageSentBeforeThePeerExistsArrivesWhenItConnects) {
   const auto names = pipeNames();
   auto inbox = std::make_shared<Inbox>();
   UnitPtr unit = collectingUnit(names, inbox);
-  ASSERT_TRUE(sendMessage(unit, 'a', 1));  // 4097 bytes, two packets
+  ASSERT_TRUE(sendMessage(unit, 'a', 1));          // 4097 bytes, two packets
   std::this_thread::sleep_for(milliseconds(100));  // the writer retries meanwhile
   EXPECT_FALSE(unit->writer().connected());
   EXPECT_FALSE(unit->peerClosed());  // its reader keeps looking for the peer's pipe
@@ -375,8 +381,7 @@ TEST(Channel, CreateCloseCyclesLeakNoHandleOrThread) {
     UnitPtr lonely = ipcManager.createUnit(pipeNames().first, pipeNames().second);
     inboxA->startAt('b', 1);
     const bool sent = sendMessage(a, 'a', 0) && sendMessage(b, 'b', 1) && sendMessage(lonely, 'c', 0);
-    const bool arrived = inboxA->waitFor(1) && inboxB->waitFor(1) && inboxA->faults.empty() &&
-                         inboxB->faults.empty();
+    const bool arrived = inboxA->waitFor(1) && inboxB->waitFor(1) && inboxA->faults.empty() && inboxB->faults.empty();
     const int32_t idB = b->id();
     std::weak_ptr<zolv::IPCUnit> weakB = b;
     b.reset();

@@ -51,7 +51,9 @@ class PackLibrary : public ::testing::Test {
     size_t size;
   };
   static std::vector<File> files() {
-    return {{L"\\data\\empty.bin", 0}, {L"\\data\\one.bin", 1}, {L"\\html\\index.html", 4096},
+    return {{L"\\data\\empty.bin", 0},
+            {L"\\data\\one.bin", 1},
+            {L"\\html\\index.html", 4096},
             {L"\\html\\img\\big.png", 1u << 20},
             {L"\\html\\数据 ü.txt", 7}};  // outside ASCII: wide arguments, UTF-8 in the pack
   }

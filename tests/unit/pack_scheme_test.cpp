@@ -53,14 +53,15 @@ std::string escaped(const std::string& url) {
 std::string pageHtml() {
   return "<html><head><title>From the pack</title><link rel=\"stylesheet\" href=\"../css/site.css?v=2\">"
          "<script src=\"../js/app.js\"></script></head><body>"
-         "<img src=\"../img/logo.png\"><!--" + std::string(100000, '-') + "--></body></html>";
+         "<img src=\"../img/logo.png\"><!--" +
+         std::string(100000, '-') + "--></body></html>";
 }
 
 struct Pack {
   std::wstring root;
-  std::wstring pack;       // in a folder whose name the ANSI code page lacks
+  std::wstring pack;  // in a folder whose name the ANSI code page lacks
   std::wstring damaged;
-  std::string url;         // address of the pack, without its entry
+  std::string url;  // address of the pack, without its entry
   std::string html, js, css, png, tenK, inFolder;
 };
 Pack* g_pack = nullptr;
@@ -80,9 +81,9 @@ class SchemeEnvironment : public ::testing::Environment {
     p.tenK = text(pattern(10000, 9));
     p.inFolder = "<html><head><title>ages</title></head></html>";
     const std::wstring tree = p.root + L"\\tree", other = p.root + L"\\other";
-    for (const std::wstring& d : {p.root, tree, tree + L"\\html", tree + L"\\js", tree + L"\\css", tree + L"\\img",
-                                  tree + L"\\data", p.root + L"\\资源 ü", other, other + L"\\ages",
-                                  other + L"\\ages\\ui.pack"})
+    for (const std::wstring& d :
+         {p.root, tree, tree + L"\\html", tree + L"\\js", tree + L"\\css", tree + L"\\img", tree + L"\\data",
+          p.root + L"\\资源 ü", other, other + L"\\ages", other + L"\\ages\\ui.pack"})
       CreateDirectoryW(d.c_str(), nullptr);
     writeFile(tree + L"\\html\\index.html", p.html);
     writeFile(tree + L"\\js\\app.js", p.js);
@@ -255,8 +256,7 @@ TEST(PackSchemeBrowser, LoadsPageScriptStyleAndImageAndSurvivesBadPacks) {
   const Pack& p = *g_pack;
   YrqTestClearCalls();
   ASSERT_LT(InitLibrary(GetModuleHandleW(nullptr), L"render.exe"), 0);
-  EXPECT_EQ((std::vector<std::string>{"xpack,0,1,1", "file,0,1,1"}),
-            argsOf("CefSchemeRegistrar::AddCustomScheme"));
+  EXPECT_EQ((std::vector<std::string>{"xpack,0,1,1", "file,0,1,1"}), argsOf("CefSchemeRegistrar::AddCustomScheme"));
   EXPECT_EQ(std::vector<std::string>{"xpack,,factory"}, argsOf("CefRegisterSchemeHandlerFactory"));
   EXPECT_EQ(std::vector<std::string>{"xpack"}, YrqTestRegisteredSchemes());
 

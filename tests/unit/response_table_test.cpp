@@ -41,8 +41,8 @@ struct Case {
 
 TEST(ResponseHandle, DispatchesByTheHashOfTheExactName) {
   Table table;
-  const Case cases[] = {{"window_x", true}, {"Window_x", false}, {"", false}, {"rsp_window_x", false},
-                        {"empty", false}, {"fails", false}};
+  const Case cases[] = {{"window_x", true},      {"Window_x", false}, {"", false},
+                        {"rsp_window_x", false}, {"empty", false},    {"fails", false}};
   for (const Case& c : cases) {
     auto request = std::make_shared<Instruct>();
     request->setName(c.name);

@@ -13,9 +13,9 @@ TEST(ClientPolicies, SpaceIsSwallowedOutsideEditableFieldsWhateverTheEventType) 
     int key;
     bool editable, consumed;
   } cases[] = {
-      {KEYEVENT_RAWKEYDOWN, 0x20, false, true}, {KEYEVENT_KEYDOWN, 0x20, false, true},
-      {KEYEVENT_KEYUP, 0x20, false, true},      {KEYEVENT_CHAR, 0x20, false, true},
-      {KEYEVENT_RAWKEYDOWN, 0x20, true, false}, {KEYEVENT_CHAR, 0x20, true, false},
+      {KEYEVENT_RAWKEYDOWN, 0x20, false, true},  {KEYEVENT_KEYDOWN, 0x20, false, true},
+      {KEYEVENT_KEYUP, 0x20, false, true},       {KEYEVENT_CHAR, 0x20, false, true},
+      {KEYEVENT_RAWKEYDOWN, 0x20, true, false},  {KEYEVENT_CHAR, 0x20, true, false},
       {KEYEVENT_RAWKEYDOWN, 0x41, false, false}, {KEYEVENT_RAWKEYDOWN, 0x0d, false, false},
   };
   for (const Case& c : cases) {
@@ -36,10 +36,8 @@ TEST(ClientPolicies, OnlySpotifyAddressesGoToTheSystem) {
     const char* url;
     bool before, after;
   } cases[] = {
-      {"spotify:track:1", false, true},
-      {"Spotify:track:1", false, false},  // case-sensitive
-      {"xspotify:track:1", false, false},
-      {"mailto:a@b.c", false, false},
+      {"spotify:track:1", false, true},   {"Spotify:track:1", false, false},  // case-sensitive
+      {"xspotify:track:1", false, false}, {"mailto:a@b.c", false, false},
       {"mailto:a@b.c", true, true},  // an allowance the engine gave stays
   };
   for (const Case& c : cases) {

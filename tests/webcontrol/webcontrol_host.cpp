@@ -50,9 +50,7 @@ std::wstring tempFolder() {
   return tmp;
 }
 
-std::string urlOfPath(const std::wstring& path) {
-  return tessark_test::fileUrl(path);
-}
+std::string urlOfPath(const std::wstring& path) { return tessark_test::fileUrl(path); }
 
 std::string writePage(const std::string& name, const std::string& html) {
   const std::wstring path = tempFolder() + wide(name);
@@ -71,9 +69,12 @@ std::string readFile(const std::wstring& path) {
 std::string visible(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else out += c;
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
   }
   return out;
 }
@@ -163,8 +164,8 @@ void __stdcall onMainFrameLoaded(int* id) {
 }
 const wchar_t* __stdcall invokeMethod(int* id, const std::wstring* s0, const std::wstring* s1, const std::wstring* s2,
                                       int i3) {
-  heard("invoke", *id, narrow(s0->c_str()) + "," + narrow(s1->c_str()) + "," + narrow(s2->c_str()) + "," +
-                           std::to_string(i3));
+  heard("invoke", *id,
+        narrow(s0->c_str()) + "," + narrow(s1->c_str()) + "," + narrow(s2->c_str()) + "," + std::to_string(i3));
   return L"host-answer";
 }
 const wchar_t* __stdcall getInjectJS(int* id, const wchar_t* url, const wchar_t* frameName) {
@@ -175,16 +176,16 @@ void __stdcall onBeforeDownload(int* id, const wchar_t* url, const wchar_t* name
   heard("download", *id, narrow(url) + "," + narrow(name));
 }
 int __stdcall asyncCallMethod(int* id, const std::wstring* s0, const std::wstring* s1, const std::wstring* s2, int i3) {
-  heard("async", *id, narrow(s0->c_str()) + "," + narrow(s1->c_str()) + "," + narrow(s2->c_str()) + "," +
-                          std::to_string(i3));
+  heard("async", *id,
+        narrow(s0->c_str()) + "," + narrow(s1->c_str()) + "," + narrow(s2->c_str()) + "," + std::to_string(i3));
   return 0;
 }
 void __stdcall onPluginCrashed(int* id, const wchar_t* path) { heard("plugin", *id, narrow(path)); }
 void __stdcall onBrowserClosed(int* id) { heard("closed", *id); }
 
-EchoCallbacks echo = {onBrowserCreated, onPopup,         onLoadingStateChange, onAddressChange, onTitleChange,
-                      onBeforeBrowse,   onMainFrameLoaded, invokeMethod,       getInjectJS,     onBeforeDownload,
-                      asyncCallMethod,  onPluginCrashed, onBrowserClosed};
+EchoCallbacks echo = {onBrowserCreated, onPopup,           onLoadingStateChange, onAddressChange, onTitleChange,
+                      onBeforeBrowse,   onMainFrameLoaded, invokeMethod,         getInjectJS,     onBeforeDownload,
+                      asyncCallMethod,  onPluginCrashed,   onBrowserClosed};
 
 // The view table: the load notices of views, in order, by view window.
 std::vector<std::string> viewNotices;
@@ -222,8 +223,8 @@ const wchar_t* __stdcall wGetInjectJS(HWND*, const wchar_t* url, const wchar_t* 
   viewNotices.push_back("inject:" + u.substr(u.rfind('/') + 1) + ":" + narrow(frame));
   return scriptFor(viewScripts, url);
 }
-WindowCallbacks windowTable = {wCloseWindow,  wSetWindowPos,    wCreateWindow, wCreateWindow, wCreateModalWindow2,
-                               wInvokeMethod, wCross,           wCross2,       wWinProty,     wSoftware,
+WindowCallbacks windowTable = {wCloseWindow,     wSetWindowPos, wCreateWindow, wCreateWindow, wCreateModalWindow2,
+                               wInvokeMethod,    wCross,        wCross2,       wWinProty,     wSoftware,
                                wMainFrameLoaded, wFrameLoaded,  wPopup,        wMenuCommand,  wGetInjectJS};
 
 // ---- host windows
@@ -252,8 +253,8 @@ HWND makeHost(int x, int y) {
   }
   RECT r = {0, 0, kHostW, kHostH};
   AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  return CreateWindowW(L"TessarkControlHost", L"control host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                       x, y, r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowW(L"TessarkControlHost", L"control host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
+                       r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 // A subclass of the host's own, above the library's.
@@ -361,18 +362,22 @@ void thenNavigate(const std::string& name, HWND host, std::function<void()> go, 
 std::string exportsOn(HWND w) {
   const bool mute = true;
   SetAudioMuted(w, mute);
-  std::vector<std::string> r = {std::to_string(LoadUrl(w, L"about:blank")), std::to_string(GoBack(w)),
-                                std::to_string(GoForward(w)),                std::to_string(Reload(w)),
-                                std::to_string(ReloadIgnoreCache(w)),        std::to_string(Stop(w)),
-                                std::to_string(IsAudioMuted(w)),             std::to_string(CloseWebControl(w))};
+  std::vector<std::string> r = {std::to_string(LoadUrl(w, L"about:blank")),
+                                std::to_string(GoBack(w)),
+                                std::to_string(GoForward(w)),
+                                std::to_string(Reload(w)),
+                                std::to_string(ReloadIgnoreCache(w)),
+                                std::to_string(Stop(w)),
+                                std::to_string(IsAudioMuted(w)),
+                                std::to_string(CloseWebControl(w))};
   return joined(r, "");
 }
 
 // ---- modes
 
-const char kEngineNavigationCalls[][32] = {"CefFrame::LoadRequest", "CefBrowser::GoBack", "CefBrowser::GoForward",
-                                           "CefBrowser::Reload",    "CefBrowser::ReloadIgnoreCache",
-                                           "CefBrowser::StopLoad",  "CefBrowserHost::SetAudioMuted"};
+const char kEngineNavigationCalls[][32] = {
+    "CefFrame::LoadRequest",         "CefBrowser::GoBack",   "CefBrowser::GoForward",        "CefBrowser::Reload",
+    "CefBrowser::ReloadIgnoreCache", "CefBrowser::StopLoad", "CefBrowserHost::SetAudioMuted"};
 
 int navigationCallCount() {
   size_t n = 0;
@@ -470,11 +475,16 @@ void modeControl() {
     SetAudioMuted(b, false);
     YrqTestClearCalls();
   });
-  thenNavigate("load_two", a, [=] { LoadUrl(a, wide(two).c_str()); }, "wc_two.html");
-  thenNavigate("back", a, [=] { GoBack(a); }, "wc_one.html");
-  thenNavigate("forward", a, [=] { GoForward(a); }, "wc_two.html");
-  thenNavigate("reload", a, [=] { Reload(a); }, "wc_two.html");
-  thenNavigate("reload_ignore_cache", a, [=] { ReloadIgnoreCache(a); }, "wc_two.html");
+  thenNavigate(
+      "load_two", a, [=] { LoadUrl(a, wide(two).c_str()); }, "wc_two.html");
+  thenNavigate(
+      "back", a, [=] { GoBack(a); }, "wc_one.html");
+  thenNavigate(
+      "forward", a, [=] { GoForward(a); }, "wc_two.html");
+  thenNavigate(
+      "reload", a, [=] { Reload(a); }, "wc_two.html");
+  thenNavigate(
+      "reload_ignore_cache", a, [=] { ReloadIgnoreCache(a); }, "wc_two.html");
   thenDo("stop_and_mute", [=] {
     report["stop"] = std::to_string(Stop(a));
     report["muted_initially"] = std::to_string(IsAudioMuted(a));
@@ -520,24 +530,25 @@ void modeControl() {
 }
 
 void modeEvents() {
-  const std::string page = writePage(
-      "wc_events.html",
-      "<html><head><title>events</title></head><body><input id='f' type='text'>"
-      "<script>"
-      "var out = [];"
-      "function done(k, v) { out.push(k + '=' + v); document.title = out.join(';'); }"
-      "document.addEventListener('keydown', function (e) {"
-      "  done('key', e.keyCode);"
-      "  if (e.keyCode == 65) document.getElementById('f').focus();"
-      "});"
-      "navigator.webkitPersistentStorage.requestQuota(20971520, function () { done('q1', 'ok'); },"
-      "  function () { done('q1', 'no'); });"
-      "navigator.webkitPersistentStorage.requestQuota(20971521, function () { done('q2', 'ok'); },"
-      "  function () { done('q2', 'no'); });"
-      "navigator.geolocation.getCurrentPosition(function () { done('geo', 'ok'); }, function () { done('geo', 'no'); });"
-      "done('confirm', confirm('sure?'));"
-      "console.log('hello console');"
-      "</script></body></html>");
+  const std::string page =
+      writePage("wc_events.html",
+                "<html><head><title>events</title></head><body><input id='f' type='text'>"
+                "<script>"
+                "var out = [];"
+                "function done(k, v) { out.push(k + '=' + v); document.title = out.join(';'); }"
+                "document.addEventListener('keydown', function (e) {"
+                "  done('key', e.keyCode);"
+                "  if (e.keyCode == 65) document.getElementById('f').focus();"
+                "});"
+                "navigator.webkitPersistentStorage.requestQuota(20971520, function () { done('q1', 'ok'); },"
+                "  function () { done('q1', 'no'); });"
+                "navigator.webkitPersistentStorage.requestQuota(20971521, function () { done('q2', 'ok'); },"
+                "  function () { done('q2', 'no'); });"
+                "navigator.geolocation.getCurrentPosition(function () { done('geo', 'ok'); }, function () { "
+                "done('geo', 'no'); });"
+                "done('confirm', confirm('sure?'));"
+                "console.log('hello console');"
+                "</script></body></html>");
   const std::string blocked = writePage("wc_blocked.html", "<html><body>blocked</body></html>");
   const std::string after = writePage("wc_after.html", "<html><head><title>after</title></head><body></body></html>");
   const std::wstring dataPath = tempFolder() + L"wc_data.bin";
@@ -546,8 +557,9 @@ void modeEvents() {
   const std::string missing = urlOfPath(tempFolder() + L"wc_missing_<b>&.html");
   cancelledPart = "wc_blocked";
   // After the error page loads, the host reads it back through the page.
-  controlScripts = {{"wc_missing", L"document.title = 'err:' + document.body.getAttribute('bgcolor') + ':' +"
-                                   L" document.body.textContent"},
+  controlScripts = {{"wc_missing",
+                     L"document.title = 'err:' + document.body.getAttribute('bgcolor') + ':' +"
+                     L" document.body.textContent"},
                     {"nosuch:", L"document.title = 'err:' + document.body.textContent"}};
   const std::string logFolder = [] {
     char local[MAX_PATH] = {};
@@ -594,7 +606,8 @@ void modeEvents() {
   // A cancelled navigation does not happen; the next one does.
   thenDo("blocked", [=] { LoadUrl(host, wide(blocked).c_str()); });
   then("blocked_asked", [=] { return eventTexts("browse").find("wc_blocked") != std::string::npos; });
-  thenNavigate("after", host, [=] { LoadUrl(host, wide(after).c_str()); }, "wc_after.html");
+  thenNavigate(
+      "after", host, [=] { LoadUrl(host, wide(after).c_str()); }, "wc_after.html");
   thenDo("missing", [=] { LoadUrl(host, wide(missing).c_str()); });
   then("error_page", [=] { return titleOf[browserIn(host)].compare(0, 4, "err:") == 0; });
   thenDo("unknown_scheme", [=] {
@@ -634,12 +647,12 @@ void modeEvents() {
 
 void modeInject() {
   const std::string kid = writePage("wc_kid.html", "<html><body>kid</body></html>");
-  const std::string page = writePage(
-      "wc_inject.html", "<html><head><title>inject</title></head><body><iframe name='kid' src='wc_kid.html'>"
-                        "</iframe></body></html>");
+  const std::string page =
+      writePage("wc_inject.html",
+                "<html><head><title>inject</title></head><body><iframe name='kid' src='wc_kid.html'>"
+                "</iframe></body></html>");
   const std::wstring tag = L"console.log('ran:' + location.href.split('/').pop() + ':' + ";
-  viewScripts = {{"wc_kid", tag + L"'view')"},
-                 {"wc_inject", tag + L"'view'); document.title = 'view-injected'"}};
+  viewScripts = {{"wc_kid", tag + L"'view')"}, {"wc_inject", tag + L"'view'); document.title = 'view-injected'"}};
   // The control answers for its main frame only; its child frame gets no script.
   controlScripts = {{"wc_inject", tag + L"'control'); document.title = 'control-injected'"}};
   InitVorn(&windowTable);
@@ -662,9 +675,8 @@ void modeInject() {
   });
   // The child frames' scripts log after the main frames': the view's child must have
   // run, and the control's child would run by about the same time.
-  then("child_scripts", [=] {
-    return readFile(wide(logFolder + "\\console.log")).find("ran:wc_kid.html:view") != std::string::npos;
-  });
+  then("child_scripts",
+       [=] { return readFile(wide(logFolder + "\\console.log")).find("ran:wc_kid.html:view") != std::string::npos; });
   thenSettle("control_child_would_run", 300);
   // Plug-in crashes: the view's is not told, the control's is (after it).
   thenDo("plugins", [=] {
@@ -718,8 +730,8 @@ class CookiePages : public CefSchemeHandlerFactory {
       const std::string tag = url.substr(w + 7);
       script = "document.cookie = 'p" + tag + "=1; max-age=3600'; document.cookie = 's" + tag + "=1';";
     }
-    std::string html = "<html><body><script>" + script + "document.title = '[' + document.cookie + ']';" +
-                       "</script></body></html>";
+    std::string html =
+        "<html><body><script>" + script + "document.title = '[' + document.cookie + ']';" + "</script></body></html>";
     return new CefStreamResourceHandler("text/html", CefStreamReader::CreateForData(&html[0], html.size()));
   }
 
@@ -790,25 +802,28 @@ void modeCrash(const std::wstring& pageName) {
   });
 }
 
-
 // Two controls whose pages call the host through nativeapp and are called by it.
 std::string callsPage(const std::string& me) {
   return writePage(
       "wc_calls_" + me + ".html",
       "<html><head><title>calls</title></head><body style='margin:0'>"
       "<div style='position:absolute;left:0;top:0;width:300px;height:200px'></div><script>"
-      "var me = '" + me + "';"
-      "var seen = [];"
-      "function show(t) { seen.push(t); document.title = me + ':' + seen.join(';'); }"
-      "window.invokeMethod = function (module, method, params, flag) {"
-      "  if (method == 'now') { show('now=' + Date.now()); return ''; }"
-      "  show('called=' + module + ',' + method + ',' + params + ',' + flag); return 'r';"
-      "};"
-      "document.addEventListener('mousedown', function (e) { show('down=' + e.clientX + ',' + e.clientY + ',' + e.button); });"
-      "document.addEventListener('mouseup', function (e) { show('up=' + e.clientX + ',' + e.clientY + ',' + e.button); });"
-      "show('invoke=' + nativeapp.invokeMethod('mod', 'meth', 'p1', 3) + ',product=' + nativeapp.queryProduct());"
-      "nativeapp.asyncCallMethod('mod', 'ameth', 'p2', 4);"
-      "</script></body></html>");
+      "var me = '" +
+          me +
+          "';"
+          "var seen = [];"
+          "function show(t) { seen.push(t); document.title = me + ':' + seen.join(';'); }"
+          "window.invokeMethod = function (module, method, params, flag) {"
+          "  if (method == 'now') { show('now=' + Date.now()); return ''; }"
+          "  show('called=' + module + ',' + method + ',' + params + ',' + flag); return 'r';"
+          "};"
+          "document.addEventListener('mousedown', function (e) { show('down=' + e.clientX + ',' + e.clientY + ',' + "
+          "e.button); });"
+          "document.addEventListener('mouseup', function (e) { show('up=' + e.clientX + ',' + e.clientY + ',' + "
+          "e.button); });"
+          "show('invoke=' + nativeapp.invokeMethod('mod', 'meth', 'p1', 3) + ',product=' + nativeapp.queryProduct());"
+          "nativeapp.asyncCallMethod('mod', 'ameth', 'p2', 4);"
+          "</script></body></html>");
 }
 
 // The page's clock in milliseconds, as the page shows it in its title after "now=".
@@ -897,13 +912,20 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argv[2];
   report["start"] = std::to_string(code);
   if (mode != L"download") InitEchoFn(&echo);
-  if (mode == L"control") modeControl();
-  else if (mode == L"events") modeEvents();
-  else if (mode == L"inject") modeInject();
-  else if (mode == L"download") modeDownload();
-  else if (mode == L"cookies" && argc > 5) modeCookies(argv[3], argv[4], argv[5]);
-  else if (mode == L"crash" && argc > 3) modeCrash(argv[3]);
-  else if (mode == L"calls") modeCalls();
+  if (mode == L"control")
+    modeControl();
+  else if (mode == L"events")
+    modeEvents();
+  else if (mode == L"inject")
+    modeInject();
+  else if (mode == L"download")
+    modeDownload();
+  else if (mode == L"cookies" && argc > 5)
+    modeCookies(argv[3], argv[4], argv[5]);
+  else if (mode == L"crash" && argc > 3)
+    modeCrash(argv[3]);
+  else if (mode == L"calls")
+    modeCalls();
   runLoop();
   report["callbacks_on_ui"] = allOnUi ? "1" : "0";
   report["closed"] = eventTexts("closed");

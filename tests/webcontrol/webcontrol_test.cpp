@@ -67,12 +67,13 @@ TEST(WebControl, FillsAndFollowsItsHostWindowAndNavigates) {
   // load of the first control (id 1); the second control (id 2) loaded once.
   EXPECT_EQ(field(r, "address_sequence"),
             "1:" + one + "|2:" + two + "|1:" + two + "|1:" + one + "|1:" + two + "|1:" + two + "|1:" + two);
-  expectFields(r, {{"stop", "1"},
-                   {"engine_navigation_calls",
-                    "LoadRequest,GoBack,GoForward,Reload,Reload,ReloadIgnoreCache,StopLoad,SetAudioMuted,SetAudioMuted"},
-                   {"muted_initially", "0"},
-                   {"muted_after_set", "10"},  // the other control stays unmuted
-                   {"muted_after_clear", "0"}});
+  expectFields(r,
+               {{"stop", "1"},
+                {"engine_navigation_calls",
+                 "LoadRequest,GoBack,GoForward,Reload,Reload,ReloadIgnoreCache,StopLoad,SetAudioMuted,SetAudioMuted"},
+                {"muted_initially", "0"},
+                {"muted_after_set", "10"},  // the other control stays unmuted
+                {"muted_after_clear", "0"}});
 }
 
 TEST(WebControl, WindowsWithoutAControlAndClosing) {
@@ -94,7 +95,9 @@ TEST(WebControl, WindowsWithoutAControlAndClosing) {
   expectFields(r, {{"second_in_b", "6"}, {"b_exports_reach", "2,1"}});
   // A control closed while the host has subclassed its window once more: the messages
   // still pass through the host's subclass to the window's own procedure, once each.
-  expectFields(r, {{"close_under_subclass", "1"}, {"under_subclass_answer", "7"}, {"under_subclass_reached", "11"},
+  expectFields(r, {{"close_under_subclass", "1"},
+                   {"under_subclass_answer", "7"},
+                   {"under_subclass_reached", "11"},
                    // A new control for that window: still once each, no loop.
                    {"again_under_subclass_reached", "11"}});
   // CloseAllWebView keeps the entries; CloseWebControl then removes one (true), a second
@@ -115,32 +118,33 @@ TEST(WebControl, EventsAndPoliciesReachTheHost) {
   const Report r = runHost(L"events");
   const std::string missing = tempUrl("wc_missing_<b>&.html");
   expectFields(r, {
-      // 20 MiB granted, one byte more refused; geolocation allowed; confirm left to the
-      // engine; space swallowed outside the text field, typed inside it.
-      {"page_title", "q1=ok;q2=no;geo=ok;confirm=false;key=65;key=32"},
-      {"quota_answers", "1;0"},
-      {"geolocation_answers", "1"},
-      // A drag that allows linking is refused, a copy is taken.
-      {"drag_with_link", "0"},
-      {"drag_copy_only", "1"},
-      {"plugin", "1:C:\\plugins\\np_test.dll"},
-      // The host cancelled wc_blocked.html: asked, never reached.
-      {"addresses", "1:" + tempUrl("wc_events.html") + "|1:" + tempUrl("wc_after.html") + "|1:" + missing +
-                        "|1:nosuch:<i>x&y"},
-      // The error page, read back through the page: white, with the address shown as text.
-      {"error_page_loads", missing},
-      {"error_page_title",
-       "err:white:Failed to load URL " + missing + " with error net::ERR_FILE_NOT_FOUND (-6)."},
-      {"unknown_scheme_title", "err:Failed to load URL nosuch:<i>x&y with error net::ERR_UNKNOWN_URL_SCHEME (-302)."},
-      // "spotify:" goes to the system, and gets no error page; other schemes do not.
-      {"protocols_handed_on", "spotify:track:1"},
-      {"error_pages", missing + ";nosuch:<i>x&y"},
-      // With the echo table set the host gets the download and the library continues nothing.
-      {"download", "1:" + tempUrl("wc_data.bin") + ",wc_data.bin"},
-      {"download_continued", "0"},
-      {"console_log", "Message: hello console\\r\\nSource: " + tempUrl("wc_events.html") +
-                          "\\r\\nLine: 1\\r\\n-----------------------\\r\\n"},
-  });
+                      // 20 MiB granted, one byte more refused; geolocation allowed; confirm left to the
+                      // engine; space swallowed outside the text field, typed inside it.
+                      {"page_title", "q1=ok;q2=no;geo=ok;confirm=false;key=65;key=32"},
+                      {"quota_answers", "1;0"},
+                      {"geolocation_answers", "1"},
+                      // A drag that allows linking is refused, a copy is taken.
+                      {"drag_with_link", "0"},
+                      {"drag_copy_only", "1"},
+                      {"plugin", "1:C:\\plugins\\np_test.dll"},
+                      // The host cancelled wc_blocked.html: asked, never reached.
+                      {"addresses", "1:" + tempUrl("wc_events.html") + "|1:" + tempUrl("wc_after.html") +
+                                        "|1:" + missing + "|1:nosuch:<i>x&y"},
+                      // The error page, read back through the page: white, with the address shown as text.
+                      {"error_page_loads", missing},
+                      {"error_page_title",
+                       "err:white:Failed to load URL " + missing + " with error net::ERR_FILE_NOT_FOUND (-6)."},
+                      {"unknown_scheme_title",
+                       "err:Failed to load URL nosuch:<i>x&y with error net::ERR_UNKNOWN_URL_SCHEME (-302)."},
+                      // "spotify:" goes to the system, and gets no error page; other schemes do not.
+                      {"protocols_handed_on", "spotify:track:1"},
+                      {"error_pages", missing + ";nosuch:<i>x&y"},
+                      // With the echo table set the host gets the download and the library continues nothing.
+                      {"download", "1:" + tempUrl("wc_data.bin") + ",wc_data.bin"},
+                      {"download_continued", "0"},
+                      {"console_log", "Message: hello console\\r\\nSource: " + tempUrl("wc_events.html") +
+                                          "\\r\\nLine: 1\\r\\n-----------------------\\r\\n"},
+                  });
   EXPECT_NE(field(r, "browse").find("wc_blocked.html"), std::string::npos);
 }
 
@@ -160,8 +164,9 @@ TEST(WebControl, HostScriptsRunInTheFramesThatLoaded) {
   EXPECT_EQ(log.find("ran:wc_kid.html:control"), std::string::npos) << log;
   // The view's notices per frame: loaded, then asked for the script; the main frame's
   // onMainFrameLoaded after its script.
-  expectFields(r, {{"view_notices", "frame:wc_inject.html:,inject:wc_inject.html:,main,frame:wc_kid.html:kid,"
-                                    "inject:wc_kid.html:kid"},
+  expectFields(r, {{"view_notices",
+                    "frame:wc_inject.html:,inject:wc_inject.html:,main,frame:wc_kid.html:kid,"
+                    "inject:wc_kid.html:kid"},
                    {"control_inject_asks", "1:" + tempUrl("wc_inject.html") + ",|1:" + tempUrl("wc_kid.html") + ",kid"},
                    // Plug-in crashes reach the host for controls only.
                    {"view_id", "2"},
@@ -229,24 +234,24 @@ TEST(WebControl, PageProcessEndLoadsTheStartAddress) {
 TEST(WebControl, PagesOfControlsCallTheHostAndTheHostCallsThem) {
   const Report r = runHost(L"calls");
   expectFields(r, {
-      {"ids", "1,2"},
-      // nativeapp.invokeMethod answers with the echo table's text; queryProduct answers
-      // locally; asyncCallMethod reaches the echo table without an answer. Each with the
-      // browser id of the page's control.
-      {"a_title", "a:invoke=host-answer,product=zolv"},
-      {"invokes", "1:mod,meth,p1,3|2:mod,meth,p1,3"},
-      {"asyncs", "1:mod,ameth,p2,4|2:mod,ameth,p2,4"},
-      // asyncInvokedJSMethod: false before the browser exists and for a window without a
-      // control; otherwise handed on, and it reaches the second control's page only.
-      {"before_browser", "0"},
-      {"async_no_control", "0"},
-      {"clicks_without_control", "0"},
-      {"async_sent", "1"},
-      {"b_title", "b:invoke=host-answer,product=zolv;called=mod2,fn2,,true"},
-      {"a_after_b_call", "a:invoke=host-answer,product=zolv"},
-      // A right click at x = low half of the last argument, y = high half of the one before.
-      {"click_title", "a:invoke=host-answer,product=zolv;down=30,40,2;up=30,40,2"},
-  });
+                      {"ids", "1,2"},
+                      // nativeapp.invokeMethod answers with the echo table's text; queryProduct answers
+                      // locally; asyncCallMethod reaches the echo table without an answer. Each with the
+                      // browser id of the page's control.
+                      {"a_title", "a:invoke=host-answer,product=zolv"},
+                      {"invokes", "1:mod,meth,p1,3|2:mod,meth,p1,3"},
+                      {"asyncs", "1:mod,ameth,p2,4|2:mod,ameth,p2,4"},
+                      // asyncInvokedJSMethod: false before the browser exists and for a window without a
+                      // control; otherwise handed on, and it reaches the second control's page only.
+                      {"before_browser", "0"},
+                      {"async_no_control", "0"},
+                      {"clicks_without_control", "0"},
+                      {"async_sent", "1"},
+                      {"b_title", "b:invoke=host-answer,product=zolv;called=mod2,fn2,,true"},
+                      {"a_after_b_call", "a:invoke=host-answer,product=zolv"},
+                      // A right click at x = low half of the last argument, y = high half of the one before.
+                      {"click_title", "a:invoke=host-answer,product=zolv;down=30,40,2;up=30,40,2"},
+                  });
   // AdjustRenderSpeed(4): the page's clock runs about four times the host's.
   const int ratio = std::atoi(field(r, "speed_ratio_x10").c_str());
   EXPECT_GE(ratio, 30) << field(r, "speed_ratio_x10");

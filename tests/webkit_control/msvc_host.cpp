@@ -54,8 +54,8 @@ __declspec(dllimport) wchar_t* __stdcall GetCommandLineW();
 __declspec(dllimport) DWORD __stdcall GetTickCount();
 __declspec(dllimport) HANDLE __stdcall CreateFileW(const wchar_t* name, DWORD access, DWORD share, void* security,
                                                    DWORD disposition, DWORD flags, HANDLE templ);
-__declspec(dllimport) BOOL __stdcall WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written,
-                                               void* overlapped);
+__declspec(dllimport) BOOL
+    __stdcall WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written, void* overlapped);
 __declspec(dllimport) BOOL __stdcall CloseHandle(HANDLE handle);
 __declspec(dllimport) HANDLE __stdcall GetProcessHeap();
 __declspec(dllimport) void* __stdcall HeapAlloc(HANDLE heap, DWORD flags, SIZE_T size);
@@ -65,14 +65,14 @@ __declspec(dllimport) BOOL __stdcall HeapLock(HANDLE heap);
 __declspec(dllimport) BOOL __stdcall HeapUnlock(HANDLE heap);
 __declspec(dllimport) void* __stdcall GetProcAddress(void* module, const char* name);
 typedef DWORD(__stdcall* THREADPROC)(void*);
-__declspec(dllimport) HANDLE __stdcall CreateThread(void* security, SIZE_T stack, THREADPROC start, void* param,
-                                                    DWORD flags, DWORD* id);
+__declspec(dllimport) HANDLE
+    __stdcall CreateThread(void* security, SIZE_T stack, THREADPROC start, void* param, DWORD flags, DWORD* id);
 __declspec(dllimport) DWORD __stdcall WaitForSingleObject(HANDLE handle, DWORD ms);
 
 __declspec(dllimport) unsigned short __stdcall RegisterClassW(const WNDCLASSW* wc);
-__declspec(dllimport) HWND __stdcall CreateWindowExW(DWORD exStyle, const wchar_t* cls, const wchar_t* name,
-                                                     DWORD style, int x, int y, int w, int h, HWND parent,
-                                                     void* menu, void* instance, void* param);
+__declspec(dllimport) HWND
+    __stdcall CreateWindowExW(DWORD exStyle, const wchar_t* cls, const wchar_t* name, DWORD style, int x, int y, int w,
+                              int h, HWND parent, void* menu, void* instance, void* param);
 __declspec(dllimport) BOOL __stdcall DestroyWindow(HWND window);
 __declspec(dllimport) LRESULT __stdcall DefWindowProcW(HWND window, UINT msg, WPARAM wp, LPARAM lp);
 __declspec(dllimport) BOOL __stdcall SetWindowPos(HWND window, HWND after, int x, int y, int w, int h, UINT flags);
@@ -202,9 +202,7 @@ wchar_t* reportArgument() {
 
 // The browser part an object refers to: the word after its table pointer.
 void* implOf(const wrapVorn::CWebkitControl* object) { return reinterpret_cast<void* const*>(object)[1]; }
-const void* tableOf(const wrapVorn::CWebkitControl* object) {
-  return reinterpret_cast<const void* const*>(object)[0];
-}
+const void* tableOf(const wrapVorn::CWebkitControl* object) { return reinterpret_cast<const void* const*>(object)[0]; }
 
 // Whether a heap block is still allocated. Called with the heap locked around the
 // operation that may free it, so that no other thread reuses the block in between.
@@ -405,8 +403,8 @@ extern "C" void hostMain() {
   wc.hInstance = instance;
   wc.lpszClassName = L"ControlHostParent";
   RegisterClassW(&wc);
-  parent = CreateWindowExW(0, wc.lpszClassName, L"control host", kPopup | kVisible | kClipChildren, kParentX,
-                           kParentY, 400, 300, nullptr, nullptr, instance, nullptr);
+  parent = CreateWindowExW(0, wc.lpszClassName, L"control host", kPopup | kVisible | kClipChildren, kParentX, kParentY,
+                           400, 300, nullptr, nullptr, instance, nullptr);
   HWND gone = CreateWindowExW(0, wc.lpszClassName, L"gone", kPopup, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
   DestroyWindow(gone);
   put("parent_made", parent != nullptr);

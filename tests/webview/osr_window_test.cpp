@@ -117,8 +117,7 @@ TEST_F(OsrWindowTest, PopupOffsetMovesOnlyPointsOnThePlacedPopup) {
   check({{0, 0, 0, 0}, {5, 5, 5, 5}});  // no popup: an empty rectangle holds no point
   paint(Frame(800, 600), {CefRect(0, 0, 800, 600)});
   window->OnPopupSize(nullptr, CefRect(750, 580, 100, 50));  // placed at (700, 550)
-  check({{700, 550, 750, 580}, {799, 599, 849, 629}, {699, 560, 699, 560}, {800, 560, 800, 560},
-         {750, 549, 750, 549}});
+  check({{700, 550, 750, 580}, {799, 599, 849, 629}, {699, 560, 699, 560}, {800, 560, 800, 560}, {750, 549, 750, 549}});
   EXPECT_TRUE(window->isOverPopup(700, 550));
   EXPECT_FALSE(window->isOverPopup(800, 599));
 }
@@ -140,13 +139,16 @@ TEST(OsrWindowPaintTest, OpaqueViewShowsEachFrameTopRowFirst) {
   for (const Case& c : cases) {
     Frame f(c.width, c.height);
     for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x) f.pixels[static_cast<size_t>(y) * c.width + x] = y < c.height / 2 ? c.top : c.bottom;
+      for (int x = 0; x < c.width; ++x)
+        f.pixels[static_cast<size_t>(y) * c.width + x] = y < c.height / 2 ? c.top : c.bottom;
     window->OnPaint(nullptr, PET_VIEW, {CefRect(0, 0, c.width, c.height)}, f.pixels.data(), c.width, c.height);
     HDC dc = GetDC(w);
     const COLORREF top = GetPixel(dc, c.width / 2, 2), bottom = GetPixel(dc, c.width / 2, c.height - 3);
     ReleaseDC(w, dc);
     // COLORREF is 0x00BBGGRR; the frame's pixels are 0xAARRGGBB.
-    auto rgb = [](unsigned argb) { return static_cast<COLORREF>(RGB((argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff)); };
+    auto rgb = [](unsigned argb) {
+      return static_cast<COLORREF>(RGB((argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff));
+    };
     EXPECT_EQ(top & 0xffffff, rgb(c.top)) << c.width << "x" << c.height;
     EXPECT_EQ(bottom & 0xffffff, rgb(c.bottom)) << c.width << "x" << c.height;
   }

@@ -80,7 +80,7 @@ void pumpFor(DWORD ms) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) continue;  // the last browser's close; this host ends itself
-      DispatchMessageW(&msg);  // no TranslateMessage: scripts post every WM_CHAR themselves
+      DispatchMessageW(&msg);                // no TranslateMessage: scripts post every WM_CHAR themselves
       if (view) tipsSeen.insert(tooltipState());
     }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
@@ -108,7 +108,7 @@ void recordEngineCalls() {
       {"CefBrowserHost::SendMouseWheelEvent", "Wheel"}, {"CefBrowserHost::SendKeyEvent", "Key"},
       {"CefBrowserHost::SendFocusEvent", "Focus"},      {"CefBrowserHost::SendCaptureLostEvent", "CaptureLost"},
       {"CefBrowserHost::WasResized", "Resized"},        {"CefBrowserHost::Invalidate", "Invalidate"},
-      {"CefBrowserHost::CloseBrowser", "Close"},         {"engine:OnTooltip", "Tooltip"}};
+      {"CefBrowserHost::CloseBrowser", "Close"},        {"engine:OnTooltip", "Tooltip"}};
   for (const YrqCall& c : YrqTestCalls()) {
     const auto it = kShort.find(c.name);
     if (it == kShort.end()) continue;
@@ -363,8 +363,8 @@ HWND makeOtherWindow() {
   wc.lpszClassName = L"ViewInputOther";
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   RegisterClassW(&wc);
-  HWND w = CreateWindowExW(0, wc.lpszClassName, L"other", WS_POPUP | WS_VISIBLE, kViewX, kViewY + kViewH + 40, 80,
-                           40, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND w = CreateWindowExW(0, wc.lpszClassName, L"other", WS_POPUP | WS_VISIBLE, kViewX, kViewY + kViewH + 40, 80, 40,
+                           nullptr, nullptr, wc.hInstance, nullptr);
   return w;
 }
 

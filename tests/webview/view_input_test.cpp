@@ -72,8 +72,12 @@ std::string clickCounts(const Report& r, const std::string& name) {
 std::string n(unsigned v) { return std::to_string(v); }
 
 // Script lines for messages at a client point.
-std::string post(UINT msg, WPARAM wp, int x, int y) { return "post " + n(msg) + " " + n(wp) + " " + n(x) + " " + n(y) + "\n"; }
-std::string send(UINT msg, WPARAM wp, int x, int y) { return "send " + n(msg) + " " + n(wp) + " " + n(x) + " " + n(y) + "\n"; }
+std::string post(UINT msg, WPARAM wp, int x, int y) {
+  return "post " + n(msg) + " " + n(wp) + " " + n(x) + " " + n(y) + "\n";
+}
+std::string send(UINT msg, WPARAM wp, int x, int y) {
+  return "send " + n(msg) + " " + n(wp) + " " + n(x) + " " + n(y) + "\n";
+}
 std::string down(int x, int y) { return post(WM_LBUTTONDOWN, MK_LBUTTON, x, y); }
 std::string up(int x, int y) { return post(WM_LBUTTONUP, 0, x, y); }
 std::string dbl(int x, int y) { return post(WM_LBUTTONDBLCLK, MK_LBUTTON, x, y); }
@@ -101,26 +105,30 @@ std::vector<ClickCase> clickCases() {
       {"left_triple", cursor(30, 70) + down(30, 70) + up(30, 70) + dbl(30, 70) + up(30, 70) + down(30, 70) + up(30, 70),
        "0:0:1 0:1:1 0:0:2 0:1:1 0:0:3 0:1:3"},
       // WM_RBUTTONDBLCLK is no press; the release after it still goes, and a third press counts 3.
-      {"right_double", cursor(10, 80) + rdown(10, 80) + rup(10, 80) + rdbl(10, 80) + rup(10, 80) + rdown(10, 80) + rup(10, 80),
+      {"right_double",
+       cursor(10, 80) + rdown(10, 80) + rup(10, 80) + rdbl(10, 80) + rup(10, 80) + rdown(10, 80) + rup(10, 80),
        "2:0:1 2:1:1 2:1:1 2:0:3 2:1:3"},
       // Too far from the first press: a new series, whose origin is the new point.
-      {"distance", cursor(40, 90) + down(40, 90) + up(40, 90) + cursor(40 + f, 90) + down(40 + f, 90) + up(40 + f, 90) +
-                       dbl(40 + f, 90) +
-                       up(40 + f, 90) + down(40 + f, 90),
+      {"distance",
+       cursor(40, 90) + down(40, 90) + up(40, 90) + cursor(40 + f, 90) + down(40 + f, 90) + up(40 + f, 90) +
+           dbl(40 + f, 90) + up(40 + f, 90) + down(40 + f, 90),
        "0:0:1 0:1:1 0:0:1 0:1:1 0:0:2 0:1:1 0:0:3"},
-      {"late", cursor(60, 100) + down(60, 100) + up(60, 100) + "wait " + n(lateMs()) + "\n" + down(60, 100) + up(60, 100),
+      {"late",
+       cursor(60, 100) + down(60, 100) + up(60, 100) + "wait " + n(lateMs()) + "\n" + down(60, 100) + up(60, 100),
        "0:0:1 0:1:1 0:0:1 0:1:1"},
       {"other_button", cursor(70, 75) + down(70, 75) + up(70, 75) + rdown(70, 75) + rup(70, 75),
        "0:0:1 0:1:1 2:0:1 2:1:1"},
       // A move within the area keeps the series, a move out of it ends it.
-      {"move_inside", cursor(90, 95) + down(90, 95) + up(90, 95) + post(WM_MOUSEMOVE, 0, 91, 95) + down(90, 95) + up(90, 95),
+      {"move_inside",
+       cursor(90, 95) + down(90, 95) + up(90, 95) + post(WM_MOUSEMOVE, 0, 91, 95) + down(90, 95) + up(90, 95),
        "0:0:1 0:1:1 0:0:3 0:1:3"},
-      {"move_out", cursor(110, 95) + down(110, 95) + up(110, 95) + post(WM_MOUSEMOVE, 0, 110 + f, 95) + down(110, 95) +
-                       up(110, 95),
+      {"move_out",
+       cursor(110, 95) + down(110, 95) + up(110, 95) + post(WM_MOUSEMOVE, 0, 110 + f, 95) + down(110, 95) + up(110, 95),
        "0:0:1 0:1:1 0:0:1 0:1:1"},
       // Shift presses take capture and focus but reach no page; the series is untouched.
-      {"shift_press", cursor(130, 100) + down(130, 100) + up(130, 100) + post(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 130, 100) +
-                          "capture\n" + up(130, 100) + down(130, 100) + up(130, 100),
+      {"shift_press",
+       cursor(130, 100) + down(130, 100) + up(130, 100) + post(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 130, 100) +
+           "capture\n" + up(130, 100) + down(130, 100) + up(130, 100),
        "0:0:1 0:1:1 0:1:1 0:0:3 0:1:3"},
   };
 }
@@ -199,28 +207,28 @@ std::string inputScript() {
        "postraw " + n(WM_SYSCHAR) + " 97 0x20000001\nkeys\n";
   for (const MouseModCase& m : kMouseModCases)
     s += std::string("case ") + m.name + "\nkeys " + m.keys + "\n" + post(WM_MOUSEMOVE, m.wParam, 170, 105) + "keys\n";
-  s += "case wheel_down\n" + cursor(180, 100) + "screen " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(-120, 0)) + " 180 100\n";
-  s += "case wheel_shift\nkeys 16:d\nscreen " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(240, MK_SHIFT)) + " 180 100\nkeys\n";
+  s += "case wheel_down\n" + cursor(180, 100) + "screen " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(-120, 0)) +
+       " 180 100\n";
+  s += "case wheel_shift\nkeys 16:d\nscreen " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(240, MK_SHIFT)) +
+       " 180 100\nkeys\n";
   s += "case wheel_elsewhere\nother " + n(WM_MOUSEWHEEL) + " " + n(wheelParam(120, 0)) + "\n";
   // Tooltips: the first box's title, nothing, again, a focus change, the same box, the other box.
   // The focus messages are posted, and the real focus stays on another window: other
   // tests' windows take the real focus now and then.
-  s += "case tooltip\nfocus other\n" + post(WM_SETFOCUS, 0, 0, 0) + hover(50, 40) + "tip Hello_tip|250\n" + hover(180, 100) +
-       "tip none\n" + hover(50, 40) + "tip Hello_tip|250\n" + post(WM_KILLFOCUS, 0, 0, 0) + "tip none\n" +
-       hover(55, 45) + "wait 300\ntip none\n" +
-       hover(130, 40) + "tip Other_tip|250\n";
+  s += "case tooltip\nfocus other\n" + post(WM_SETFOCUS, 0, 0, 0) + hover(50, 40) + "tip Hello_tip|250\n" +
+       hover(180, 100) + "tip none\n" + hover(50, 40) + "tip Hello_tip|250\n" + post(WM_KILLFOCUS, 0, 0, 0) +
+       "tip none\n" + hover(55, 45) + "wait 300\ntip none\n" + hover(130, 40) + "tip Other_tip|250\n";
   // A page listener hears the counts and the keys of the presses.
   s += "case page_presses\n" + hover(160, 75) + down(160, 75) + up(160, 75) + dbl(160, 75) + up(160, 75) +
-       down(160, 75) + up(160, 75) + post(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 160, 75) + up(160, 75) +
-       "wait " + n(lateMs()) + "\n" + post(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 160, 75) + rup(160, 75) +
+       down(160, 75) + up(160, 75) + post(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 160, 75) + up(160, 75) + "wait " +
+       n(lateMs()) + "\n" + post(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, 160, 75) + rup(160, 75) +
        "tip presses_0:1_0:2_0:3_2:1c|250\n";
   // A popup reported at (150,100) sits at (100,70) in the 200x120 view.
   s += "case popup\n" + cursor(30, 110) + "popup 150 100 100 50\n" + down(120, 80) + up(120, 80) + down(20, 20) +
        up(120, 80) + post(WM_MOUSEMOVE, 0, 130, 90) + "popup 0 0 0 0\n" + down(120, 80) + up(120, 80);
   // A move asks for the leave notice, which the pointer leaving for another window brings;
   // a leave notice is forwarded at the pointer.
-  s += "case leave\n" + hover(180, 100) + "cursorother\nwait 1500\n" + hover(180, 100) +
-       post(WM_MOUSELEAVE, 0, 0, 0);
+  s += "case leave\n" + hover(180, 100) + "cursorother\nwait 1500\n" + hover(180, 100) + post(WM_MOUSELEAVE, 0, 0, 0);
   s += "case close\nstate\ncloseblocked 300\nstate\n";
   return s;
 }
@@ -331,7 +339,8 @@ TEST_F(ViewInput, CloseInSingleProcessClosesAtOnceAndLeavesTheRegistry) {
 // stopped, the window stays and the browser is not asked to close.
 TEST(ViewInputPageProcess, CloseAsksThePageProcessFirst) {
   const Report r = runHost("case close\nready\nstate\ncloseblocked 800\nstate\n", L"multi");
-  EXPECT_EQ(withoutMoves(r, "close"), "ready=1 alive=1 in_registry=1 during=0,1 page_process=1 Close alive=0 in_registry=0");
+  EXPECT_EQ(withoutMoves(r, "close"),
+            "ready=1 alive=1 in_registry=1 during=0,1 page_process=1 Close alive=0 in_registry=0");
 }
 
 // Closed from its window before the engine has reported its browser: the window goes at

@@ -36,9 +36,7 @@ const int kViewX = 1500, kViewY = 700, kViewW = 160, kViewH = 90;
 std::map<std::string, std::string> report;
 std::wstring reportPath;
 
-void writeReport() {
-  tessark_test::writeReportFile(reportPath, report);
-}
+void writeReport() { tessark_test::writeReportFile(reportPath, report); }
 
 std::string hex(unsigned long v) {
   char b[16];
@@ -120,8 +118,8 @@ struct Popup {
 };
 std::vector<Popup> popups;
 void __stdcall onPopup(HWND* window, const wchar_t* url, const wchar_t* frameName) {
-  popups.push_back({*window, CefString(url).ToString(), CefString(frameName).ToString(),
-                    YrqTestCurrentThread() == TID_UI});
+  popups.push_back(
+      {*window, CefString(url).ToString(), CefString(frameName).ToString(), YrqTestCurrentThread() == TID_UI});
 }
 void __stdcall onMainFrameLoaded(HWND*) {}
 void __stdcall onFrameLoaded(HWND*, const wchar_t*, const wchar_t*) {}
@@ -136,7 +134,7 @@ HWND hostWindow() { return tessark_test::stepLoopWindow(L"WebViewTestHost"); }
 void runLoop() { tessark_test::runStepLoop(report, kBoundMs, kTimerMs, L"WebViewTestHost"); }
 
 HWND openView(const std::string& url, int alpha, bool transparent, int x = kViewX, int y = kViewY,
-             bool inTaskbar = true) {
+              bool inTaskbar = true) {
   const std::wstring wurl = CefString(url).ToWString();
   HWND view = CreateWebView(x, y, kViewW, kViewH, wurl.c_str(), alpha, inTaskbar, transparent);
   ShowWindow(view, SW_SHOWNOACTIVATE);
@@ -169,10 +167,10 @@ void probeThenClose(HWND view, POINT waitAt, COLORREF expect, std::vector<std::p
 
 // The box: 40x20 at (20,10), blue at half opacity, on a page without a background.
 void modeAlpha(const std::wstring& shot) {
-  const std::string url = fileUrl(
-      "tessark_alpha.html",
-      "<html><body style='margin:0'><div style='position:absolute;left:20px;top:10px;width:40px;height:20px;"
-      "background:rgba(0,0,255,0.5)'></div></body></html>");
+  const std::string url =
+      fileUrl("tessark_alpha.html",
+              "<html><body style='margin:0'><div style='position:absolute;left:20px;top:10px;width:40px;height:20px;"
+              "background:rgba(0,0,255,0.5)'></div></body></html>");
   HWND view = openView(url, 200, true);
   // Premultiplied blue 128 (or 127) scaled by 200/255 over black.
   const POINT box = {kViewX + 30, kViewY + 15};
@@ -349,13 +347,20 @@ int wmain(int argc, wchar_t** argv) {
   echo.onBrowserCreated = onBrowserCreated;
   echo.onBrowserClosed = onBrowserClosed;
   InitEchoFn(&echo);
-  if (mode == L"alpha") modeAlpha(argc > 3 ? argv[3] : L"");
-  else if (mode == L"opaque") modeOpaque();
-  else if (mode == L"two") modeTwo();
-  else if (mode == L"nonview") modeNonView();
-  else if (mode == L"popup") modePopup();
-  else if (mode == L"early") modeEarlyClose();
-  else if (mode == L"empty-entries") modeEmptyEntries();
+  if (mode == L"alpha")
+    modeAlpha(argc > 3 ? argv[3] : L"");
+  else if (mode == L"opaque")
+    modeOpaque();
+  else if (mode == L"two")
+    modeTwo();
+  else if (mode == L"nonview")
+    modeNonView();
+  else if (mode == L"popup")
+    modePopup();
+  else if (mode == L"early")
+    modeEarlyClose();
+  else if (mode == L"empty-entries")
+    modeEmptyEntries();
   runLoop();
   std::string ids;
   for (int id : closed) ids += (ids.empty() ? "" : ",") + std::to_string(id);

@@ -109,10 +109,8 @@ TEST(WebView, PopupOfAViewReachesTheHostAndNoBrowserIsMade) {
 
 TEST(WebView, ViewClosedBeforeItsBrowserExistsStillEndsTheLoop) {
   const Report r = runHost(L"early");
-  expectFields(r, {{"browser_before_close", "0"},
-                   {"created_count", "1"},
-                   {"closed_ids", ""},
-                   {"hidden_from_taskbar", "1"}});
+  expectFields(
+      r, {{"browser_before_close", "0"}, {"created_count", "1"}, {"closed_ids", ""}, {"hidden_from_taskbar", "1"}});
   expectLoopEndedByLastView(r);
 }
 

@@ -43,8 +43,7 @@ class CefRenderProcessHandler : public CefBase {
   virtual CefRefPtr<CefLoadHandler> GetLoadHandler() { return nullptr; }
   // true cancels a navigation started by the page.
   virtual bool OnBeforeNavigation(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                  CefRefPtr<CefRequest> request, NavigationType navigation_type,
-                                  bool is_redirect) {
+                                  CefRefPtr<CefRequest> request, NavigationType navigation_type, bool is_redirect) {
     return false;
   }
   virtual void OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -52,8 +51,7 @@ class CefRenderProcessHandler : public CefBase {
   virtual void OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                  CefRefPtr<CefV8Context> context) {}
   virtual void OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                   CefRefPtr<CefV8Context> context,
-                                   CefRefPtr<CefV8Exception> exception,
+                                   CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Exception> exception,
                                    CefRefPtr<CefV8StackTrace> stackTrace) {}
   // node is empty when no editable element has the focus.
   virtual void OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -66,25 +64,21 @@ class CefRenderProcessHandler : public CefBase {
   // Engine additions. A stock engine never calls the three hooks.
   virtual void OnEngineEvent() {}
   virtual bool OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int source_process,
-                                       CefRefPtr<CefProcessMessage> message,
-                                       CefRefPtr<CefListValue> reply, bool& handled) {
+                                       CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> reply,
+                                       bool& handled) {
     return false;
   }
-  virtual bool OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process,
-                                     int request_id, bool success, CefRefPtr<CefListValue> reply) {
+  virtual bool OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id, bool success,
+                                     CefRefPtr<CefListValue> reply) {
     return false;
   }
-  virtual bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process,
-                                      int notice) {
-    return false;
-  }
+  virtual bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) { return false; }
 };
 
 class CefApp : public CefBase {
  public:
   // Every process, before anything else. process_type is empty in the host.
-  virtual void OnBeforeCommandLineProcessing(const CefString& process_type,
-                                             CefRefPtr<CefCommandLine> command_line) {}
+  virtual void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) {}
   // Every process.
   virtual void OnRegisterCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) {}
   virtual CefRefPtr<CefResourceBundleHandler> GetResourceBundleHandler() { return nullptr; }
@@ -95,11 +89,10 @@ class CefApp : public CefBase {
 // In the host: -1 at once. In a page process (--type=renderer) runs the page side
 // until the host ends it or the link to the host breaks; gives the exit code (>= 0).
 // windows_sandbox_info may be null.
-YRQ_EXPORT int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
-                                 void* windows_sandbox_info);
+YRQ_EXPORT int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, void* windows_sandbox_info);
 // Host only; the calling thread becomes TID_UI.
-YRQ_EXPORT bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
-                              CefRefPtr<CefApp> application, void* windows_sandbox_info);
+YRQ_EXPORT bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application,
+                              void* windows_sandbox_info);
 // UI thread. Ends every page process and joins every engine thread.
 YRQ_EXPORT void CefShutdown();
 // UI thread: one pass over pending UI work without blocking.

@@ -32,19 +32,19 @@ class CefRefCount {
   CefRefCount& operator=(const CefRefCount&) = delete;
 };
 
-#define IMPLEMENT_REFCOUNTING(ClassName)                                   \
- public:                                                                   \
-  void AddRef() const override { yrq_ref_count_.AddRef(); }                \
-  bool Release() const override {                                          \
-    if (yrq_ref_count_.Release()) {                                        \
-      delete static_cast<const ClassName*>(this);                          \
-      return true;                                                         \
-    }                                                                      \
-    return false;                                                          \
-  }                                                                        \
-  bool HasOneRef() const override { return yrq_ref_count_.HasOneRef(); }   \
-                                                                           \
- private:                                                                  \
+#define IMPLEMENT_REFCOUNTING(ClassName)                                 \
+ public:                                                                 \
+  void AddRef() const override { yrq_ref_count_.AddRef(); }              \
+  bool Release() const override {                                        \
+    if (yrq_ref_count_.Release()) {                                      \
+      delete static_cast<const ClassName*>(this);                        \
+      return true;                                                       \
+    }                                                                    \
+    return false;                                                        \
+  }                                                                      \
+  bool HasOneRef() const override { return yrq_ref_count_.HasOneRef(); } \
+                                                                         \
+ private:                                                                \
   CefRefCount yrq_ref_count_
 
 // Kept for code written against older engines; locking is the implementer's own.

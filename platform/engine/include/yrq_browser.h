@@ -33,14 +33,13 @@ class CefBrowser : public CefBase {
   virtual void GetFrameIdentifiers(std::vector<int64>& identifiers) = 0;
   virtual void GetFrameNames(std::vector<CefString>& names) = 0;
   // Host side: target PID_RENDERER; page side: PID_BROWSER. Any thread.
-  virtual bool SendProcessMessage(CefProcessId target_process,
-                                  CefRefPtr<CefProcessMessage> message) = 0;
+  virtual bool SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) = 0;
 
   // Engine additions.
   // Page side: the value of attribute `name` on the element under view point (x, y)
   // (screen point and message time in seconds are informational); empty when none.
-  virtual bool QueryElementAttribute(int x, int y, int screen_x, int screen_y, double time,
-                                     const CefString& name, CefString& value) = 0;
+  virtual bool QueryElementAttribute(int x, int y, int screen_x, int screen_y, double time, const CefString& name,
+                                     CefString& value) = 0;
   // Records a plug-in for the browser's pages; false for an empty path.
   virtual bool RegisterPlugin(const CefString& path, bool enable) = 0;
   // A process message that expects a reply through the OnProcessMessageReply hooks.
@@ -68,8 +67,7 @@ class CefBrowserHost : public CefBase {
                                        CefRefPtr<CefRequestContext> request_context);
   // UI thread only.
   YRQ_EXPORT static CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo,
-                                                            CefRefPtr<CefClient> client,
-                                                            const CefString& url,
+                                                            CefRefPtr<CefClient> client, const CefString& url,
                                                             const CefBrowserSettings& settings,
                                                             CefRefPtr<CefRequestContext> request_context);
 
@@ -87,14 +85,12 @@ class CefBrowserHost : public CefBase {
   virtual CefRefPtr<CefRequestContext> GetRequestContext() = 0;
   virtual double GetZoomLevel() = 0;
   virtual void SetZoomLevel(double zoomLevel) = 0;
-  virtual void RunFileDialog(FileDialogMode mode, const CefString& title,
-                             const CefString& default_file_name,
+  virtual void RunFileDialog(FileDialogMode mode, const CefString& title, const CefString& default_file_name,
                              const std::vector<CefString>& accept_types,
                              CefRefPtr<CefRunFileDialogCallback> callback) = 0;
   virtual void StartDownload(const CefString& url) = 0;
   virtual void Print() = 0;
-  virtual void Find(int identifier, const CefString& searchText, bool forward, bool matchCase,
-                    bool findNext) = 0;
+  virtual void Find(int identifier, const CefString& searchText, bool forward, bool matchCase, bool findNext) = 0;
   virtual void StopFinding(bool clearSelection) = 0;
   virtual void SetMouseCursorChangeDisabled(bool disabled) = 0;
   virtual bool IsMouseCursorChangeDisabled() = 0;
@@ -104,8 +100,7 @@ class CefBrowserHost : public CefBase {
   virtual void NotifyScreenInfoChanged() = 0;
   virtual void Invalidate(PaintElementType type) = 0;
   virtual void SendKeyEvent(const CefKeyEvent& event) = 0;
-  virtual void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp,
-                                   int clickCount) = 0;
+  virtual void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp, int clickCount) = 0;
   virtual void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) = 0;
   virtual void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) = 0;
   virtual void SendFocusEvent(bool setFocus) = 0;

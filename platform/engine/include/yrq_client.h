@@ -40,16 +40,13 @@ class CefClient : public CefBase {
   // Engine additions. A stock engine never calls the three hooks.
   virtual void OnEngineEvent() {}
   virtual bool OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int source_process,
-                                       CefRefPtr<CefProcessMessage> message,
-                                       CefRefPtr<CefListValue> reply, bool& handled) {
+                                       CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> reply,
+                                       bool& handled) {
     return false;
   }
-  virtual bool OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process,
-                                     int request_id, bool success, CefRefPtr<CefListValue> reply) {
+  virtual bool OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id, bool success,
+                                     CefRefPtr<CefListValue> reply) {
     return false;
   }
-  virtual bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process,
-                                      int notice) {
-    return false;
-  }
+  virtual bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) { return false; }
 };

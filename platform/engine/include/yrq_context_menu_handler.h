@@ -68,12 +68,10 @@ class CefContextMenuHandler : public CefBase {
 
   // The model holds the engine's default items; clear it to show no menu.
   virtual void OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                   CefRefPtr<CefContextMenuParams> params,
-                                   CefRefPtr<CefMenuModel> model) {}
+                                   CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuModel> model) {}
   // true: handled; false: the engine runs its own command.
   virtual bool OnContextMenuCommand(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                    CefRefPtr<CefContextMenuParams> params, int command_id,
-                                    EventFlags event_flags) {
+                                    CefRefPtr<CefContextMenuParams> params, int command_id, EventFlags event_flags) {
     return false;
   }
   virtual void OnContextMenuDismissed(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) {}

@@ -13,14 +13,12 @@ class CefCookieManager : public CefBase {
  public:
   YRQ_EXPORT static CefRefPtr<CefCookieManager> GetGlobalManager();
   // path empty: kept in memory only; otherwise kept in that folder.
-  YRQ_EXPORT static CefRefPtr<CefCookieManager> CreateManager(const CefString& path,
-                                                              bool persist_session_cookies);
+  YRQ_EXPORT static CefRefPtr<CefCookieManager> CreateManager(const CefString& path, bool persist_session_cookies);
 
   // Default schemes are "http" and "https"; must be called before the first use.
   virtual void SetSupportedSchemes(const std::vector<CefString>& schemes) = 0;
   virtual bool VisitAllCookies(CefRefPtr<CefCookieVisitor> visitor) = 0;
-  virtual bool VisitUrlCookies(const CefString& url, bool includeHttpOnly,
-                               CefRefPtr<CefCookieVisitor> visitor) = 0;
+  virtual bool VisitUrlCookies(const CefString& url, bool includeHttpOnly, CefRefPtr<CefCookieVisitor> visitor) = 0;
   virtual bool SetCookie(const CefString& url, const CefCookie& cookie) = 0;
   // Empty url: every cookie; empty name: every cookie of the url.
   virtual bool DeleteCookies(const CefString& url, const CefString& cookie_name) = 0;

@@ -15,9 +15,8 @@ class CefDialogHandler : public CefBase {
 
   // true: the client answers through the callback; false: the engine's own
   // dialog (the stand-in cancels).
-  virtual bool OnFileDialog(CefRefPtr<CefBrowser> browser, FileDialogMode mode,
-                            const CefString& title, const CefString& default_file_name,
-                            const std::vector<CefString>& accept_types,
+  virtual bool OnFileDialog(CefRefPtr<CefBrowser> browser, FileDialogMode mode, const CefString& title,
+                            const CefString& default_file_name, const std::vector<CefString>& accept_types,
                             CefRefPtr<CefFileDialogCallback> callback) {
     return false;
   }

@@ -38,11 +38,8 @@ class CefDownloadItemCallback : public CefBase {
 class CefDownloadHandler : public CefBase {
  public:
   // Without Continue the download is dropped.
-  virtual void OnBeforeDownload(CefRefPtr<CefBrowser> browser,
-                                CefRefPtr<CefDownloadItem> download_item,
-                                const CefString& suggested_name,
-                                CefRefPtr<CefBeforeDownloadCallback> callback) = 0;
-  virtual void OnDownloadUpdated(CefRefPtr<CefBrowser> browser,
-                                 CefRefPtr<CefDownloadItem> download_item,
+  virtual void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
+                                const CefString& suggested_name, CefRefPtr<CefBeforeDownloadCallback> callback) = 0;
+  virtual void OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
                                  CefRefPtr<CefDownloadItemCallback> callback) {}
 };

@@ -32,8 +32,7 @@ class CefDragHandler : public CefBase {
   typedef cef_drag_operations_mask_t DragOperationsMask;
 
   // true cancels the drag.
-  virtual bool OnDragEnter(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> dragData,
-                           DragOperationsMask mask) {
+  virtual bool OnDragEnter(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> dragData, DragOperationsMask mask) {
     return false;
   }
 };

@@ -30,8 +30,7 @@ class CefFrame : public CefBase {
   virtual void LoadURL(const CefString& url) = 0;
   // Shows the text as a page at the given address (no resource is fetched).
   virtual void LoadString(const CefString& string_val, const CefString& url) = 0;
-  virtual void ExecuteJavaScript(const CefString& code, const CefString& script_url,
-                                 int start_line) = 0;
+  virtual void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) = 0;
   virtual bool IsMain() = 0;
   virtual bool IsFocused() = 0;
   // Empty for the main frame.

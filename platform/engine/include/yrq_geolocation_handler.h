@@ -11,11 +11,10 @@ class CefGeolocationCallback : public CefBase {
 class CefGeolocationHandler : public CefBase {
  public:
   // true: the client answers through the callback; false: denied.
-  virtual bool OnRequestGeolocationPermission(CefRefPtr<CefBrowser> browser,
-                                              const CefString& requesting_url, int request_id,
-                                              CefRefPtr<CefGeolocationCallback> callback) {
+  virtual bool OnRequestGeolocationPermission(CefRefPtr<CefBrowser> browser, const CefString& requesting_url,
+                                              int request_id, CefRefPtr<CefGeolocationCallback> callback) {
     return false;
   }
-  virtual void OnCancelGeolocationPermission(CefRefPtr<CefBrowser> browser,
-                                             const CefString& requesting_url, int request_id) {}
+  virtual void OnCancelGeolocationPermission(CefRefPtr<CefBrowser> browser, const CefString& requesting_url,
+                                             int request_id) {}
 };

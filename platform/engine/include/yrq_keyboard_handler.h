@@ -7,13 +7,12 @@ class CefKeyboardHandler : public CefBase {
  public:
   // true: the event is consumed and does not reach the page. Set
   // *is_keyboard_shortcut to get the event in OnKeyEvent after the page.
-  virtual bool OnPreKeyEvent(CefRefPtr<CefBrowser> browser, const CefKeyEvent& event,
-                             CefEventHandle os_event, bool* is_keyboard_shortcut) {
+  virtual bool OnPreKeyEvent(CefRefPtr<CefBrowser> browser, const CefKeyEvent& event, CefEventHandle os_event,
+                             bool* is_keyboard_shortcut) {
     return false;
   }
   // After the page did not handle it.
-  virtual bool OnKeyEvent(CefRefPtr<CefBrowser> browser, const CefKeyEvent& event,
-                          CefEventHandle os_event) {
+  virtual bool OnKeyEvent(CefRefPtr<CefBrowser> browser, const CefKeyEvent& event, CefEventHandle os_event) {
     return false;
   }
 };

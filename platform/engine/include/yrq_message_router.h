@@ -26,12 +26,10 @@ class CefMessageRouterBrowserSide : public CefBase {
     virtual ~Handler() {}
     // true: the handler answers (now or later) through the callback.
     virtual bool OnQuery(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int64 query_id,
-                         const CefString& request, bool persistent,
-                         CefRefPtr<Callback> callback) {
+                         const CefString& request, bool persistent, CefRefPtr<Callback> callback) {
       return false;
     }
-    virtual void OnQueryCanceled(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                 int64 query_id) {}
+    virtual void OnQueryCanceled(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int64 query_id) {}
   };
 
   YRQ_EXPORT static CefRefPtr<CefMessageRouterBrowserSide> Create(const CefMessageRouterConfig& config);
@@ -48,12 +46,11 @@ class CefMessageRouterBrowserSide : public CefBase {
                                         CefRefPtr<CefProcessMessage> message) = 0;
   // Engine additions: the router never handles them (answers false).
   virtual bool OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int source_process,
-                                       CefRefPtr<CefProcessMessage> message,
-                                       CefRefPtr<CefListValue> reply, bool& handled) = 0;
-  virtual bool OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process,
-                                     int request_id, bool success, CefRefPtr<CefListValue> reply) = 0;
-  virtual bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process,
-                                      int notice) = 0;
+                                       CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> reply,
+                                       bool& handled) = 0;
+  virtual bool OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id, bool success,
+                                     CefRefPtr<CefListValue> reply) = 0;
+  virtual bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) = 0;
 };
 
 class CefMessageRouterRendererSide : public CefBase {
@@ -69,10 +66,9 @@ class CefMessageRouterRendererSide : public CefBase {
                                         CefRefPtr<CefProcessMessage> message) = 0;
   // Engine additions: the router never handles them (answers false).
   virtual bool OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int source_process,
-                                       CefRefPtr<CefProcessMessage> message,
-                                       CefRefPtr<CefListValue> reply, bool& handled) = 0;
-  virtual bool OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process,
-                                     int request_id, bool success, CefRefPtr<CefListValue> reply) = 0;
-  virtual bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process,
-                                      int notice) = 0;
+                                       CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> reply,
+                                       bool& handled) = 0;
+  virtual bool OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id, bool success,
+                                     CefRefPtr<CefListValue> reply) = 0;
+  virtual bool OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) = 0;
 };

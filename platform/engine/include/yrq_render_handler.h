@@ -15,21 +15,18 @@ class CefRenderHandler : public CefBase {
   virtual bool GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) { return false; }
   // The view size in pixels; false leaves the view empty.
   virtual bool GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) = 0;
-  virtual bool GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY, int& screenX,
-                              int& screenY) {
+  virtual bool GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY, int& screenX, int& screenY) {
     return false;
   }
-  virtual bool GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& screen_info) {
-    return false;
-  }
+  virtual bool GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& screen_info) { return false; }
   virtual void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {}
   virtual void OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) {}
   // buffer: width*height*4 bytes of premultiplied BGRA, top-down rows; valid only
   // during the call.
-  virtual void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type,
-                       const RectList& dirtyRects, const void* buffer, int width, int height) = 0;
-  virtual void OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor,
-                              CursorType type, const CefCursorInfo& custom_cursor_info) {}
+  virtual void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type, const RectList& dirtyRects,
+                       const void* buffer, int width, int height) = 0;
+  virtual void OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor, CursorType type,
+                              const CefCursorInfo& custom_cursor_info) {}
   // false: the drag is cancelled.
   virtual bool StartDragging(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> drag_data,
                              DragOperationsMask allowed_ops, int x, int y) {

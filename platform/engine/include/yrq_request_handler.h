@@ -34,8 +34,8 @@ class CefRequestHandler : public CefBase {
   typedef cef_termination_status_t TerminationStatus;
 
   // UI thread. true cancels the navigation; the page stays where it was.
-  virtual bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                              CefRefPtr<CefRequest> request, bool is_redirect) {
+  virtual bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+                              bool is_redirect) {
     return false;
   }
   // IO thread. true cancels the request. The request may be changed.
@@ -44,38 +44,35 @@ class CefRequestHandler : public CefBase {
     return false;
   }
   // IO thread, before the registered scheme handlers. Empty: go on as usual.
-  virtual CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
-                                                           CefRefPtr<CefFrame> frame,
+  virtual CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                                            CefRefPtr<CefRequest> request) {
     return nullptr;
   }
   // IO thread; new_url may be changed.
-  virtual void OnResourceRedirect(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                  const CefString& old_url, CefString& new_url) {}
+  virtual void OnResourceRedirect(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& old_url,
+                                  CefString& new_url) {}
   // IO thread. true: the client answers through the callback.
-  virtual bool GetAuthCredentials(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                  bool isProxy, const CefString& host, int port,
-                                  const CefString& realm, const CefString& scheme,
+  virtual bool GetAuthCredentials(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, bool isProxy,
+                                  const CefString& host, int port, const CefString& realm, const CefString& scheme,
                                   CefRefPtr<CefAuthCallback> callback) {
     return false;
   }
   // IO thread. true: the client answers through the callback; false: denied.
-  virtual bool OnQuotaRequest(CefRefPtr<CefBrowser> browser, const CefString& origin_url,
-                              int64 new_size, CefRefPtr<CefQuotaCallback> callback) {
+  virtual bool OnQuotaRequest(CefRefPtr<CefBrowser> browser, const CefString& origin_url, int64 new_size,
+                              CefRefPtr<CefQuotaCallback> callback) {
     return false;
   }
   // UI thread: an address of a scheme nobody serves. Set allow_os_execution to let
   // the system open it.
-  virtual void OnProtocolExecution(CefRefPtr<CefBrowser> browser, const CefString& url,
-                                   bool& allow_os_execution) {}
+  virtual void OnProtocolExecution(CefRefPtr<CefBrowser> browser, const CefString& url, bool& allow_os_execution) {}
   // UI thread. false cancels the request with the certificate error.
   virtual bool OnCertificateError(cef_errorcode_t cert_error, const CefString& request_url,
                                   CefRefPtr<CefAllowCertificateErrorCallback> callback) {
     return false;
   }
   // File thread. true blocks the plug-in.
-  virtual bool OnBeforePluginLoad(CefRefPtr<CefBrowser> browser, const CefString& url,
-                                  const CefString& policy_url, CefRefPtr<CefWebPluginInfo> info) {
+  virtual bool OnBeforePluginLoad(CefRefPtr<CefBrowser> browser, const CefString& url, const CefString& policy_url,
+                                  CefRefPtr<CefWebPluginInfo> info) {
     return false;
   }
   virtual void OnPluginCrashed(CefRefPtr<CefBrowser> browser, const CefString& plugin_path) {}

@@ -15,12 +15,10 @@ class CefResourceHandler : public CefBase {
   // Cancel()); false: the request is cancelled.
   virtual bool ProcessRequest(CefRefPtr<CefRequest> request, CefRefPtr<CefCallback> callback) = 0;
   // response_length: -1 when unknown. A non-empty redirectUrl redirects.
-  virtual void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& response_length,
-                                  CefString& redirectUrl) = 0;
+  virtual void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& response_length, CefString& redirectUrl) = 0;
   // true with bytes_read > 0: data; true with bytes_read 0: call callback->Continue()
   // when more data is there; false: complete.
-  virtual bool ReadResponse(void* data_out, int bytes_to_read, int& bytes_read,
-                            CefRefPtr<CefCallback> callback) = 0;
+  virtual bool ReadResponse(void* data_out, int bytes_to_read, int& bytes_read, CefRefPtr<CefCallback> callback) = 0;
   virtual bool CanGetCookie(const CefCookie& cookie) { return true; }
   virtual bool CanSetCookie(const CefCookie& cookie) { return true; }
   virtual void Cancel() = 0;
@@ -29,10 +27,8 @@ class CefResourceHandler : public CefBase {
 class CefSchemeHandlerFactory : public CefBase {
  public:
   // IO thread. browser and frame are empty for requests that come from no browser.
-  virtual CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser,
-                                               CefRefPtr<CefFrame> frame,
-                                               const CefString& scheme_name,
-                                               CefRefPtr<CefRequest> request) = 0;
+  virtual CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                               const CefString& scheme_name, CefRefPtr<CefRequest> request) = 0;
 };
 
 // Given to CefApp::OnRegisterCustomSchemes in every process.
@@ -44,7 +40,6 @@ class CefSchemeRegistrar : public CefBase {
 
 // Any thread. An empty domain matches every host; standard schemes only use the
 // domain. A null factory removes the registration.
-YRQ_EXPORT bool CefRegisterSchemeHandlerFactory(const CefString& scheme_name,
-                                                const CefString& domain_name,
+YRQ_EXPORT bool CefRegisterSchemeHandlerFactory(const CefString& scheme_name, const CefString& domain_name,
                                                 CefRefPtr<CefSchemeHandlerFactory> factory);
 YRQ_EXPORT bool CefClearSchemeHandlerFactories();

@@ -37,10 +37,8 @@ class YRQ_EXPORT CefStreamResourceHandler : public CefResourceHandler {
   ~CefStreamResourceHandler() override;
 
   bool ProcessRequest(CefRefPtr<CefRequest> request, CefRefPtr<CefCallback> callback) override;
-  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& response_length,
-                          CefString& redirectUrl) override;
-  bool ReadResponse(void* data_out, int bytes_to_read, int& bytes_read,
-                    CefRefPtr<CefCallback> callback) override;
+  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& response_length, CefString& redirectUrl) override;
+  bool ReadResponse(void* data_out, int bytes_to_read, int& bytes_read, CefRefPtr<CefCallback> callback) override;
   void Cancel() override;
 
   void AddRef() const override;

@@ -19,12 +19,30 @@ class CefString {
   CefString(const std::string& s) : str_(Utf8ToWide(s.data(), s.size())) {}
   CefString(const char* s) : str_(s ? Utf8ToWide(s, std::strlen(s)) : std::wstring()) {}
 
-  CefString& operator=(const CefString& s) { str_ = s.str_; return *this; }
-  CefString& operator=(CefString&& s) noexcept { str_ = std::move(s.str_); return *this; }
-  CefString& operator=(const std::wstring& s) { str_ = s; return *this; }
-  CefString& operator=(const wchar_t* s) { str_ = s ? s : L""; return *this; }
-  CefString& operator=(const std::string& s) { str_ = Utf8ToWide(s.data(), s.size()); return *this; }
-  CefString& operator=(const char* s) { str_ = s ? Utf8ToWide(s, std::strlen(s)) : std::wstring(); return *this; }
+  CefString& operator=(const CefString& s) {
+    str_ = s.str_;
+    return *this;
+  }
+  CefString& operator=(CefString&& s) noexcept {
+    str_ = std::move(s.str_);
+    return *this;
+  }
+  CefString& operator=(const std::wstring& s) {
+    str_ = s;
+    return *this;
+  }
+  CefString& operator=(const wchar_t* s) {
+    str_ = s ? s : L"";
+    return *this;
+  }
+  CefString& operator=(const std::string& s) {
+    str_ = Utf8ToWide(s.data(), s.size());
+    return *this;
+  }
+  CefString& operator=(const char* s) {
+    str_ = s ? Utf8ToWide(s, std::strlen(s)) : std::wstring();
+    return *this;
+  }
 
   // UTF-8 output.
   std::string ToString() const { return WideToUtf8(str_.data(), str_.size()); }
@@ -32,9 +50,19 @@ class CefString {
   operator std::string() const { return ToString(); }
   operator std::wstring() const { return str_; }
 
-  bool FromString(const std::string& s) { str_ = Utf8ToWide(s.data(), s.size()); return true; }
-  bool FromWString(const std::wstring& s) { str_ = s; return true; }
-  bool FromASCII(const char* s) { str_.clear(); for (; s && *s; ++s) str_.push_back(static_cast<unsigned char>(*s)); return true; }
+  bool FromString(const std::string& s) {
+    str_ = Utf8ToWide(s.data(), s.size());
+    return true;
+  }
+  bool FromWString(const std::wstring& s) {
+    str_ = s;
+    return true;
+  }
+  bool FromASCII(const char* s) {
+    str_.clear();
+    for (; s && *s; ++s) str_.push_back(static_cast<unsigned char>(*s));
+    return true;
+  }
 
   const wchar_t* c_str() const { return str_.c_str(); }
   size_t length() const { return str_.length(); }
@@ -60,19 +88,41 @@ class CefString {
       unsigned char c = static_cast<unsigned char>(s[i]);
       uint32_t cp;
       size_t extra;
-      if (c < 0x80) { cp = c; extra = 0; }
-      else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-      else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-      else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-      else { out.push_back(0xFFFD); ++i; continue; }
-      if (extra > 0 && i + extra >= n) { out.push_back(0xFFFD); break; }
+      if (c < 0x80) {
+        cp = c;
+        extra = 0;
+      } else if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        extra = 1;
+      } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        extra = 2;
+      } else if ((c & 0xF8) == 0xF0) {
+        cp = c & 0x07;
+        extra = 3;
+      } else {
+        out.push_back(0xFFFD);
+        ++i;
+        continue;
+      }
+      if (extra > 0 && i + extra >= n) {
+        out.push_back(0xFFFD);
+        break;
+      }
       bool ok = true;
       for (size_t k = 1; k <= extra; ++k) {
         unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) { ok = false; break; }
+        if ((cc & 0xC0) != 0x80) {
+          ok = false;
+          break;
+        }
         cp = (cp << 6) | (cc & 0x3F);
       }
-      if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+      if (!ok) {
+        out.push_back(0xFFFD);
+        ++i;
+        continue;
+      }
       i += extra + 1;
       if (cp >= 0x10000 && cp <= 0x10FFFF) {
         cp -= 0x10000;
@@ -103,10 +153,21 @@ class CefString {
       } else if (cp >= 0xD800 && cp <= 0xDFFF) {
         cp = 0xFFFD;
       }
-      if (cp < 0x80) out.push_back(static_cast<char>(cp));
-      else if (cp < 0x800) { out.push_back(static_cast<char>(0xC0 | (cp >> 6))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
-      else if (cp < 0x10000) { out.push_back(static_cast<char>(0xE0 | (cp >> 12))); out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
-      else { out.push_back(static_cast<char>(0xF0 | (cp >> 18))); out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F))); out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
+      if (cp < 0x80)
+        out.push_back(static_cast<char>(cp));
+      else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      }
     }
     return out;
   }

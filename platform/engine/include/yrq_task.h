@@ -49,9 +49,7 @@ class CefClosureTask : public CefTask {
   IMPLEMENT_REFCOUNTING(CefClosureTask);
 };
 
-inline CefRefPtr<CefTask> CefCreateClosureTask(std::function<void()> fn) {
-  return new CefClosureTask(std::move(fn));
-}
+inline CefRefPtr<CefTask> CefCreateClosureTask(std::function<void()> fn) { return new CefClosureTask(std::move(fn)); }
 
 namespace yrq_detail {
 template <class T, bool IsRef = std::is_base_of<CefBase, T>::value>
@@ -73,16 +71,13 @@ template <class T, class Method, class... Args>
 CefRefPtr<CefTask> NewCefRunnableMethod(T* obj, Method method, Args... args) {
   yrq_detail::ObjectHolder<T> holder(obj);
   auto bound = std::make_tuple(args...);
-  return CefCreateClosureTask([holder, method, bound]() mutable {
-    std::apply([&](auto&... a) { (holder.get()->*method)(a...); }, bound);
-  });
+  return CefCreateClosureTask(
+      [holder, method, bound]() mutable { std::apply([&](auto&... a) { (holder.get()->*method)(a...); }, bound); });
 }
 
 // A task calling fn(args...).
 template <class Fn, class... Args>
 CefRefPtr<CefTask> NewCefRunnableFunction(Fn fn, Args... args) {
   auto bound = std::make_tuple(args...);
-  return CefCreateClosureTask([fn, bound]() mutable {
-    std::apply([&](auto&... a) { fn(a...); }, bound);
-  });
+  return CefCreateClosureTask([fn, bound]() mutable { std::apply([&](auto&... a) { fn(a...); }, bound); });
 }

@@ -54,8 +54,7 @@ YRQ_EXPORT bool YrqTestCrashPlugin(int browser_id, const std::string& plugin_pat
 // allowed operations `mask` (cef_drag_operations_mask_t): OnDragEnter of the client's
 // drag handler. Gives the operations the browser takes (0: the client cancelled),
 // -1 for an unknown browser or off the UI thread.
-YRQ_EXPORT int YrqTestDragEnter(int browser_id, const std::string& link_url, const std::string& file_path,
-                                int mask);
+YRQ_EXPORT int YrqTestDragEnter(int browser_id, const std::string& link_url, const std::string& file_path, int mask);
 
 // UI thread: a popup widget of a windowless browser opens at `rect` (view
 // coordinates: OnPopupShow(true), then OnPopupSize) or closes (OnPopupShow(false)).

@@ -408,7 +408,12 @@ struct CefRect {
   int x, y, width, height;
   CefRect() : x(0), y(0), width(0), height(0) {}
   CefRect(int x_, int y_, int w, int h) : x(x_), y(y_), width(w), height(h) {}
-  void Set(int x_, int y_, int w, int h) { x = x_; y = y_; width = w; height = h; }
+  void Set(int x_, int y_, int w, int h) {
+    x = x_;
+    y = y_;
+    width = w;
+    height = h;
+  }
   bool IsEmpty() const { return width <= 0 || height <= 0; }
   bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
   bool operator==(const CefRect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }

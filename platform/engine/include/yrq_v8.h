@@ -18,17 +18,16 @@ typedef std::vector<CefRefPtr<CefV8Value> > CefV8ValueList;
 class CefV8Handler : public CefBase {
  public:
   // true when handled: retval (may stay empty for undefined) or exception set.
-  virtual bool Execute(const CefString& name, CefRefPtr<CefV8Value> object,
-                       const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
-                       CefString& exception) = 0;
+  virtual bool Execute(const CefString& name, CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments,
+                       CefRefPtr<CefV8Value>& retval, CefString& exception) = 0;
 };
 
 class CefV8Accessor : public CefBase {
  public:
-  virtual bool Get(const CefString& name, const CefRefPtr<CefV8Value> object,
-                   CefRefPtr<CefV8Value>& retval, CefString& exception) = 0;
-  virtual bool Set(const CefString& name, const CefRefPtr<CefV8Value> object,
-                   const CefRefPtr<CefV8Value> value, CefString& exception) = 0;
+  virtual bool Get(const CefString& name, const CefRefPtr<CefV8Value> object, CefRefPtr<CefV8Value>& retval,
+                   CefString& exception) = 0;
+  virtual bool Set(const CefString& name, const CefRefPtr<CefV8Value> object, const CefRefPtr<CefV8Value> value,
+                   CefString& exception) = 0;
 };
 
 class CefV8Exception : public CefBase {
@@ -57,13 +56,11 @@ class CefV8Context : public CefBase {
   virtual bool Enter() = 0;
   virtual bool Exit() = 0;
   virtual bool IsSame(CefRefPtr<CefV8Context> that) = 0;
-  virtual bool Eval(const CefString& code, CefRefPtr<CefV8Value>& retval,
-                    CefRefPtr<CefV8Exception>& exception) = 0;
+  virtual bool Eval(const CefString& code, CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) = 0;
   // Engine addition: calls the global function `name` with (text1, text2, text3,
   // flag). false when a text is empty, the function is missing or it threw.
-  virtual bool CallGlobalFunction(const CefString& name, const CefString& text1,
-                                  const CefString& text2, const CefString& text3, bool flag,
-                                  CefRefPtr<CefV8Value>& retval,
+  virtual bool CallGlobalFunction(const CefString& name, const CefString& text1, const CefString& text2,
+                                  const CefString& text3, bool flag, CefRefPtr<CefV8Value>& retval,
                                   CefRefPtr<CefV8Exception>& exception) = 0;
 };
 
@@ -84,8 +81,7 @@ class CefV8Value : public CefBase {
   // SetValue(key, access control, attribute).
   YRQ_EXPORT static CefRefPtr<CefV8Value> CreateObject(CefRefPtr<CefV8Accessor> accessor);
   YRQ_EXPORT static CefRefPtr<CefV8Value> CreateArray(int length);
-  YRQ_EXPORT static CefRefPtr<CefV8Value> CreateFunction(const CefString& name,
-                                                         CefRefPtr<CefV8Handler> handler);
+  YRQ_EXPORT static CefRefPtr<CefV8Value> CreateFunction(const CefString& name, CefRefPtr<CefV8Handler> handler);
 
   virtual bool IsValid() = 0;
   virtual bool IsUndefined() = 0;
@@ -121,8 +117,7 @@ class CefV8Value : public CefBase {
   virtual bool DeleteValue(int index) = 0;
   virtual CefRefPtr<CefV8Value> GetValue(const CefString& key) = 0;
   virtual CefRefPtr<CefV8Value> GetValue(int index) = 0;
-  virtual bool SetValue(const CefString& key, CefRefPtr<CefV8Value> value,
-                        PropertyAttribute attribute) = 0;
+  virtual bool SetValue(const CefString& key, CefRefPtr<CefV8Value> value, PropertyAttribute attribute) = 0;
   virtual bool SetValue(int index, CefRefPtr<CefV8Value> value) = 0;
   // Declares a property served by the object's accessor.
   virtual bool SetValue(const CefString& key, AccessControl settings, PropertyAttribute attribute) = 0;
@@ -137,8 +132,7 @@ class CefV8Value : public CefBase {
   virtual CefRefPtr<CefV8Handler> GetFunctionHandler() = 0;
   // Runs in the current context; gives an undefined value (not empty) when the
   // function returns nothing and empty when it threw.
-  virtual CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object,
-                                                const CefV8ValueList& arguments) = 0;
+  virtual CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments) = 0;
   virtual CefRefPtr<CefV8Value> ExecuteFunctionWithContext(CefRefPtr<CefV8Context> context,
                                                            CefRefPtr<CefV8Value> object,
                                                            const CefV8ValueList& arguments) = 0;

@@ -182,8 +182,8 @@ void Document::LoadResources() {
 
 void Document::RunScriptElement(Node* script) {
   std::wstring type = Lower(script->GetAttribute(L"type"));
-  if (!type.empty() && type != L"text/javascript" && type != L"application/javascript" &&
-      type != L"module" && type != L"text/ecmascript") {
+  if (!type.empty() && type != L"text/javascript" && type != L"application/javascript" && type != L"module" &&
+      type != L"text/ecmascript") {
     return;
   }
   if (script->HasAttribute(L"src")) {
@@ -341,16 +341,17 @@ std::wstring Document::CursorAt(int x, int y) {
 // ---- input ----
 
 std::string Document::MouseInit(const Hit& hit, int button, int detail, int modifiers, int related) const {
-  int buttons = (modifiers & kLeftMouse ? 1 : 0) | (modifiers & kRightMouse ? 2 : 0) | (modifiers & kMiddleMouse ? 4 : 0);
+  int buttons =
+      (modifiers & kLeftMouse ? 1 : 0) | (modifiers & kRightMouse ? 2 : 0) | (modifiers & kMiddleMouse ? 4 : 0);
   char buf[400];
   snprintf(buf, sizeof buf,
            "{\"clientX\":%d,\"clientY\":%d,\"pageX\":%d,\"pageY\":%d,\"screenX\":%d,\"screenY\":%d,"
            "\"offsetX\":%d,\"offsetY\":%d,\"button\":%d,\"buttons\":%d,\"detail\":%d,\"shiftKey\":%s,"
            "\"ctrlKey\":%s,\"altKey\":%s,\"relatedTarget\":%s}",
            hit.x, hit.y, hit.x, hit.y, hit.x, hit.y, hit.node ? hit.x - hit.node->box.x : 0,
-           hit.node ? hit.y - hit.node->box.y : 0, button, buttons, detail,
-           modifiers & kShift ? "true" : "false", modifiers & kControl ? "true" : "false",
-           modifiers & kAlt ? "true" : "false", related >= 0 ? std::to_string(related).c_str() : "null");
+           hit.node ? hit.y - hit.node->box.y : 0, button, buttons, detail, modifiers & kShift ? "true" : "false",
+           modifiers & kControl ? "true" : "false", modifiers & kAlt ? "true" : "false",
+           related >= 0 ? std::to_string(related).c_str() : "null");
   return buf;
 }
 
@@ -400,8 +401,8 @@ bool Document::MouseClick(int x, int y, MouseButton button, bool up, int click_c
   Document* doc = hit.document;
   if (!up) {
     pressed_ = hit.node;
-    bool go_on = doc->script().DispatchEvent(hit.node->id(), "mousedown",
-                                             MouseInit(hit, b, click_count, modifiers, -1));
+    bool go_on =
+        doc->script().DispatchEvent(hit.node->id(), "mousedown", MouseInit(hit, b, click_count, modifiers, -1));
     if (go_on && button == MouseButton::Left) {
       Node* f = hit.node;
       while (f && !f->IsFocusable()) f = f->parent();
@@ -466,10 +467,11 @@ bool Document::Key(KeyKind kind, int key_code, wchar_t character, int modifiers)
   char buf[240];
   const char* mods_fmt = "\"shiftKey\":%s,\"ctrlKey\":%s,\"altKey\":%s";
   char mods[96];
-  snprintf(mods, sizeof mods, mods_fmt, modifiers & kShift ? "true" : "false",
-           modifiers & kControl ? "true" : "false", modifiers & kAlt ? "true" : "false");
+  snprintf(mods, sizeof mods, mods_fmt, modifiers & kShift ? "true" : "false", modifiers & kControl ? "true" : "false",
+           modifiers & kAlt ? "true" : "false");
   if (kind == KeyKind::Char) {
-    snprintf(buf, sizeof buf, "{\"charCode\":%d,\"keyCode\":%d,\"which\":%d,%s}", character, character, character, mods);
+    snprintf(buf, sizeof buf, "{\"charCode\":%d,\"keyCode\":%d,\"which\":%d,%s}", character, character, character,
+             mods);
     bool go_on = doc->script().DispatchEvent(target->id(), "keypress", buf);
     if (go_on && target->IsEditable() && (character >= 32 || (character == 13 && !target->Is(L"input")))) {
       wchar_t ch = character == 13 ? L'\n' : character;
@@ -561,7 +563,8 @@ void Document::RunTimers() {
   }
   std::sort(due.begin(), due.end(), [this](int a, int b) {
     auto find = [this](int id) {
-      for (const Timer& t : timers_) if (t.id == id) return t.due;
+      for (const Timer& t : timers_)
+        if (t.id == id) return t.due;
       return 0u;
     };
     int32_t d = static_cast<int32_t>(find(a) - find(b));

@@ -84,8 +84,8 @@ bool Node::IsEditable() const {
   if (tag_ == L"input") {
     std::wstring type = GetAttribute(L"type");
     for (auto& c : type) c = static_cast<wchar_t>(towlower(c));
-    return type.empty() || type == L"text" || type == L"password" || type == L"search" ||
-           type == L"email" || type == L"url" || type == L"number" || type == L"tel";
+    return type.empty() || type == L"text" || type == L"password" || type == L"search" || type == L"email" ||
+           type == L"url" || type == L"number" || type == L"tel";
   }
   for (const Node* n = this; n; n = n->parent_) {
     if (n->HasAttribute(L"contenteditable")) {

@@ -8,9 +8,7 @@ namespace page {
 
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
-  bool Contains(int px, int py) const {
-    return px >= x && py >= y && px < x + width && py < y + height;
-  }
+  bool Contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
   bool IsEmpty() const { return width <= 0 || height <= 0; }
 };
 

@@ -7,8 +7,8 @@ namespace yrq {
 namespace page {
 namespace {
 
-const wchar_t* const kVoid[] = {L"area", L"base", L"br", L"col", L"embed", L"hr", L"img", L"input",
-                                L"link", L"meta", L"param", L"source", L"track", L"wbr"};
+const wchar_t* const kVoid[] = {L"area",  L"base", L"br",   L"col",   L"embed",  L"hr",    L"img",
+                                L"input", L"link", L"meta", L"param", L"source", L"track", L"wbr"};
 const wchar_t* const kRawText[] = {L"script", L"style", L"textarea", L"title"};
 const wchar_t* const kHeadOnly[] = {L"title", L"meta", L"link", L"style", L"script", L"base"};
 
@@ -112,9 +112,7 @@ class TreeBuilder {
     Text(text);
   }
 
-  void Finish() {
-    Body();
-  }
+  void Finish() { Body(); }
 
  private:
   size_t ReadTag(const std::wstring& s, size_t i, Tag* tag) {
@@ -248,8 +246,10 @@ class TreeBuilder {
     }
     Node* added = parent->AppendChild(std::move(n));
     if (!In(tag.name, kVoid) && !(tag.self_closing && !In(tag.name, kRawText))) {
-      if (parent == head_) head_open_ = added;
-      else stack_.push_back(added);
+      if (parent == head_)
+        head_open_ = added;
+      else
+        stack_.push_back(added);
     }
   }
 
@@ -286,8 +286,8 @@ std::wstring DecodeEntities(const std::wstring& t) {
   static const struct {
     const wchar_t* name;
     wchar_t ch;
-  } kNamed[] = {{L"amp", L'&'}, {L"lt", L'<'}, {L"gt", L'>'}, {L"quot", L'"'}, {L"apos", L'\''},
-                {L"nbsp", 0xA0}, {L"copy", 0xA9}};
+  } kNamed[] = {{L"amp", L'&'},   {L"lt", L'<'},   {L"gt", L'>'},  {L"quot", L'"'},
+                {L"apos", L'\''}, {L"nbsp", 0xA0}, {L"copy", 0xA9}};
   std::wstring out;
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i] != L'&') {
@@ -304,8 +304,10 @@ std::wstring DecodeEntities(const std::wstring& t) {
     if (!ent.empty() && ent[0] == L'#') {
       unsigned long code = 0;
       wchar_t* end = nullptr;
-      if (ent.size() > 1 && (ent[1] == L'x' || ent[1] == L'X')) code = wcstoul(ent.c_str() + 2, &end, 16);
-      else code = wcstoul(ent.c_str() + 1, &end, 10);
+      if (ent.size() > 1 && (ent[1] == L'x' || ent[1] == L'X'))
+        code = wcstoul(ent.c_str() + 2, &end, 16);
+      else
+        code = wcstoul(ent.c_str() + 1, &end, 10);
       if (end && *end == 0 && code > 0 && code <= 0x10FFFF) {
         AppendCodePoint(&out, code);
         done = true;
@@ -318,8 +320,10 @@ std::wstring DecodeEntities(const std::wstring& t) {
         }
       }
     }
-    if (done) i = semi;
-    else out += t[i];
+    if (done)
+      i = semi;
+    else
+      out += t[i];
   }
   return out;
 }

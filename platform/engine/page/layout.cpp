@@ -60,8 +60,7 @@ void MarkHidden(Node* n) {
 
 class Layouter {
  public:
-  Layouter(const std::vector<const StyleSheet*>& sheets, int vw, int vh)
-      : sheets_(sheets), viewport_{0, 0, vw, vh} {}
+  Layouter(const std::vector<const StyleSheet*>& sheets, int vw, int vh) : sheets_(sheets), viewport_{0, 0, vw, vh} {}
 
   // Answers the height the node takes in its parent's flow.
   int Element(Node* n, const ComputedStyle* parent, int x, int y, int avail, const Rect& cb) {
@@ -98,7 +97,8 @@ class Layouter {
     } else if (s.display == Display::Inline || positioned) {
       width = std::min(std::max(0, avail - 2 * s.margin),
                        TextWidth(Collapse(n->TextContent()), s.font_size, s.bold) + 2 * inset);
-      if (positioned && !s.has_width && n->children().size() > 0 && !HasOnlyText(n)) width = std::max(0, avail - 2 * s.margin);
+      if (positioned && !s.has_width && n->children().size() > 0 && !HasOnlyText(n))
+        width = std::max(0, avail - 2 * s.margin);
     } else {
       width = std::max(0, avail - 2 * s.margin);
     }
@@ -132,11 +132,16 @@ class Layouter {
       }
     } else {
       int height;
-      if (s.has_height) height = s.height + 2 * inset;
-      else if (n->Is(L"textarea")) height = kTextAreaHeight + 2 * inset;
-      else if (n->Is(L"iframe")) height = AttrLength(n, L"height", kFrameHeight);
-      else if (n->Is(L"img")) height = AttrLength(n, L"height", 0);
-      else height = std::max(kInputHeight, LineHeight(s.font_size, s.bold)) + 2 * inset;
+      if (s.has_height)
+        height = s.height + 2 * inset;
+      else if (n->Is(L"textarea"))
+        height = kTextAreaHeight + 2 * inset;
+      else if (n->Is(L"iframe"))
+        height = AttrLength(n, L"height", kFrameHeight);
+      else if (n->Is(L"img"))
+        height = AttrLength(n, L"height", 0);
+      else
+        height = std::max(kInputHeight, LineHeight(s.font_size, s.bold)) + 2 * inset;
       n->box = Rect{bx, by, width, height};
       for (const auto& c : n->children()) MarkHidden(c.get());
     }

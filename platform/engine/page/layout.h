@@ -14,8 +14,8 @@ namespace page {
 // Lays out the subtree of root (the <html> element) for a viewport; fills every node's
 // style, box and lines, and answers the nodes in painting order (normal flow first,
 // then positioned boxes, each in document order).
-std::vector<Node*> LayoutDocument(Node* root, const std::vector<const StyleSheet*>& sheets,
-                                  int viewport_width, int viewport_height);
+std::vector<Node*> LayoutDocument(Node* root, const std::vector<const StyleSheet*>& sheets, int viewport_width,
+                                  int viewport_height);
 
 // Paints the nodes in order, offset by the origin; iframe boxes paint their child
 // documents into themselves.

@@ -10,9 +10,9 @@
 namespace yrq {
 namespace page {
 
-uint32_t TimerClockMs();           // timeGetTime
-double WallClockMs();              // ms since 1970 as Date sees it
-double MonotonicMs();              // QueryPerformanceCounter in ms
+uint32_t TimerClockMs();  // timeGetTime
+double WallClockMs();     // ms since 1970 as Date sees it
+double MonotonicMs();     // QueryPerformanceCounter in ms
 
 }  // namespace page
 }  // namespace yrq

@@ -31,8 +31,7 @@ class PageHost {
   virtual ~PageHost() = default;
 
   virtual void OnTitleChanged(Document& doc, const std::wstring& title) {}
-  virtual void OnConsoleMessage(Document& doc, const std::wstring& message,
-                                const std::wstring& source, int line) {}
+  virtual void OnConsoleMessage(Document& doc, const std::wstring& message, const std::wstring& source, int line) {}
   virtual void OnUncaughtException(Document& doc, const ScriptError& error) {}
 
   // Sub-resources (<script src>, <link rel=stylesheet>, <img src>) and iframe pages.
@@ -54,8 +53,10 @@ class PageHost {
   virtual void OnHistory(Document& doc, int delta) {}
 
   // Answers for confirm (true = OK) and prompt (true = OK, text in *input).
-  virtual bool OnDialog(Document& doc, DialogKind kind, const std::wstring& message,
-                        const std::wstring& default_text, std::wstring* input) { return false; }
+  virtual bool OnDialog(Document& doc, DialogKind kind, const std::wstring& message, const std::wstring& default_text,
+                        std::wstring* input) {
+    return false;
+  }
 
   virtual std::wstring GetCookie(Document& doc) { return std::wstring(); }
   virtual void SetCookie(Document& doc, const std::wstring& cookie) {}

@@ -17,9 +17,15 @@ extern const char kScriptPrelude[];
 
 namespace {
 
-const char kEnvKey[] = "\xff" "env";
-const char kHooksKey[] = "\xff" "hooks";
-const char kRefsKey[] = "\xff" "refs";
+const char kEnvKey[] =
+    "\xff"
+    "env";
+const char kHooksKey[] =
+    "\xff"
+    "hooks";
+const char kRefsKey[] =
+    "\xff"
+    "refs";
 
 void Fatal(void*, const char* msg) {
   fprintf(stderr, "script engine fatal error: %s\n", msg ? msg : "");
@@ -86,10 +92,22 @@ duk_ret_t NById(duk_context* ctx) {
   PushId(ctx, Doc(ctx)->GetElementById(Arg(ctx, 0)));
   return 1;
 }
-duk_ret_t NRootId(duk_context* ctx) { PushId(ctx, Doc(ctx)->root()); return 1; }
-duk_ret_t NBodyId(duk_context* ctx) { PushId(ctx, Doc(ctx)->body()); return 1; }
-duk_ret_t NHeadId(duk_context* ctx) { PushId(ctx, Doc(ctx)->head()); return 1; }
-duk_ret_t NActiveId(duk_context* ctx) { PushId(ctx, Doc(ctx)->focused()); return 1; }
+duk_ret_t NRootId(duk_context* ctx) {
+  PushId(ctx, Doc(ctx)->root());
+  return 1;
+}
+duk_ret_t NBodyId(duk_context* ctx) {
+  PushId(ctx, Doc(ctx)->body());
+  return 1;
+}
+duk_ret_t NHeadId(duk_context* ctx) {
+  PushId(ctx, Doc(ctx)->head());
+  return 1;
+}
+duk_ret_t NActiveId(duk_context* ctx) {
+  PushId(ctx, Doc(ctx)->focused());
+  return 1;
+}
 duk_ret_t NGetAttr(duk_context* ctx) {
   Node* n = ElementArg(ctx, 0);
   std::wstring name = Arg(ctx, 1);
@@ -126,11 +144,16 @@ duk_ret_t NSetHtml(duk_context* ctx);
 std::wstring Escape(const std::wstring& s, bool attr) {
   std::wstring out;
   for (wchar_t c : s) {
-    if (c == L'&') out += L"&amp;";
-    else if (c == L'<') out += L"&lt;";
-    else if (c == L'>') out += L"&gt;";
-    else if (attr && c == L'"') out += L"&quot;";
-    else out += c;
+    if (c == L'&')
+      out += L"&amp;";
+    else if (c == L'<')
+      out += L"&lt;";
+    else if (c == L'>')
+      out += L"&gt;";
+    else if (attr && c == L'"')
+      out += L"&quot;";
+    else
+      out += c;
   }
   return out;
 }
@@ -244,8 +267,14 @@ duk_ret_t NElementAt(duk_context* ctx) {
 }
 
 // ---- document and window ----
-duk_ret_t NTitle(duk_context* ctx) { PushW(ctx, Doc(ctx)->title()); return 1; }
-duk_ret_t NSetTitle(duk_context* ctx) { Doc(ctx)->SetTitle(Arg(ctx, 0)); return 0; }
+duk_ret_t NTitle(duk_context* ctx) {
+  PushW(ctx, Doc(ctx)->title());
+  return 1;
+}
+duk_ret_t NSetTitle(duk_context* ctx) {
+  Doc(ctx)->SetTitle(Arg(ctx, 0));
+  return 0;
+}
 duk_ret_t NCookie(duk_context* ctx) {
   Document* d = Doc(ctx);
   PushW(ctx, d->host() ? d->host()->GetCookie(*d) : L"");
@@ -256,8 +285,14 @@ duk_ret_t NSetCookie(duk_context* ctx) {
   if (d->host()) d->host()->SetCookie(*d, Arg(ctx, 0));
   return 0;
 }
-duk_ret_t NUrl(duk_context* ctx) { PushW(ctx, Doc(ctx)->url()); return 1; }
-duk_ret_t NFrameName(duk_context* ctx) { PushW(ctx, Doc(ctx)->frame_name()); return 1; }
+duk_ret_t NUrl(duk_context* ctx) {
+  PushW(ctx, Doc(ctx)->url());
+  return 1;
+}
+duk_ret_t NFrameName(duk_context* ctx) {
+  PushW(ctx, Doc(ctx)->frame_name());
+  return 1;
+}
 duk_ret_t NReadyState(duk_context* ctx) {
   duk_push_string(ctx, Doc(ctx)->loaded() ? "complete" : "loading");
   return 1;
@@ -277,7 +312,10 @@ duk_ret_t NHistory(duk_context* ctx) {
   if (d->host()) d->host()->OnHistory(*d, duk_to_int(ctx, 0));
   return 0;
 }
-duk_ret_t NHistoryLength(duk_context* ctx) { duk_push_int(ctx, 1); return 1; }
+duk_ret_t NHistoryLength(duk_context* ctx) {
+  duk_push_int(ctx, 1);
+  return 1;
+}
 duk_ret_t NOpen(duk_context* ctx) {
   Document* d = Doc(ctx);
   if (d->host()) d->host()->OnOpenPopup(*d, Arg(ctx, 0), Arg(ctx, 1), Arg(ctx, 2));
@@ -408,8 +446,10 @@ duk_ret_t NSetHtml(duk_context* ctx) {
 duk_ret_t CreateNode(duk_context* ctx, Node::Kind kind) {
   Document* d = Doc(ctx);
   auto n = d->MakeNode(kind);
-  if (kind == Node::Kind::Element) n->set_tag(Arg(ctx, 0));
-  else n->set_text(Arg(ctx, 0));
+  if (kind == Node::Kind::Element)
+    n->set_tag(Arg(ctx, 0));
+  else
+    n->set_text(Arg(ctx, 0));
   PushId(ctx, d->AddDetached(std::move(n)));
   return 1;
 }
@@ -430,9 +470,7 @@ duk_ret_t Insert(duk_context* ctx, Node* parent, Node* child, Node* before) {
   return 0;
 }
 duk_ret_t NAppend(duk_context* ctx) { return Insert(ctx, NodeArg(ctx, 0), NodeArg(ctx, 1), nullptr); }
-duk_ret_t NInsertBefore(duk_context* ctx) {
-  return Insert(ctx, NodeArg(ctx, 0), NodeArg(ctx, 1), NodeArg(ctx, 2));
-}
+duk_ret_t NInsertBefore(duk_context* ctx) { return Insert(ctx, NodeArg(ctx, 0), NodeArg(ctx, 1), NodeArg(ctx, 2)); }
 duk_ret_t NRemove(duk_context* ctx) {
   Node* parent = NodeArg(ctx, 0);
   Node* child = NodeArg(ctx, 1);
@@ -447,23 +485,56 @@ duk_ret_t NRemove(duk_context* ctx) {
 }
 
 const NativeDef kNatives[] = {
-    {"tag", NTag, 1},           {"parent", NParent, 1},         {"children", NChildren, 2},
-    {"descendants", NDescendants, 1}, {"byId", NById, 1},       {"rootId", NRootId, 0},
-    {"bodyId", NBodyId, 0},     {"headId", NHeadId, 0},         {"activeId", NActiveId, 0},
-    {"getAttr", NGetAttr, 2},   {"setAttr", NSetAttr, 3},       {"removeAttr", NRemoveAttr, 2},
-    {"text", NText, 1},         {"setText", NSetText, 2},       {"html", NHtml, 1},
-    {"setHtml", NSetHtml, 2},   {"value", NValue, 1},           {"setValue", NSetValue, 2},
-    {"style", NStyle, 2},       {"setStyle", NSetStyle, 3},     {"focus", NFocus, 1},
-    {"blur", NBlur, 1},         {"hasFocus", NHasFocus, 0},     {"create", NCreate, 1},
-    {"createText", NCreateText, 1}, {"append", NAppend, 2},     {"remove", NRemove, 2},
-    {"insertBefore", NInsertBefore, 3}, {"rect", NRect, 1},     {"elementAt", NElementAt, 2},
-    {"title", NTitle, 0},       {"setTitle", NSetTitle, 1},     {"cookie", NCookie, 0},
-    {"setCookie", NSetCookie, 1}, {"url", NUrl, 0},             {"frameName", NFrameName, 0},
-    {"readyState", NReadyState, 0}, {"navigate", NNavigate, 1}, {"reload", NReload, 0},
-    {"history", NHistory, 1},   {"historyLength", NHistoryLength, 0}, {"open", NOpen, 3},
-    {"close", NClose, 0},       {"dialog", NDialog, 3},         {"addTimer", NAddTimer, 2},
-    {"clearTimer", NClearTimer, 1}, {"perfNow", NPerfNow, 0},   {"viewport", NViewport, 0},
-    {"screen", NScreen, 0},     {"reportError", NReportError, 1},
+    {"tag", NTag, 1},
+    {"parent", NParent, 1},
+    {"children", NChildren, 2},
+    {"descendants", NDescendants, 1},
+    {"byId", NById, 1},
+    {"rootId", NRootId, 0},
+    {"bodyId", NBodyId, 0},
+    {"headId", NHeadId, 0},
+    {"activeId", NActiveId, 0},
+    {"getAttr", NGetAttr, 2},
+    {"setAttr", NSetAttr, 3},
+    {"removeAttr", NRemoveAttr, 2},
+    {"text", NText, 1},
+    {"setText", NSetText, 2},
+    {"html", NHtml, 1},
+    {"setHtml", NSetHtml, 2},
+    {"value", NValue, 1},
+    {"setValue", NSetValue, 2},
+    {"style", NStyle, 2},
+    {"setStyle", NSetStyle, 3},
+    {"focus", NFocus, 1},
+    {"blur", NBlur, 1},
+    {"hasFocus", NHasFocus, 0},
+    {"create", NCreate, 1},
+    {"createText", NCreateText, 1},
+    {"append", NAppend, 2},
+    {"remove", NRemove, 2},
+    {"insertBefore", NInsertBefore, 3},
+    {"rect", NRect, 1},
+    {"elementAt", NElementAt, 2},
+    {"title", NTitle, 0},
+    {"setTitle", NSetTitle, 1},
+    {"cookie", NCookie, 0},
+    {"setCookie", NSetCookie, 1},
+    {"url", NUrl, 0},
+    {"frameName", NFrameName, 0},
+    {"readyState", NReadyState, 0},
+    {"navigate", NNavigate, 1},
+    {"reload", NReload, 0},
+    {"history", NHistory, 1},
+    {"historyLength", NHistoryLength, 0},
+    {"open", NOpen, 3},
+    {"close", NClose, 0},
+    {"dialog", NDialog, 3},
+    {"addTimer", NAddTimer, 2},
+    {"clearTimer", NClearTimer, 1},
+    {"perfNow", NPerfNow, 0},
+    {"viewport", NViewport, 0},
+    {"screen", NScreen, 0},
+    {"reportError", NReportError, 1},
 };
 }  // namespace
 

@@ -31,8 +31,7 @@ class ScriptEnv {
 
   // Compiles and runs code in the global scope. On success the result is left on the
   // stack when keep_result is set; on failure nothing is left and *error is filled.
-  bool Evaluate(const std::wstring& code, const std::wstring& url, int line, bool keep_result,
-                ScriptError* error);
+  bool Evaluate(const std::wstring& code, const std::wstring& url, int line, bool keep_result, ScriptError* error);
 
   // Calls the function at func_index (with this and nargs arguments above it, as for
   // duk_pcall_method); leaves the result or fills *error and leaves nothing.

@@ -45,13 +45,11 @@ struct NamedColor {
   Color color;
 };
 const NamedColor kNamedColors[] = {
-    {L"black", {0, 0, 0, 255}},       {L"white", {255, 255, 255, 255}},
-    {L"red", {255, 0, 0, 255}},       {L"green", {0, 128, 0, 255}},
-    {L"lime", {0, 255, 0, 255}},      {L"blue", {0, 0, 255, 255}},
-    {L"yellow", {255, 255, 0, 255}},  {L"gray", {128, 128, 128, 255}},
-    {L"grey", {128, 128, 128, 255}},  {L"silver", {192, 192, 192, 255}},
-    {L"navy", {0, 0, 128, 255}},      {L"orange", {255, 165, 0, 255}},
-    {L"purple", {128, 0, 128, 255}},  {L"transparent", {0, 0, 0, 0}},
+    {L"black", {0, 0, 0, 255}},        {L"white", {255, 255, 255, 255}}, {L"red", {255, 0, 0, 255}},
+    {L"green", {0, 128, 0, 255}},      {L"lime", {0, 255, 0, 255}},      {L"blue", {0, 0, 255, 255}},
+    {L"yellow", {255, 255, 0, 255}},   {L"gray", {128, 128, 128, 255}},  {L"grey", {128, 128, 128, 255}},
+    {L"silver", {192, 192, 192, 255}}, {L"navy", {0, 0, 128, 255}},      {L"orange", {255, 165, 0, 255}},
+    {L"purple", {128, 0, 128, 255}},   {L"transparent", {0, 0, 0, 0}},
 };
 
 }  // namespace
@@ -132,14 +130,21 @@ void ApplyDeclaration(ComputedStyle* s, const std::wstring& name, const std::wst
   std::wstring v = Lower(Trim(raw));
   int n = 0;
   if (name == L"display") {
-    if (v == L"none") s->display = Display::None;
-    else if (v == L"inline" || v == L"inline-block") s->display = Display::Inline;
-    else s->display = Display::Block;
+    if (v == L"none")
+      s->display = Display::None;
+    else if (v == L"inline" || v == L"inline-block")
+      s->display = Display::Inline;
+    else
+      s->display = Display::Block;
   } else if (name == L"position") {
-    if (v == L"absolute") s->position = Position::Absolute;
-    else if (v == L"fixed") s->position = Position::Fixed;
-    else if (v == L"relative") s->position = Position::Relative;
-    else s->position = Position::Static;
+    if (v == L"absolute")
+      s->position = Position::Absolute;
+    else if (v == L"fixed")
+      s->position = Position::Fixed;
+    else if (v == L"relative")
+      s->position = Position::Relative;
+    else
+      s->position = Position::Static;
   } else if (name == L"left") {
     s->has_left = ParseLength(v, &n);
     if (s->has_left) s->left = n;
@@ -167,15 +172,19 @@ void ApplyDeclaration(ComputedStyle* s, const std::wstring& name, const std::wst
       size_t sp = v.find(L' ', start);
       std::wstring word = v.substr(start, sp == std::wstring::npos ? std::wstring::npos : sp - start);
       Color c;
-      if (ParseLength(word, &n)) s->border = std::max(0, n);
-      else if (ParseColor(word, &c)) s->border_color = c;
+      if (ParseLength(word, &n))
+        s->border = std::max(0, n);
+      else if (ParseColor(word, &c))
+        s->border_color = c;
       if (sp == std::wstring::npos) break;
       start = sp + 1;
     }
   } else if (name == L"background" || name == L"background-color") {
     Color c;
-    if (ParseColor(v, &c)) s->background = c;
-    else if (v == L"none") s->background = Color{};
+    if (ParseColor(v, &c))
+      s->background = c;
+    else if (v == L"none")
+      s->background = Color{};
   } else if (name == L"color") {
     Color c;
     if (ParseColor(v, &c)) s->color = c;
@@ -215,7 +224,8 @@ void StyleSheet::Parse(const std::wstring& text) {
     size_t start = 0;
     while (start <= selectors.size()) {
       size_t comma = selectors.find(L',', start);
-      std::wstring sel = Trim(selectors.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
+      std::wstring sel =
+          Trim(selectors.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
       size_t space = sel.find_last_of(L" >");
       if (space != std::wstring::npos) sel = sel.substr(space + 1);
       if (!sel.empty()) {
@@ -231,8 +241,10 @@ void StyleSheet::Parse(const std::wstring& text) {
         bool ok = true;
         if (sel[0] != L'.' && sel[0] != L'#') {
           rule.tag = word();
-          if (rule.tag == L"*") rule.tag.clear();
-          else if (!rule.tag.empty()) rule.specificity += 1;
+          if (rule.tag == L"*")
+            rule.tag.clear();
+          else if (!rule.tag.empty())
+            rule.specificity += 1;
         }
         while (i < sel.size()) {
           wchar_t kind = sel[i++];
@@ -289,8 +301,8 @@ ComputedStyle ComputeStyle(const Node& element, const ComputedStyle* parent,
   for (const wchar_t* h : kHidden) {
     if (tag == h) s.display = Display::None;
   }
-  static const wchar_t* const kInline[] = {L"a", L"span", L"b", L"i", L"em", L"strong",
-                                           L"label", L"img", L"input", L"button", L"textarea", L"select"};
+  static const wchar_t* const kInline[] = {L"a",     L"span", L"b",     L"i",      L"em",       L"strong",
+                                           L"label", L"img",  L"input", L"button", L"textarea", L"select"};
   for (const wchar_t* h : kInline) {
     if (tag == h) s.display = Display::Inline;
   }

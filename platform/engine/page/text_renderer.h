@@ -15,7 +15,7 @@ struct Surface {
   uint32_t* pixels;  // premultiplied BGRA, top-down rows
   int width;
   int height;
-  Rect clip;         // drawing stays inside
+  Rect clip;  // drawing stays inside
 };
 
 int TextWidth(const std::wstring& text, int font_size, bool bold);

@@ -19,12 +19,18 @@ bool threadRuns(CefThreadId tid) {
   Engine& e = engine();
   std::lock_guard<std::recursive_mutex> g(e.lock);
   switch (tid) {
-    case TID_UI: return e.ui != nullptr;
-    case TID_IO: return e.io != nullptr;
-    case TID_FILE: return e.file != nullptr;
-    case TID_PROCESS_LAUNCHER: return e.launcher != nullptr;
-    case TID_RENDERER: return e.renderer != nullptr;
-    default: return false;
+    case TID_UI:
+      return e.ui != nullptr;
+    case TID_IO:
+      return e.io != nullptr;
+    case TID_FILE:
+      return e.file != nullptr;
+    case TID_PROCESS_LAUNCHER:
+      return e.launcher != nullptr;
+    case TID_RENDERER:
+      return e.renderer != nullptr;
+    default:
+      return false;
   }
 }
 
@@ -35,12 +41,23 @@ bool postTask(CefThreadId tid, CefRefPtr<CefTask> task, int64 delay_ms) {
   {
     std::lock_guard<std::recursive_mutex> g(e.lock);
     switch (tid) {
-      case TID_UI: ui = e.ui; break;
-      case TID_IO: t = e.io; break;
-      case TID_FILE: t = e.file; break;
-      case TID_PROCESS_LAUNCHER: t = e.launcher; break;
-      case TID_RENDERER: t = e.renderer; break;
-      default: break;
+      case TID_UI:
+        ui = e.ui;
+        break;
+      case TID_IO:
+        t = e.io;
+        break;
+      case TID_FILE:
+        t = e.file;
+        break;
+      case TID_PROCESS_LAUNCHER:
+        t = e.launcher;
+        break;
+      case TID_RENDERER:
+        t = e.renderer;
+        break;
+      default:
+        break;
     }
   }
   if (ui) return ui->post(task, delay_ms);
@@ -104,8 +121,13 @@ int runPageProcess(CefRefPtr<CefCommandLine> cmd) {
   }
   std::weak_ptr<PageSide> weak = page;
   std::unique_ptr<Link> link = openPagePipeLink(
-      base, [weak](Bytes m) { if (auto p = weak.lock()) p->receive(std::move(m)); },
-      [weak]() { if (auto p = weak.lock()) p->onBroken(); });
+      base,
+      [weak](Bytes m) {
+        if (auto p = weak.lock()) p->receive(std::move(m));
+      },
+      [weak]() {
+        if (auto p = weak.lock()) p->onBroken();
+      });
   if (!link) {
     stopThread(e.renderer);
     return 1;
@@ -298,12 +320,11 @@ void CefQuitMessageLoop() {
 
 void CefSetOSModalLoop(bool) {}
 
-bool CefBrowserHost::CreateBrowser(const CefWindowInfo& info, CefRefPtr<CefClient> client,
-                                   const CefString& url, const CefBrowserSettings& settings,
-                                   CefRefPtr<CefRequestContext> context) {
-  logCall("CefBrowserHost::CreateBrowser",
-          narrow(url) + ",windowless=" + (info.windowless_rendering_enabled ? "1" : "0") +
-              ",transparent=" + (info.transparent_painting_enabled ? "1" : "0"));
+bool CefBrowserHost::CreateBrowser(const CefWindowInfo& info, CefRefPtr<CefClient> client, const CefString& url,
+                                   const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> context) {
+  logCall("CefBrowserHost::CreateBrowser", narrow(url) +
+                                               ",windowless=" + (info.windowless_rendering_enabled ? "1" : "0") +
+                                               ",transparent=" + (info.transparent_painting_enabled ? "1" : "0"));
   return createBrowser(info, client, url, settings, context, false);
 }
 

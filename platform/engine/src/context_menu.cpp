@@ -21,7 +21,10 @@ class MenuModelImpl : public CefMenuModel {
     CefRefPtr<MenuModelImpl> sub;
   };
 
-  bool Clear() override { items_.clear(); return true; }
+  bool Clear() override {
+    items_.clear();
+    return true;
+  }
   int GetCount() override { return static_cast<int>(items_.size()); }
   bool AddSeparator() override { return add({-1, MENUITEMTYPE_SEPARATOR, CefString()}); }
   bool AddItem(int id, const CefString& l) override { return add({id, MENUITEMTYPE_COMMAND, l}); }
@@ -62,14 +65,26 @@ class MenuModelImpl : public CefMenuModel {
     int i = GetIndexOf(id);
     return valid(i) ? items_[i].sub.get() : nullptr;
   }
-  bool IsVisible(int id) override { int i = GetIndexOf(id); return valid(i) && items_[i].visible; }
-  bool SetVisible(int id, bool v) override { int i = GetIndexOf(id); return valid(i) && (items_[i].visible = v, true); }
+  bool IsVisible(int id) override {
+    int i = GetIndexOf(id);
+    return valid(i) && items_[i].visible;
+  }
+  bool SetVisible(int id, bool v) override {
+    int i = GetIndexOf(id);
+    return valid(i) && (items_[i].visible = v, true);
+  }
   bool IsEnabled(int id) override { return IsEnabledAt(GetIndexOf(id)); }
   bool SetEnabled(int id, bool e) override { return SetEnabledAt(GetIndexOf(id), e); }
   bool IsEnabledAt(int i) override { return valid(i) && items_[i].enabled; }
   bool SetEnabledAt(int i, bool e) override { return valid(i) && (items_[i].enabled = e, true); }
-  bool IsChecked(int id) override { int i = GetIndexOf(id); return valid(i) && items_[i].checked; }
-  bool SetChecked(int id, bool c) override { int i = GetIndexOf(id); return valid(i) && (items_[i].checked = c, true); }
+  bool IsChecked(int id) override {
+    int i = GetIndexOf(id);
+    return valid(i) && items_[i].checked;
+  }
+  bool SetChecked(int id, bool c) override {
+    int i = GetIndexOf(id);
+    return valid(i) && (items_[i].checked = c, true);
+  }
 
   const std::vector<Item>& items() const { return items_; }
 
@@ -149,19 +164,44 @@ bool takeMenu(int id, OpenMenu* out) {
 // The engine's own command of a default item (UI thread).
 void runDefault(const OpenMenu& m, int id) {
   switch (id) {
-    case MENU_ID_BACK: m.browser->GoBack(); break;
-    case MENU_ID_FORWARD: m.browser->GoForward(); break;
-    case MENU_ID_RELOAD: m.browser->Reload(); break;
-    case MENU_ID_RELOAD_NOCACHE: m.browser->ReloadIgnoreCache(); break;
-    case MENU_ID_STOPLOAD: m.browser->StopLoad(); break;
-    case MENU_ID_UNDO: m.frame->Undo(); break;
-    case MENU_ID_REDO: m.frame->Redo(); break;
-    case MENU_ID_CUT: m.frame->Cut(); break;
-    case MENU_ID_COPY: m.frame->Copy(); break;
-    case MENU_ID_PASTE: m.frame->Paste(); break;
-    case MENU_ID_DELETE: m.frame->Delete(); break;
-    case MENU_ID_SELECT_ALL: m.frame->SelectAll(); break;
-    default: break;
+    case MENU_ID_BACK:
+      m.browser->GoBack();
+      break;
+    case MENU_ID_FORWARD:
+      m.browser->GoForward();
+      break;
+    case MENU_ID_RELOAD:
+      m.browser->Reload();
+      break;
+    case MENU_ID_RELOAD_NOCACHE:
+      m.browser->ReloadIgnoreCache();
+      break;
+    case MENU_ID_STOPLOAD:
+      m.browser->StopLoad();
+      break;
+    case MENU_ID_UNDO:
+      m.frame->Undo();
+      break;
+    case MENU_ID_REDO:
+      m.frame->Redo();
+      break;
+    case MENU_ID_CUT:
+      m.frame->Cut();
+      break;
+    case MENU_ID_COPY:
+      m.frame->Copy();
+      break;
+    case MENU_ID_PASTE:
+      m.frame->Paste();
+      break;
+    case MENU_ID_DELETE:
+      m.frame->Delete();
+      break;
+    case MENU_ID_SELECT_ALL:
+      m.frame->SelectAll();
+      break;
+    default:
+      break;
   }
   logCall("context menu default command", std::to_string(id));
 }
@@ -221,8 +261,7 @@ bool chooseMenuItem(int id, int command) {
   }
   if (!takeMenu(id, &m)) return false;
   CefRefPtr<CefContextMenuHandler> h = handlerOf(m.browser);
-  bool handled = h && h->OnContextMenuCommand(m.browser.get(), m.frame.get(), m.params.get(), command,
-                                              EVENTFLAG_NONE);
+  bool handled = h && h->OnContextMenuCommand(m.browser.get(), m.frame.get(), m.params.get(), command, EVENTFLAG_NONE);
   if (!handled) runDefault(m, command);
   if (h) h->OnContextMenuDismissed(m.browser.get(), m.frame.get());
   return true;

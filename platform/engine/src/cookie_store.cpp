@@ -29,11 +29,16 @@ uint32_t checksum(const std::string& s) {
 std::string escape(const CefString& s) {
   std::string out;
   for (char c : narrow(s)) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
   }
   return out;
 }
@@ -47,11 +52,20 @@ bool unescape(const std::string& s, CefString* out) {
     }
     if (++i == s.size()) return false;
     switch (s[i]) {
-      case '\\': r += '\\'; break;
-      case 't': r += '\t'; break;
-      case 'n': r += '\n'; break;
-      case 'r': r += '\r'; break;
-      default: return false;
+      case '\\':
+        r += '\\';
+        break;
+      case 't':
+        r += '\t';
+        break;
+      case 'n':
+        r += '\n';
+        break;
+      case 'r':
+        r += '\r';
+        break;
+      default:
+        return false;
     }
   }
   *out = CefString(r);
@@ -91,8 +105,10 @@ unsigned long long nowFileTime() {
 std::vector<std::string> split(const std::string& line, char sep) {
   std::vector<std::string> out(1);
   for (char c : line) {
-    if (c == sep) out.emplace_back();
-    else out.back() += c;
+    if (c == sep)
+      out.emplace_back();
+    else
+      out.back() += c;
   }
   return out;
 }
@@ -207,9 +223,9 @@ bool saveCookieFile(const std::wstring& folder, const std::vector<CefCookie>& co
   for (const CefCookie* c : kept) {
     unsigned long long t = 0;
     if (c->has_expires) toFileTime(c->expires, &t);
-    body += escape(c->name) + "\t" + escape(c->value) + "\t" + escape(c->domain) + "\t" + escape(c->path) +
-            "\t" + (c->secure ? "1" : "0") + "\t" + (c->httponly ? "1" : "0") + "\t" +
-            (c->has_expires ? "1" : "0") + "\t" + std::to_string(t) + "\n";
+    body += escape(c->name) + "\t" + escape(c->value) + "\t" + escape(c->domain) + "\t" + escape(c->path) + "\t" +
+            (c->secure ? "1" : "0") + "\t" + (c->httponly ? "1" : "0") + "\t" + (c->has_expires ? "1" : "0") + "\t" +
+            std::to_string(t) + "\n";
   }
   char end[32];
   snprintf(end, sizeof end, "%s%08x\n", kEnd, checksum(body));

@@ -27,11 +27,8 @@ class CookieManagerImpl : public CefCookieManager {
     std::lock_guard<std::mutex> g(lock_);
     schemes_ = schemes;
   }
-  bool VisitAllCookies(CefRefPtr<CefCookieVisitor> visitor) override {
-    return visit(visitor, CefString(), true);
-  }
-  bool VisitUrlCookies(const CefString& url, bool includeHttpOnly,
-                       CefRefPtr<CefCookieVisitor> visitor) override {
+  bool VisitAllCookies(CefRefPtr<CefCookieVisitor> visitor) override { return visit(visitor, CefString(), true); }
+  bool VisitUrlCookies(const CefString& url, bool includeHttpOnly, CefRefPtr<CefCookieVisitor> visitor) override {
     return visit(visitor, url, includeHttpOnly);
   }
   bool SetCookie(const CefString& url, const CefCookie& cookie) override {
@@ -47,8 +44,10 @@ class CookieManagerImpl : public CefCookieManager {
     for (auto it = cookies_.begin(); it != cookies_.end(); ++it)
       if (it->name == c.name && it->domain == c.domain && it->path == c.path) {
         found = true;
-        if (cookieExpired(c)) cookies_.erase(it);  // an expired cookie set removes the old one
-        else *it = c;
+        if (cookieExpired(c))
+          cookies_.erase(it);  // an expired cookie set removes the old one
+        else
+          *it = c;
         break;
       }
     if (!found && !cookieExpired(c)) cookies_.push_back(c);

@@ -111,8 +111,8 @@ class DownloadJob : public CefDownloadItemCallback {
  private:
   // FILE thread.
   void write() {
-    HANDLE f = CreateFileW(s_.path.ToWString().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFileW(s_.path.ToWString().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     bool ok = f != INVALID_HANDLE_VALUE;
     size_t done = 0;
     while (ok && done < body_.size() && !cancel_) {

@@ -29,8 +29,12 @@ class DragDataImpl : public CefDragData {
 
   DragDataImpl() {}
   DragDataImpl(const DragDataImpl& o)
-      : CefDragData(), link_url_(o.link_url_), link_title_(o.link_title_), fragment_text_(o.fragment_text_),
-        fragment_html_(o.fragment_html_), files_(o.files_) {}
+      : CefDragData(),
+        link_url_(o.link_url_),
+        link_title_(o.link_title_),
+        fragment_text_(o.fragment_text_),
+        fragment_html_(o.fragment_html_),
+        files_(o.files_) {}
 
  private:
   CefString link_url_, link_title_, fragment_text_, fragment_html_;

@@ -28,8 +28,8 @@ struct Engine {
   // Guards the fields below that other threads read (threads, registries).
   std::recursive_mutex lock;
 
-  bool host = false;            // CefInitialize has run and CefShutdown has not
-  bool page_process = false;    // this process runs as a page process
+  bool host = false;          // CefInitialize has run and CefShutdown has not
+  bool page_process = false;  // this process runs as a page process
   bool shutting_down = false;
   bool single_process = false;
   bool windowless_enabled = false;
@@ -44,7 +44,7 @@ struct Engine {
   std::vector<std::shared_ptr<PageProcess>> processes;
   std::shared_ptr<PageSide> page;  // page side (page process, or in the host in single-process mode)
   int next_browser_id = 1;
-  int page_process_count = 0;      // page processes prepared so far
+  int page_process_count = 0;  // page processes prepared so far
 
   std::vector<CustomScheme> custom_schemes;
 };

@@ -73,9 +73,15 @@ LRESULT CALLBACK browserWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       b->onWindowDestroyed();
       return 0;
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK: {
       MouseButtonType t = (msg <= WM_LBUTTONDBLCLK) ? MBT_LEFT : (msg <= WM_RBUTTONDBLCLK) ? MBT_RIGHT : MBT_MIDDLE;
       bool up = msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP;
       bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
@@ -83,7 +89,12 @@ LRESULT CALLBACK browserWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       Writer w;
       w.u8(kMsgMouseClick);
       w.i32(b->GetIdentifier());
-      w.i32(ev.x); w.i32(ev.y); w.u32(ev.modifiers); w.i32(t); w.boolean(up); w.i32(dbl ? 2 : 1);
+      w.i32(ev.x);
+      w.i32(ev.y);
+      w.u32(ev.modifiers);
+      w.i32(t);
+      w.boolean(up);
+      w.i32(dbl ? 2 : 1);
       b->sendToPage(w.data());
       return 0;
     }
@@ -91,7 +102,10 @@ LRESULT CALLBACK browserWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       Writer w;
       w.u8(kMsgMouseMove);
       w.i32(b->GetIdentifier());
-      w.i32(ev.x); w.i32(ev.y); w.u32(ev.modifiers); w.boolean(false);
+      w.i32(ev.x);
+      w.i32(ev.y);
+      w.u32(ev.modifiers);
+      w.boolean(false);
       b->sendToPage(w.data());
       return 0;
     }
@@ -101,14 +115,24 @@ LRESULT CALLBACK browserWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       Writer w;
       w.u8(kMsgMouseWheel);
       w.i32(b->GetIdentifier());
-      w.i32(pt.x); w.i32(pt.y); w.u32(ev.modifiers); w.i32(0); w.i32(GET_WHEEL_DELTA_WPARAM(wp));
+      w.i32(pt.x);
+      w.i32(pt.y);
+      w.u32(ev.modifiers);
+      w.i32(0);
+      w.i32(GET_WHEEL_DELTA_WPARAM(wp));
       b->sendToPage(w.data());
       return 0;
     }
-    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_SYSCHAR: {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR: {
       CefKeyEvent k;
       k.type = (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) ? KEYEVENT_RAWKEYDOWN
-               : (msg == WM_KEYUP || msg == WM_SYSKEYUP) ? KEYEVENT_KEYUP : KEYEVENT_CHAR;
+               : (msg == WM_KEYUP || msg == WM_SYSKEYUP)   ? KEYEVENT_KEYUP
+                                                           : KEYEVENT_CHAR;
       k.windows_key_code = static_cast<int>(wp);
       k.native_key_code = static_cast<int>(lp);
       k.is_system_key = msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP || msg == WM_SYSCHAR;
@@ -117,7 +141,8 @@ LRESULT CALLBACK browserWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       b->SendKeyEvent(k);
       return 0;
     }
-    case WM_SETFOCUS: case WM_KILLFOCUS: {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
       Writer w;
       w.u8(kMsgFocus);
       w.i32(b->GetIdentifier());
@@ -132,9 +157,13 @@ LRESULT CALLBACK browserWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 HostBrowser::HostBrowser(int id, const CefWindowInfo& info, CefRefPtr<CefClient> client,
-                         const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> context,
-                         bool popup)
-    : id_(id), info_(info), client_(client), settings_(settings), context_(context), popup_(popup),
+                         const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> context, bool popup)
+    : id_(id),
+      info_(info),
+      client_(client),
+      settings_(settings),
+      context_(context),
+      popup_(popup),
       windowless_(info.windowless_rendering_enabled != 0),
       transparent_(info.transparent_painting_enabled != 0) {}
 
@@ -149,15 +178,9 @@ void HostBrowser::runOnUI(std::function<void()> fn) {
   postTo(TID_UI, [self, fn] { fn(); });
 }
 
-CefRefPtr<CefRequestHandler> HostBrowser::requestHandler() {
-  return client_ ? client_->GetRequestHandler() : nullptr;
-}
-CefRefPtr<CefLoadHandler> HostBrowser::loadHandler() {
-  return client_ ? client_->GetLoadHandler() : nullptr;
-}
-CefRefPtr<CefDisplayHandler> HostBrowser::displayHandler() {
-  return client_ ? client_->GetDisplayHandler() : nullptr;
-}
+CefRefPtr<CefRequestHandler> HostBrowser::requestHandler() { return client_ ? client_->GetRequestHandler() : nullptr; }
+CefRefPtr<CefLoadHandler> HostBrowser::loadHandler() { return client_ ? client_->GetLoadHandler() : nullptr; }
+CefRefPtr<CefDisplayHandler> HostBrowser::displayHandler() { return client_ ? client_->GetDisplayHandler() : nullptr; }
 
 std::shared_ptr<PageProcess> HostBrowser::process() {
   std::lock_guard<std::mutex> g(lock_);
@@ -211,9 +234,9 @@ void HostBrowser::createWindow() {
   DWORD style = info_.style;
   if (info_.parent_window && !(style & WS_POPUP)) style |= WS_CHILD;
   style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-  hwnd_ = CreateWindowExW(info_.ex_style, kBrowserWindowClass, info_.window_name.c_str(), style,
-                          info_.x, info_.y, info_.width, info_.height, info_.parent_window,
-                          (style & WS_CHILD) ? info_.menu : nullptr, GetModuleHandleW(nullptr), this);
+  hwnd_ = CreateWindowExW(info_.ex_style, kBrowserWindowClass, info_.window_name.c_str(), style, info_.x, info_.y,
+                          info_.width, info_.height, info_.parent_window, (style & WS_CHILD) ? info_.menu : nullptr,
+                          GetModuleHandleW(nullptr), this);
   if (hwnd_) {
     RECT rc;
     GetClientRect(hwnd_, &rc);
@@ -323,8 +346,7 @@ HostBrowser::Navigation* HostBrowser::beginNavigation(CefRefPtr<HostFrame> fr, C
   return &n;
 }
 
-void HostBrowser::navigate(CefRefPtr<HostFrame> fr, CefRefPtr<CefRequest> request, int historyIndex,
-                           bool isRedirect) {
+void HostBrowser::navigate(CefRefPtr<HostFrame> fr, CefRefPtr<CefRequest> request, int historyIndex, bool isRedirect) {
   Navigation* n = beginNavigation(fr, request, historyIndex, isRedirect);
   if (!n) return;
   n->job = new LoadJob(this, fr, request, n->seq);
@@ -376,9 +398,8 @@ void HostBrowser::onLoadDone(uint64_t seq, CefRefPtr<HostFrame> fr, LoadResult r
 }
 
 static bool isPageMime(const std::string& mime) {
-  return mime.compare(0, 5, "text/") == 0 || mime.compare(0, 6, "image/") == 0 ||
-         mime == "application/xhtml+xml" || mime == "application/xml" ||
-         mime == "application/json" || mime == "application/javascript";
+  return mime.compare(0, 5, "text/") == 0 || mime.compare(0, 6, "image/") == 0 || mime == "application/xhtml+xml" ||
+         mime == "application/xml" || mime == "application/json" || mime == "application/javascript";
 }
 
 void HostBrowser::commit(CefRefPtr<HostFrame> fr, const LoadResult& result, int historyIndex,
@@ -455,7 +476,10 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
     case kMsgPaint: {
       int w = r.i32(), h = r.i32();
       CefRect dirty;
-      dirty.x = r.i32(); dirty.y = r.i32(); dirty.width = r.i32(); dirty.height = r.i32();
+      dirty.x = r.i32();
+      dirty.y = r.i32();
+      dirty.width = r.i32();
+      dirty.height = r.i32();
       std::vector<uint8_t> px = r.bytes();
       if (r.failed() || w <= 0 || h <= 0 || px.size() != static_cast<size_t>(w) * h * 4) return;
       if (windowless_) {
@@ -535,10 +559,14 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
     }
     case kMsgHistory: {
       int delta = r.i32();
-      if (delta == kHistoryStop) StopLoad();
-      else if (delta == 0) Reload();
-      else if (delta < 0) GoBack();
-      else GoForward();
+      if (delta == kHistoryStop)
+        StopLoad();
+      else if (delta == 0)
+        Reload();
+      else if (delta < 0)
+        GoBack();
+      else
+        GoForward();
       break;
     }
     case kMsgBeforeUnloadAnswer: {
@@ -584,7 +612,8 @@ void HostBrowser::onMessage(uint8_t type, Bytes m) {
       int kind = r.i32();
       CefString a = r.str(), b = r.str(), c = r.str();
       if (r.failed()) return;
-      if (!servePageApiRequest(this, frame(fid), req, kind, a, b)) servePageRequest(this, frame(fid), req, kind, a, b, c);
+      if (!servePageApiRequest(this, frame(fid), req, kind, a, b))
+        servePageRequest(this, frame(fid), req, kind, a, b, c);
       break;
     }
     case kMsgContextMenu: {
@@ -698,8 +727,7 @@ void HostBrowser::paintWindow(HDC dc) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc, 0, 0, bits_w_, bits_h_, 0, 0, 0, bits_h_, window_bits_.data(), &bi,
-                    DIB_RGB_COLORS);
+  SetDIBitsToDevice(dc, 0, 0, bits_w_, bits_h_, 0, 0, 0, bits_h_, window_bits_.data(), &bi, DIB_RGB_COLORS);
 }
 
 void HostBrowser::CloseBrowser(bool force_close) {
@@ -859,8 +887,9 @@ void HostBrowser::StopLoad() {
     for (auto& n : navs) {
       if (n.second.job) n.second.job->cancel();
       CefRefPtr<CefLoadHandler> lh = self->loadHandler();
-      if (lh) lh->OnLoadError(self.get(), n.second.frame.get(), ERR_ABORTED, errorText(ERR_ABORTED),
-                              n.second.request->GetURL());
+      if (lh)
+        lh->OnLoadError(self.get(), n.second.frame.get(), ERR_ABORTED, errorText(ERR_ABORTED),
+                        n.second.request->GetURL());
     }
     Writer w;
     w.u8(kMsgStopLoad);
@@ -916,8 +945,8 @@ void HostBrowser::GetFrameNames(std::vector<CefString>& names) {
 
 bool HostBrowser::SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMessage> message) {
   if (!message) return false;
-  logCall("CefBrowser::SendProcessMessage", std::to_string(id_) + "," + std::to_string(target) + "," +
-                                                narrow(message->GetName()));
+  logCall("CefBrowser::SendProcessMessage",
+          std::to_string(id_) + "," + std::to_string(target) + "," + narrow(message->GetName()));
   if (target != PID_RENDERER || closed_) return false;
   std::shared_ptr<PageProcess> p = process();
   if (!p) return false;
@@ -992,11 +1021,14 @@ void HostBrowser::askBeforeUnload() {
   sendToPage(w.data());
   // A page that does not answer (busy, or its process gone) does not keep the browser open.
   CefRefPtr<HostBrowser> self(this);
-  postTo(TID_UI, [self, seq] {
-    if (!self->unload_asked_ || self->unload_seq_ != seq) return;
-    logCall("before-unload unanswered", std::to_string(self->id_));
-    self->onBeforeUnloadAnswer(false, CefString());
-  }, kBeforeUnloadWaitMs);
+  postTo(
+      TID_UI,
+      [self, seq] {
+        if (!self->unload_asked_ || self->unload_seq_ != seq) return;
+        logCall("before-unload unanswered", std::to_string(self->id_));
+        self->onBeforeUnloadAnswer(false, CefString());
+      },
+      kBeforeUnloadWaitMs);
 }
 
 void HostBrowser::onBeforeUnloadAnswer(bool ask, const CefString& text) {
@@ -1041,9 +1073,7 @@ void HostBrowser::SetWindowVisibility(bool visible) {
   logCall("CefBrowserHost::SetWindowVisibility", std::to_string(id_) + "," + boolText(visible));
 }
 
-CefWindowHandle HostBrowser::GetWindowHandle() {
-  return windowless_ ? info_.parent_window : info_.window;
-}
+CefWindowHandle HostBrowser::GetWindowHandle() { return windowless_ ? info_.parent_window : info_.window; }
 
 double HostBrowser::GetZoomLevel() {
   std::lock_guard<std::mutex> g(lock_);
@@ -1057,8 +1087,7 @@ void HostBrowser::SetZoomLevel(double z) {
 }
 
 void HostBrowser::RunFileDialog(FileDialogMode mode, const CefString& title, const CefString& name,
-                                const std::vector<CefString>& types,
-                                CefRefPtr<CefRunFileDialogCallback> callback) {
+                                const std::vector<CefString>& types, CefRefPtr<CefRunFileDialogCallback> callback) {
   logCall("CefBrowserHost::RunFileDialog", narrow(title));
   CefRefPtr<HostBrowser> self(this);
   runOnUI([self, mode, title, name, types, callback] {
@@ -1067,6 +1096,7 @@ void HostBrowser::RunFileDialog(FileDialogMode mode, const CefString& title, con
       Cb(CefRefPtr<CefBrowserHost> h, CefRefPtr<CefRunFileDialogCallback> c) : h_(h), c_(c) {}
       void Continue(const std::vector<CefString>& paths) override { done(paths); }
       void Cancel() override { done({}); }
+
      private:
       void done(const std::vector<CefString>& paths) {
         if (c_) c_->OnFileDialogDismissed(h_, paths);
@@ -1099,8 +1129,10 @@ void HostBrowser::StartDownload(const CefString& url) {
     job->setDone([self](LoadResult r) {
       auto shared = std::make_shared<LoadResult>(std::move(r));
       postTo(TID_UI, [self, shared] {
-        if (shared->error) logCall("download failed", narrow(shared->url) + "," + std::to_string(shared->error));
-        else if (!self->closed_) startDownload(self, *shared);
+        if (shared->error)
+          logCall("download failed", narrow(shared->url) + "," + std::to_string(shared->error));
+        else if (!self->closed_)
+          startDownload(self, *shared);
       });
     });
     job->start();
@@ -1132,9 +1164,7 @@ void HostBrowser::WasHidden(bool hidden) {
   logCall("CefBrowserHost::WasHidden", std::to_string(id_) + "," + boolText(hidden));
 }
 
-void HostBrowser::NotifyScreenInfoChanged() {
-  logCall("CefBrowserHost::NotifyScreenInfoChanged", std::to_string(id_));
-}
+void HostBrowser::NotifyScreenInfoChanged() { logCall("CefBrowserHost::NotifyScreenInfoChanged", std::to_string(id_)); }
 
 void HostBrowser::Invalidate(PaintElementType type) {
   logCall("CefBrowserHost::Invalidate", std::to_string(id_) + "," + std::to_string(type));
@@ -1147,9 +1177,8 @@ void HostBrowser::Invalidate(PaintElementType type) {
 
 void HostBrowser::SendKeyEvent(const CefKeyEvent& e) {
   logCall("CefBrowserHost::SendKeyEvent", std::to_string(id_) + "," + std::to_string(e.type) + "," +
-                                              std::to_string(e.windows_key_code) + "," +
-                                              std::to_string(e.modifiers) + "," +
-                                              std::to_string(e.native_key_code) + "," +
+                                              std::to_string(e.windows_key_code) + "," + std::to_string(e.modifiers) +
+                                              "," + std::to_string(e.native_key_code) + "," +
                                               std::to_string(e.is_system_key));
   CefRefPtr<HostBrowser> self(this);
   CefKeyEvent ev = e;
@@ -1167,14 +1196,18 @@ void HostBrowser::SendKeyEvent(const CefKeyEvent& e) {
 }
 
 void HostBrowser::SendMouseClickEvent(const CefMouseEvent& e, MouseButtonType type, bool up, int count) {
-  logCall("CefBrowserHost::SendMouseClickEvent", std::to_string(id_) + "," + std::to_string(e.x) + "," +
-                                                     std::to_string(e.y) + "," + std::to_string(type) + "," +
-                                                     boolText(up) + "," + std::to_string(count) + "," +
-                                                     std::to_string(e.modifiers));
+  logCall("CefBrowserHost::SendMouseClickEvent",
+          std::to_string(id_) + "," + std::to_string(e.x) + "," + std::to_string(e.y) + "," + std::to_string(type) +
+              "," + boolText(up) + "," + std::to_string(count) + "," + std::to_string(e.modifiers));
   Writer w;
   w.u8(kMsgMouseClick);
   w.i32(id_);
-  w.i32(e.x); w.i32(e.y); w.u32(e.modifiers); w.i32(type); w.boolean(up); w.i32(count);
+  w.i32(e.x);
+  w.i32(e.y);
+  w.u32(e.modifiers);
+  w.i32(type);
+  w.boolean(up);
+  w.i32(count);
   sendToPage(w.data());
 }
 
@@ -1185,7 +1218,10 @@ void HostBrowser::SendMouseMoveEvent(const CefMouseEvent& e, bool leave) {
   Writer w;
   w.u8(kMsgMouseMove);
   w.i32(id_);
-  w.i32(e.x); w.i32(e.y); w.u32(e.modifiers); w.boolean(leave);
+  w.i32(e.x);
+  w.i32(e.y);
+  w.u32(e.modifiers);
+  w.boolean(leave);
   sendToPage(w.data());
 }
 
@@ -1196,7 +1232,11 @@ void HostBrowser::SendMouseWheelEvent(const CefMouseEvent& e, int dx, int dy) {
   Writer w;
   w.u8(kMsgMouseWheel);
   w.i32(id_);
-  w.i32(e.x); w.i32(e.y); w.u32(e.modifiers); w.i32(dx); w.i32(dy);
+  w.i32(e.x);
+  w.i32(e.y);
+  w.u32(e.modifiers);
+  w.i32(dx);
+  w.i32(dy);
   sendToPage(w.data());
 }
 

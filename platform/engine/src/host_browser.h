@@ -75,8 +75,8 @@ class LoadJob;
 
 class HostBrowser : public CefBrowser, public CefBrowserHost {
  public:
-  HostBrowser(int id, const CefWindowInfo& info, CefRefPtr<CefClient> client,
-              const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> context, bool popup);
+  HostBrowser(int id, const CefWindowInfo& info, CefRefPtr<CefClient> client, const CefBrowserSettings& settings,
+              CefRefPtr<CefRequestContext> context, bool popup);
   ~HostBrowser() override;
 
   // UI thread: window, page side, OnAfterCreated, first navigation.
@@ -107,8 +107,7 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   bool QueryElementAttribute(int x, int y, int sx, int sy, double time, const CefString& name,
                              CefString& value) override;
   bool RegisterPlugin(const CefString& path, bool enable) override;
-  bool SendProcessMessageRequest(CefProcessId target, int request_id,
-                                 CefRefPtr<CefProcessMessage> message) override;
+  bool SendProcessMessageRequest(CefProcessId target, int request_id, CefRefPtr<CefProcessMessage> message) override;
 
   // CefBrowserHost
   CefRefPtr<CefBrowser> GetBrowser() override { return this; }
@@ -123,8 +122,7 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   double GetZoomLevel() override;
   void SetZoomLevel(double zoomLevel) override;
   void RunFileDialog(FileDialogMode mode, const CefString& title, const CefString& default_file_name,
-                     const std::vector<CefString>& accept_types,
-                     CefRefPtr<CefRunFileDialogCallback> callback) override;
+                     const std::vector<CefString>& accept_types, CefRefPtr<CefRunFileDialogCallback> callback) override;
   void StartDownload(const CefString& url) override;
   void Print() override {}
   void Find(int, const CefString&, bool, bool, bool) override {}
@@ -137,8 +135,7 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   void NotifyScreenInfoChanged() override;
   void Invalidate(PaintElementType type) override;
   void SendKeyEvent(const CefKeyEvent& event) override;
-  void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp,
-                           int clickCount) override;
+  void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouseUp, int clickCount) override;
   void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
   void SendMouseWheelEvent(const CefMouseEvent& event, int deltaX, int deltaY) override;
   void SendFocusEvent(bool setFocus) override;
@@ -149,8 +146,7 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   int GetHostValue() override;
 
   // Engine-internal, UI thread.
-  void navigate(CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request, int historyIndex,
-                bool isRedirect = false);
+  void navigate(CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request, int historyIndex, bool isRedirect = false);
   void loadString(CefRefPtr<HostFrame> frame, const CefString& html, const CefString& url);
   void onLoadDone(uint64_t seq, CefRefPtr<HostFrame> frame, LoadResult result);
   void onRedirect(uint64_t seq, CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request);
@@ -192,8 +188,7 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   void sendResize();
   void finishLoading();
   void failLoad(CefRefPtr<HostFrame> frame, int error, const CefString& url);
-  void commit(CefRefPtr<HostFrame> frame, const LoadResult& result, int historyIndex,
-              const CefString& displayUrl);
+  void commit(CefRefPtr<HostFrame> frame, const LoadResult& result, int historyIndex, const CefString& displayUrl);
   void runOnUI(std::function<void()> fn);
   CefRefPtr<CefRequestHandler> requestHandler();
   CefRefPtr<CefLoadHandler> loadHandler();
@@ -229,12 +224,12 @@ class HostBrowser : public CefBrowser, public CefBrowserHost {
   bool closing_ = false;
   bool closed_ = false;
   bool focus_editable_ = false;  // the page's focus is on an editable element
-  bool unload_asked_ = false;  // waiting for the page's before-unload answer
-  bool unload_done_ = false;   // the page may be left: the next close goes on
+  bool unload_asked_ = false;    // waiting for the page's before-unload answer
+  bool unload_done_ = false;     // the page may be left: the next close goes on
   uint64_t unload_seq_ = 0;
   uint64_t next_seq_ = 0;
   std::map<int64, Navigation> navigations_;  // by frame id
-  std::set<int64> awaiting_;  // frames whose document the page side is loading
+  std::set<int64> awaiting_;                 // frames whose document the page side is loading
   int view_w_ = 0, view_h_ = 0;
   std::vector<uint8_t> window_bits_;  // last frame of a windowed browser
   int bits_w_ = 0, bits_h_ = 0;

@@ -15,7 +15,7 @@ bool HostFrame::IsValid() {
   return browser_ != nullptr;
 }
 
-#define YRQ_EDIT_COMMAND(Method)                                                   \
+#define YRQ_EDIT_COMMAND(Method) \
   void HostFrame::Method() { logCall("CefFrame::" #Method, std::to_string(id_)); }
 YRQ_EDIT_COMMAND(Undo)
 YRQ_EDIT_COMMAND(Redo)

@@ -53,8 +53,7 @@ bool transfer(HANDLE h, void* buf, DWORD n, bool write, HANDLE event, HANDLE sto
 class PipeLink : public Link {
  public:
   PipeLink(HANDLE readPipe, HANDLE writePipe, OnMessage onMessage, OnBroken onBroken)
-      : read_(readPipe), write_(writePipe), on_message_(std::move(onMessage)),
-        on_broken_(std::move(onBroken)) {
+      : read_(readPipe), write_(writePipe), on_message_(std::move(onMessage)), on_broken_(std::move(onBroken)) {
     read_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     write_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -155,10 +154,9 @@ class PipeLink : public Link {
 };
 
 HANDLE createServerPipe(const std::wstring& name, DWORD direction) {
-  return CreateNamedPipeW(name.c_str(),
-                          direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                          1, kPipeBuffer, kPipeBuffer, 0, nullptr);
+  return CreateNamedPipeW(name.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, kPipeBuffer,
+                          kPipeBuffer, 0, nullptr);
 }
 
 // Waits for a client on a server pipe, giving up when `process` ends or time runs out.
@@ -229,8 +227,7 @@ std::wstring pipeNameBase(DWORD hostPid, int number) {
 }
 
 std::unique_ptr<Link> createHostPipeLink(const std::wstring& base, std::function<HANDLE()> launch,
-                                         Link::OnMessage onMessage, Link::OnBroken onBroken,
-                                         HANDLE& process) {
+                                         Link::OnMessage onMessage, Link::OnBroken onBroken, HANDLE& process) {
   process = nullptr;
   HANDLE down = createServerPipe(downName(base), PIPE_ACCESS_OUTBOUND);
   if (down == INVALID_HANDLE_VALUE) return nullptr;
@@ -253,13 +250,12 @@ std::unique_ptr<Link> createHostPipeLink(const std::wstring& base, std::function
   return std::unique_ptr<Link>(new PipeLink(up, down, std::move(onMessage), std::move(onBroken)));
 }
 
-std::unique_ptr<Link> openPagePipeLink(const std::wstring& base, Link::OnMessage onMessage,
-                                       Link::OnBroken onBroken) {
-  HANDLE down = CreateFileW(downName(base).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OVERLAPPED, nullptr);
+std::unique_ptr<Link> openPagePipeLink(const std::wstring& base, Link::OnMessage onMessage, Link::OnBroken onBroken) {
+  HANDLE down =
+      CreateFileW(downName(base).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (down == INVALID_HANDLE_VALUE) return nullptr;
-  HANDLE up = CreateFileW(upName(base).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_OVERLAPPED, nullptr);
+  HANDLE up =
+      CreateFileW(upName(base).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (up == INVALID_HANDLE_VALUE) {
     CloseHandle(down);
     return nullptr;
@@ -267,8 +263,8 @@ std::unique_ptr<Link> openPagePipeLink(const std::wstring& base, Link::OnMessage
   return std::unique_ptr<Link>(new PipeLink(down, up, std::move(onMessage), std::move(onBroken)));
 }
 
-void createInProcessLinks(std::unique_ptr<Link>& hostEnd, Link::OnMessage hostReceive,
-                          std::unique_ptr<Link>& pageEnd, Link::OnMessage pageReceive) {
+void createInProcessLinks(std::unique_ptr<Link>& hostEnd, Link::OnMessage hostReceive, std::unique_ptr<Link>& pageEnd,
+                          Link::OnMessage pageReceive) {
   auto shared = std::make_shared<InProcLink::Shared>();
   shared->receivers[0] = std::move(hostReceive);
   shared->receivers[1] = std::move(pageReceive);

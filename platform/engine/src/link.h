@@ -29,15 +29,13 @@ class Link {
 // `launch` (its process handle, null on failure) and waits, bounded, for it to open
 // the pair. Empty when it does not; `process` is then still set when it started.
 std::unique_ptr<Link> createHostPipeLink(const std::wstring& base, std::function<HANDLE()> launch,
-                                         Link::OnMessage onMessage, Link::OnBroken onBroken,
-                                         HANDLE& process);
+                                         Link::OnMessage onMessage, Link::OnBroken onBroken, HANDLE& process);
 // Page process side: opens the pair the host created.
-std::unique_ptr<Link> openPagePipeLink(const std::wstring& base, Link::OnMessage onMessage,
-                                       Link::OnBroken onBroken);
+std::unique_ptr<Link> openPagePipeLink(const std::wstring& base, Link::OnMessage onMessage, Link::OnBroken onBroken);
 // Both ends of an in-process link; messages are handed to the other end's
 // receiver on the sending thread.
-void createInProcessLinks(std::unique_ptr<Link>& hostEnd, Link::OnMessage hostReceive,
-                          std::unique_ptr<Link>& pageEnd, Link::OnMessage pageReceive);
+void createInProcessLinks(std::unique_ptr<Link>& hostEnd, Link::OnMessage hostReceive, std::unique_ptr<Link>& pageEnd,
+                          Link::OnMessage pageReceive);
 
 std::wstring pipeNameBase(DWORD hostPid, int number);
 

@@ -43,21 +43,31 @@ bool isNetworkScheme(const std::string& s) {
 
 const char* errorText(int code) {
   switch (code) {
-    case ERR_FAILED: return "net::ERR_FAILED";
-    case ERR_ABORTED: return "net::ERR_ABORTED";
-    case ERR_FILE_NOT_FOUND: return "net::ERR_FILE_NOT_FOUND";
-    case ERR_ACCESS_DENIED: return "net::ERR_ACCESS_DENIED";
-    case ERR_NAME_NOT_RESOLVED: return "net::ERR_NAME_NOT_RESOLVED";
-    case ERR_INVALID_URL: return "net::ERR_INVALID_URL";
-    case ERR_UNKNOWN_URL_SCHEME: return "net::ERR_UNKNOWN_URL_SCHEME";
-    case ERR_TOO_MANY_REDIRECTS: return "net::ERR_TOO_MANY_REDIRECTS";
-    case ERR_EMPTY_RESPONSE: return "net::ERR_EMPTY_RESPONSE";
-    default: return "net::ERR_FAILED";
+    case ERR_FAILED:
+      return "net::ERR_FAILED";
+    case ERR_ABORTED:
+      return "net::ERR_ABORTED";
+    case ERR_FILE_NOT_FOUND:
+      return "net::ERR_FILE_NOT_FOUND";
+    case ERR_ACCESS_DENIED:
+      return "net::ERR_ACCESS_DENIED";
+    case ERR_NAME_NOT_RESOLVED:
+      return "net::ERR_NAME_NOT_RESOLVED";
+    case ERR_INVALID_URL:
+      return "net::ERR_INVALID_URL";
+    case ERR_UNKNOWN_URL_SCHEME:
+      return "net::ERR_UNKNOWN_URL_SCHEME";
+    case ERR_TOO_MANY_REDIRECTS:
+      return "net::ERR_TOO_MANY_REDIRECTS";
+    case ERR_EMPTY_RESPONSE:
+      return "net::ERR_EMPTY_RESPONSE";
+    default:
+      return "net::ERR_FAILED";
   }
 }
 
-LoadJob::LoadJob(CefRefPtr<HostBrowser> browser, CefRefPtr<HostFrame> frame,
-                 CefRefPtr<CefRequest> request, uint64_t seq)
+LoadJob::LoadJob(CefRefPtr<HostBrowser> browser, CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request,
+                 uint64_t seq)
     : browser_(browser), frame_(frame), request_(request), seq_(seq) {}
 
 void LoadJob::start() {
@@ -156,8 +166,8 @@ void LoadJob::loadFile() {
   CefString url = request_->GetURL();
   std::wstring path = fileUrlToPath(url);
   HANDLE f = path.empty() ? INVALID_HANDLE_VALUE
-                          : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                          : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
     fail(e == ERROR_ACCESS_DENIED ? ERR_ACCESS_DENIED : ERR_FILE_NOT_FOUND);

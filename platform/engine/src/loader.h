@@ -11,8 +11,7 @@ namespace yrq {
 
 class LoadJob : public CefBase {
  public:
-  LoadJob(CefRefPtr<HostBrowser> browser, CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request,
-          uint64_t seq);
+  LoadJob(CefRefPtr<HostBrowser> browser, CefRefPtr<HostFrame> frame, CefRefPtr<CefRequest> request, uint64_t seq);
   // Posts the load to the IO thread.
   void start();
   // Any thread: stops the load; nothing is reported afterwards.

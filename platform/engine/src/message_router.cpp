@@ -57,9 +57,7 @@ class BrowserRouter : public CefMessageRouterBrowserSide {
       }
     return false;
   }
-  void CancelPending(CefRefPtr<CefBrowser> browser, Handler* handler) override {
-    cancel(browser, -1, handler);
-  }
+  void CancelPending(CefRefPtr<CefBrowser> browser, Handler* handler) override { cancel(browser, -1, handler); }
   int GetPendingCount(CefRefPtr<CefBrowser> browser, Handler* handler) override {
     int n = 0;
     for (auto& q : queries_)
@@ -114,17 +112,14 @@ class BrowserRouter : public CefMessageRouterBrowserSide {
     }
     return false;
   }
-  bool OnProcessMessageRequest(CefRefPtr<CefBrowser>, int, CefRefPtr<CefProcessMessage>,
-                               CefRefPtr<CefListValue>, bool&) override {
+  bool OnProcessMessageRequest(CefRefPtr<CefBrowser>, int, CefRefPtr<CefProcessMessage>, CefRefPtr<CefListValue>,
+                               bool&) override {
     return false;
   }
-  bool OnProcessMessageReply(CefRefPtr<CefBrowser>, int, int, bool, CefRefPtr<CefListValue>) override {
-    return false;
-  }
+  bool OnProcessMessageReply(CefRefPtr<CefBrowser>, int, int, bool, CefRefPtr<CefListValue>) override { return false; }
   bool OnProcessMessageNotice(CefRefPtr<CefBrowser>, int, int) override { return false; }
 
-  void answer(int browser, int64 query, bool success, const CefString& response, int code,
-              const CefString& text) {
+  void answer(int browser, int64 query, bool success, const CefString& response, int code, const CefString& text) {
     auto it = queries_.find(query);
     if (it == queries_.end() || it->second.browser->GetIdentifier() != browser) return;
     Query q = it->second;
@@ -162,8 +157,8 @@ class BrowserRouter : public CefMessageRouterBrowserSide {
       }
     }
   }
-  void sendAnswer(CefRefPtr<CefBrowser> browser, int context, int request, bool success,
-                  const CefString& response, int code, const CefString& text) {
+  void sendAnswer(CefRefPtr<CefBrowser> browser, int context, int request, bool success, const CefString& response,
+                  int code, const CefString& text) {
     CefRefPtr<CefProcessMessage> m = CefProcessMessage::Create(query_name_);
     CefRefPtr<CefListValue> a = m->GetArgumentList();
     a->SetInt(0, context);
@@ -218,8 +213,7 @@ class QueryFunction : public CefV8Handler {
 class RendererRouter : public CefMessageRouterRendererSide {
  public:
   explicit RendererRouter(const CefMessageRouterConfig& c)
-      : config_(c), query_name_(messageName(c.js_query_function)),
-        cancel_name_(messageName(c.js_cancel_function)) {}
+      : config_(c), query_name_(messageName(c.js_query_function)), cancel_name_(messageName(c.js_cancel_function)) {}
 
   int GetPendingCount(CefRefPtr<CefBrowser> browser, CefRefPtr<CefV8Context> context) override {
     int ctx = context ? contextId(context, false) : -1;
@@ -231,15 +225,15 @@ class RendererRouter : public CefMessageRouterRendererSide {
   void OnContextCreated(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context> context) override {
     CefRefPtr<CefV8Value> global = context ? context->GetGlobal() : nullptr;
     if (!global) return;
-    const int attrs = V8_PROPERTY_ATTRIBUTE_READONLY | V8_PROPERTY_ATTRIBUTE_DONTENUM | V8_PROPERTY_ATTRIBUTE_DONTDELETE;
+    const int attrs =
+        V8_PROPERTY_ATTRIBUTE_READONLY | V8_PROPERTY_ATTRIBUTE_DONTENUM | V8_PROPERTY_ATTRIBUTE_DONTDELETE;
     CefRefPtr<CefV8Value> q = CefV8Value::CreateFunction(config_.js_query_function, new QueryFunction(this, false));
     CefRefPtr<CefV8Value> c = CefV8Value::CreateFunction(config_.js_cancel_function, new QueryFunction(this, true));
     if (q) global->SetValue(config_.js_query_function, q, static_cast<CefV8Value::PropertyAttribute>(attrs));
     if (c) global->SetValue(config_.js_cancel_function, c, static_cast<CefV8Value::PropertyAttribute>(attrs));
     contextId(context, true);
   }
-  void OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
-                         CefRefPtr<CefV8Context> context) override {
+  void OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context> context) override {
     int ctx = contextId(context, false);
     if (ctx < 0) return;
     bool any = false;
@@ -280,20 +274,17 @@ class RendererRouter : public CefMessageRouterRendererSide {
     if (fn && fn->IsFunction()) fn->ExecuteFunctionWithContext(p.context, nullptr, args);
     return true;
   }
-  bool OnProcessMessageRequest(CefRefPtr<CefBrowser>, int, CefRefPtr<CefProcessMessage>,
-                               CefRefPtr<CefListValue>, bool&) override {
+  bool OnProcessMessageRequest(CefRefPtr<CefBrowser>, int, CefRefPtr<CefProcessMessage>, CefRefPtr<CefListValue>,
+                               bool&) override {
     return false;
   }
-  bool OnProcessMessageReply(CefRefPtr<CefBrowser>, int, int, bool, CefRefPtr<CefListValue>) override {
-    return false;
-  }
+  bool OnProcessMessageReply(CefRefPtr<CefBrowser>, int, int, bool, CefRefPtr<CefListValue>) override { return false; }
   bool OnProcessMessageNotice(CefRefPtr<CefBrowser>, int, int) override { return false; }
 
   // From the script functions, inside their context.
   bool query(CefRefPtr<CefV8Value> spec, CefRefPtr<CefV8Value>& retval, CefString& exception) {
     CefRefPtr<CefV8Context> ctx = CefV8Context::GetCurrentContext();
-    if (!ctx || !spec || !spec->IsObject() || !spec->HasValue("request") ||
-        !spec->GetValue("request")->IsString()) {
+    if (!ctx || !spec || !spec->IsObject() || !spec->HasValue("request") || !spec->GetValue("request")->IsString()) {
       exception = "Invalid arguments; expecting a single object with a request string";
       return true;
     }
@@ -378,7 +369,6 @@ CefRefPtr<CefMessageRouterBrowserSide> CefMessageRouterBrowserSide::Create(const
   return new BrowserRouter(config);
 }
 
-CefRefPtr<CefMessageRouterRendererSide> CefMessageRouterRendererSide::Create(
-    const CefMessageRouterConfig& config) {
+CefRefPtr<CefMessageRouterRendererSide> CefMessageRouterRendererSide::Create(const CefMessageRouterConfig& config) {
   return new RendererRouter(config);
 }

@@ -31,24 +31,24 @@ enum MsgType : uint8_t {
   // both ways
   kMsgProcessMessage = 40,  // i32 browser, str name, list arguments
   // page -> host
-  kMsgPaint = 60,        // i32 browser, i32 width, i32 height, i32 dirty x, y, w, h, bytes BGRA
-  kMsgDocumentLoaded,    // i32 browser, i64 frame, str title, i32 status
-  kMsgNavigate,          // i32 browser, i64 frame, str url, bool is text, str text (started by the page)
-  kMsgCloseRequest,      // i32 browser (window.close)
-  kMsgConsole,           // i32 browser, str message, str source, i32 line
-  kMsgTitle,             // i32 browser, str title (changed by the page later)
-  kMsgCursor,            // i32 browser, i32 cursor type
-  kMsgTooltip,           // i32 browser, str text
-  kMsgFrameCreated,      // i32 browser, i64 frame, i64 parent, str name
-  kMsgFrameRemoved,      // i32 browser, i64 frame
-  kMsgHistory,           // i32 browser, i32 delta (0: reload), or kHistoryStop
-  kMsgFetch = 80,        // i32 browser, i64 frame, i32 request id, str url (a page's sub-resource);
-                         // answer: i32 error, str mime, i32 status, bytes body
-  kMsgPageRequest,       // i32 browser, i64 frame, i32 request id, i32 kind, str a, str b, str c
-                         // (cookies, dialogs, popups; page_requests.h); answer: bool ok, str text
-  kMsgContextMenu,       // i32 browser, i64 frame, i32 x, i32 y, bool editable (a right click)
-  kMsgKeyAfterPage,      // i32 browser, then the fields of kMsgKey (the page has had the event)
-  kMsgEditableFocus,     // i32 browser, bool: focus is (or is no longer) on an editable element
+  kMsgPaint = 60,          // i32 browser, i32 width, i32 height, i32 dirty x, y, w, h, bytes BGRA
+  kMsgDocumentLoaded,      // i32 browser, i64 frame, str title, i32 status
+  kMsgNavigate,            // i32 browser, i64 frame, str url, bool is text, str text (started by the page)
+  kMsgCloseRequest,        // i32 browser (window.close)
+  kMsgConsole,             // i32 browser, str message, str source, i32 line
+  kMsgTitle,               // i32 browser, str title (changed by the page later)
+  kMsgCursor,              // i32 browser, i32 cursor type
+  kMsgTooltip,             // i32 browser, str text
+  kMsgFrameCreated,        // i32 browser, i64 frame, i64 parent, str name
+  kMsgFrameRemoved,        // i32 browser, i64 frame
+  kMsgHistory,             // i32 browser, i32 delta (0: reload), or kHistoryStop
+  kMsgFetch = 80,          // i32 browser, i64 frame, i32 request id, str url (a page's sub-resource);
+                           // answer: i32 error, str mime, i32 status, bytes body
+  kMsgPageRequest,         // i32 browser, i64 frame, i32 request id, i32 kind, str a, str b, str c
+                           // (cookies, dialogs, popups; page_requests.h); answer: bool ok, str text
+  kMsgContextMenu,         // i32 browser, i64 frame, i32 x, i32 y, bool editable (a right click)
+  kMsgKeyAfterPage,        // i32 browser, then the fields of kMsgKey (the page has had the event)
+  kMsgEditableFocus,       // i32 browser, bool: focus is (or is no longer) on an editable element
   kMsgBeforeUnloadAnswer,  // i32 browser, bool ask, str message (ask: the page wants the user asked)
 };
 

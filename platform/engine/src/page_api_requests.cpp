@@ -115,8 +115,8 @@ void cancelPageApiRequests(CefRefPtr<HostBrowser> b) {
     if (h) h->OnCancelGeolocationPermission(b.get(), r.second, r.first);
 }
 
-bool servePageApiRequest(CefRefPtr<HostBrowser> b, CefRefPtr<HostFrame>, int32_t request, int kind,
-                         const CefString& a, const CefString& bText) {
+bool servePageApiRequest(CefRefPtr<HostBrowser> b, CefRefPtr<HostFrame>, int32_t request, int kind, const CefString& a,
+                         const CefString& bText) {
   if (kind == kPageQuota) {
     logCall("quota request", narrow(a) + "," + narrow(bText));
     postTo(TID_IO, [b, request, a, bText] {

@@ -44,8 +44,7 @@ class PageDocument {
 // Builds the document of a frame from its loaded resource. Called after the
 // page side's OnLoadStart and before OnDocumentComplete; a page model creates the
 // frame's script context here (OnContextCreated) and runs its scripts.
-std::unique_ptr<PageDocument> createPageDocument(PageFrame* frame, const CefString& url,
-                                                 const std::string& mime,
+std::unique_ptr<PageDocument> createPageDocument(PageFrame* frame, const CefString& url, const std::string& mime,
                                                  const std::vector<uint8_t>& body);
 
 // Frees what the page model keeps per thread; the renderer thread's last call.

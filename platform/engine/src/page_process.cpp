@@ -92,9 +92,8 @@ void PageProcess::start() {
   CefRefPtr<CefListValue> extra = CefListValue::Create();
   CefRefPtr<CefBrowserProcessHandler> bph = browserProcessHandler();
   CefRefPtr<CefCommandLine> cmd = CefCommandLine::CreateCommandLine();
-  std::wstring program = e.settings.browser_subprocess_path.empty()
-                             ? hostExecutable()
-                             : e.settings.browser_subprocess_path.ToWString();
+  std::wstring program =
+      e.settings.browser_subprocess_path.empty() ? hostExecutable() : e.settings.browser_subprocess_path.ToWString();
   cmd->SetProgram(program);
   cmd->AppendSwitchWithValue("type", "renderer");
   if (in_host_)
@@ -113,7 +112,10 @@ void PageProcess::start() {
       std::shared_ptr<PageSide> page = std::make_shared<PageSide>(true);
       std::weak_ptr<PageProcess> weak = self;
       createInProcessLinks(
-          hostEnd, [weak](Bytes m) { if (auto p = weak.lock()) dispatchFromPage(p, std::move(m)); },
+          hostEnd,
+          [weak](Bytes m) {
+            if (auto p = weak.lock()) dispatchFromPage(p, std::move(m));
+          },
           pageEnd, [page](Bytes m) { page->receive(std::move(m)); });
       page->setLink(std::move(pageEnd));
       {
@@ -159,8 +161,13 @@ void PageProcess::launch(CefRefPtr<CefListValue> extra, CefRefPtr<CefCommandLine
         pid = pi.dwProcessId;
         return pi.hProcess;
       },
-      [weak](Bytes m) { if (auto p = weak.lock()) dispatchFromPage(p, std::move(m)); },
-      [weak]() { if (auto p = weak.lock()) p->onBroken(); }, proc);
+      [weak](Bytes m) {
+        if (auto p = weak.lock()) dispatchFromPage(p, std::move(m));
+      },
+      [weak]() {
+        if (auto p = weak.lock()) p->onBroken();
+      },
+      proc);
   {
     std::lock_guard<std::mutex> g(lock_);
     process_ = proc;
@@ -217,8 +224,7 @@ void PageProcess::terminated() {
     ended_ = true;
     report = !exiting_;
     browsers = browsers_;
-    if (process_ && WaitForSingleObject(process_, kKillWaitMs) == WAIT_OBJECT_0)
-      GetExitCodeProcess(process_, &code);
+    if (process_ && WaitForSingleObject(process_, kKillWaitMs) == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
   }
   cef_termination_status_t status = TS_ABNORMAL_TERMINATION;
   if (killed_ || code == kTerminatedKilledCode)

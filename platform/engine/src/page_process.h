@@ -41,7 +41,7 @@ class PageProcess : public std::enable_shared_from_this<PageProcess> {
  private:
   void launch(CefRefPtr<CefListValue> extra, CefRefPtr<CefCommandLine> cmd);  // launcher thread
   void linkUp(std::unique_ptr<Link> link, CefRefPtr<CefListValue> extra);
-  void onBroken();  // link thread
+  void onBroken();    // link thread
   void terminated();  // UI thread
 
   bool in_host_;

@@ -52,15 +52,11 @@ void PageFrame::ExecuteJavaScript(const CefString& code, const CefString& url, i
   if (document_) document_->executeScript(code, url, line);
 }
 
-CefRefPtr<CefFrame> PageFrame::GetParent() {
-  return parent_ && browser_ ? browser_->GetFrame(parent_) : nullptr;
-}
+CefRefPtr<CefFrame> PageFrame::GetParent() { return parent_ && browser_ ? browser_->GetFrame(parent_) : nullptr; }
 
 CefRefPtr<CefBrowser> PageFrame::GetBrowser() { return browser_ref_; }
 
-CefRefPtr<CefV8Context> PageFrame::GetV8Context() {
-  return document_ ? document_->context() : nullptr;
-}
+CefRefPtr<CefV8Context> PageFrame::GetV8Context() { return document_ ? document_->context() : nullptr; }
 
 void PageFrame::VisitDOM(CefRefPtr<CefDOMVisitor> visitor) {}
 
@@ -70,8 +66,8 @@ void PageFrame::dropDocument() {
   document_.reset();
 }
 
-void PageFrame::load(const CefString& url, const std::string& mime, int status,
-                     std::vector<uint8_t> body, bool canBack, bool canForward) {
+void PageFrame::load(const CefString& url, const std::string& mime, int status, std::vector<uint8_t> body, bool canBack,
+                     bool canForward) {
   if (lower(narrow(url)) == kCrashUrl) {
     std::shared_ptr<PageSide> side = browser_ ? browser_->side() : nullptr;
     if (side && !side->inHost()) {
@@ -121,10 +117,16 @@ void PageFrame::detach() {
 
 // ---- PageBrowser
 
-PageBrowser::PageBrowser(std::weak_ptr<PageSide> side, int id, bool popup, bool windowless,
-                         bool transparent, int frameRate, int width, int height, int64 mainFrameId)
-    : side_(side), id_(id), popup_(popup), windowless_(windowless), transparent_(transparent),
-      frame_rate_(frameRate > 0 ? frameRate : 30), width_(width), height_(height),
+PageBrowser::PageBrowser(std::weak_ptr<PageSide> side, int id, bool popup, bool windowless, bool transparent,
+                         int frameRate, int width, int height, int64 mainFrameId)
+    : side_(side),
+      id_(id),
+      popup_(popup),
+      windowless_(windowless),
+      transparent_(transparent),
+      frame_rate_(frameRate > 0 ? frameRate : 30),
+      width_(width),
+      height_(height),
       main_frame_id_(mainFrameId),
       next_child_id_((static_cast<int64>(id) << kFrameIdShift) | (kFirstChildFrame << 16)) {
   frames_[main_frame_id_] = new PageFrame(this, main_frame_id_, CefString(), 0);
@@ -177,8 +179,7 @@ bool PageBrowser::askHost(const Bytes& request, size_t id_at, Bytes* answer, DWO
   }
   Bytes m = request;
   memcpy(&m[id_at], &id, sizeof id);
-  bool answered = sendToHost(m) && WaitForSingleObject(wait->done, timeout_ms) == WAIT_OBJECT_0 &&
-                  !wait->reply.empty();
+  bool answered = sendToHost(m) && WaitForSingleObject(wait->done, timeout_ms) == WAIT_OBJECT_0 && !wait->reply.empty();
   {
     std::lock_guard<std::mutex> g(g_fetch_lock);
     g_fetches.erase(id);
@@ -187,8 +188,7 @@ bool PageBrowser::askHost(const Bytes& request, size_t id_at, Bytes* answer, DWO
   return answered;
 }
 
-bool PageBrowser::fetch(int64 frame, const CefString& url, std::string* mime, int* status,
-                        std::vector<uint8_t>* body) {
+bool PageBrowser::fetch(int64 frame, const CefString& url, std::string* mime, int* status, std::vector<uint8_t>* body) {
   Writer w;
   w.u8(kMsgFetch);
   w.i32(id_);
@@ -222,7 +222,9 @@ bool PageBrowser::pageRequest(int64 frame, int kind, const CefString& a, const C
   w.str(c);
   Bytes reply;
   // A script dialog waits for the user as long as the host lives; the rest is bounded.
-  if (!askHost(w.data(), id_at, &reply, (kind == kDialogRequestKind || kind >= kPageApiFirst) ? INFINITE : kFetchTimeoutMs)) return false;
+  if (!askHost(w.data(), id_at, &reply,
+               (kind == kDialogRequestKind || kind >= kPageApiFirst) ? INFINITE : kFetchTimeoutMs))
+    return false;
   Reader r(reply.data(), reply.size());
   r.u8();
   r.i32();
@@ -282,8 +284,8 @@ void PageBrowser::GetFrameNames(std::vector<CefString>& names) {
 
 bool PageBrowser::SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMessage> message) {
   if (!message || target != PID_BROWSER) return false;
-  logCall("CefBrowser::SendProcessMessage", std::to_string(id_) + "," + std::to_string(target) + "," +
-                                                narrow(message->GetName()));
+  logCall("CefBrowser::SendProcessMessage",
+          std::to_string(id_) + "," + std::to_string(target) + "," + narrow(message->GetName()));
   Writer w;
   w.u8(kMsgProcessMessage);
   w.i32(id_);
@@ -292,8 +294,7 @@ bool PageBrowser::SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMe
   return sendToHost(w.data());
 }
 
-bool PageBrowser::QueryElementAttribute(int x, int y, int, int, double, const CefString& name,
-                                        CefString& value) {
+bool PageBrowser::QueryElementAttribute(int x, int y, int, int, double, const CefString& name, CefString& value) {
   value.clear();
   if (name.empty()) return false;
   auto it = frames_.find(main_frame_id_);
@@ -304,9 +305,7 @@ bool PageBrowser::QueryElementAttribute(int x, int y, int, int, double, const Ce
 
 bool PageBrowser::RegisterPlugin(const CefString& path, bool) { return !path.empty(); }
 
-bool PageBrowser::SendProcessMessageRequest(CefProcessId, int, CefRefPtr<CefProcessMessage>) {
-  return false;
-}
+bool PageBrowser::SendProcessMessageRequest(CefProcessId, int, CefRefPtr<CefProcessMessage>) { return false; }
 
 void PageBrowser::schedulePaint() {
   if (paint_pending_) return;
@@ -315,10 +314,13 @@ void PageBrowser::schedulePaint() {
   uint64_t now = nowMs();
   int64 delay = last_paint_ + interval > now ? static_cast<int64>(last_paint_ + interval - now) : 0;
   CefRefPtr<PageBrowser> self(this);
-  postTo(TID_RENDERER, [self] {
-    self->paint_pending_ = false;
-    self->paint();
-  }, delay);
+  postTo(
+      TID_RENDERER,
+      [self] {
+        self->paint_pending_ = false;
+        self->paint();
+      },
+      delay);
 }
 
 void PageBrowser::paint() {
@@ -338,7 +340,10 @@ void PageBrowser::paint() {
   w.i32(id_);
   w.i32(width_);
   w.i32(height_);
-  w.i32(0); w.i32(0); w.i32(width_); w.i32(height_);
+  w.i32(0);
+  w.i32(0);
+  w.i32(width_);
+  w.i32(height_);
   w.bytes(px.data(), px.size());
   sendToHost(w.data());
 }

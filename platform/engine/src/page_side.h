@@ -52,8 +52,8 @@ class PageFrame : public CefFrame {
   const std::string& source() const { return source_; }
 
   // Engine-internal.
-  void load(const CefString& url, const std::string& mime, int status, std::vector<uint8_t> body,
-            bool canBack, bool canForward);
+  void load(const CefString& url, const std::string& mime, int status, std::vector<uint8_t> body, bool canBack,
+            bool canForward);
   void dropDocument();
   void detach();
   // A load the host could not complete: the page side's OnLoadError (page_load_error.cpp).
@@ -73,8 +73,8 @@ class PageFrame : public CefFrame {
 
 class PageBrowser : public CefBrowser {
  public:
-  PageBrowser(std::weak_ptr<PageSide> side, int id, bool popup, bool windowless, bool transparent,
-              int frameRate, int width, int height, int64 mainFrameId);
+  PageBrowser(std::weak_ptr<PageSide> side, int id, bool popup, bool windowless, bool transparent, int frameRate,
+              int width, int height, int64 mainFrameId);
 
   CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }
   bool CanGoBack() override { return can_back_; }
@@ -100,8 +100,7 @@ class PageBrowser : public CefBrowser {
   bool QueryElementAttribute(int x, int y, int sx, int sy, double time, const CefString& name,
                              CefString& value) override;
   bool RegisterPlugin(const CefString& path, bool enable) override;
-  bool SendProcessMessageRequest(CefProcessId target, int request_id,
-                                 CefRefPtr<CefProcessMessage> message) override;
+  bool SendProcessMessageRequest(CefProcessId target, int request_id, CefRefPtr<CefProcessMessage> message) override;
 
   // For the page model (renderer thread).
   int width() const { return width_; }
@@ -126,15 +125,17 @@ class PageBrowser : public CefBrowser {
   // (bounded); false when it failed.
   bool fetch(int64 frame, const CefString& url, std::string* mime, int* status, std::vector<uint8_t>* body);
   // Asks the host for a page request of page_requests.h and waits (bounded); the answer's flag.
-  bool pageRequest(int64 frame, int kind, const CefString& a, const CefString& b, const CefString& c,
-                   CefString* text);
+  bool pageRequest(int64 frame, int kind, const CefString& a, const CefString& b, const CefString& c, CefString* text);
   std::shared_ptr<PageSide> side() { return side_.lock(); }
 
   // Engine-internal.
   void handle(uint8_t type, const std::vector<uint8_t>& message);
   void releaseDocuments();
   void destroy();
-  void setNavState(bool canBack, bool canForward) { can_back_ = canBack; can_forward_ = canForward; }
+  void setNavState(bool canBack, bool canForward) {
+    can_back_ = canBack;
+    can_forward_ = canForward;
+  }
   void setLoading(bool l) { loading_ = l; }
 
  private:

@@ -10,8 +10,16 @@ namespace {
 class PostDataElementImpl : public CefPostDataElement {
  public:
   bool IsReadOnly() override { return false; }
-  void SetToEmpty() override { type_ = PDE_TYPE_EMPTY; bytes_.clear(); file_.clear(); }
-  void SetToFile(const CefString& f) override { type_ = PDE_TYPE_FILE; bytes_.clear(); file_ = f; }
+  void SetToEmpty() override {
+    type_ = PDE_TYPE_EMPTY;
+    bytes_.clear();
+    file_.clear();
+  }
+  void SetToFile(const CefString& f) override {
+    type_ = PDE_TYPE_FILE;
+    bytes_.clear();
+    file_ = f;
+  }
   void SetToBytes(size_t size, const void* bytes) override {
     type_ = PDE_TYPE_BYTES;
     file_.clear();
@@ -65,18 +73,39 @@ class PostDataImpl : public CefPostData {
 class RequestImpl : public CefRequest {
  public:
   bool IsReadOnly() override { return false; }
-  CefString GetURL() override { std::lock_guard<std::mutex> g(lock_); return url_; }
-  void SetURL(const CefString& url) override { std::lock_guard<std::mutex> g(lock_); url_ = url; }
+  CefString GetURL() override {
+    std::lock_guard<std::mutex> g(lock_);
+    return url_;
+  }
+  void SetURL(const CefString& url) override {
+    std::lock_guard<std::mutex> g(lock_);
+    url_ = url;
+  }
   CefString GetMethod() override {
     std::lock_guard<std::mutex> g(lock_);
     if (!method_.empty()) return method_;
     return post_ ? "POST" : "GET";
   }
-  void SetMethod(const CefString& m) override { std::lock_guard<std::mutex> g(lock_); method_ = m; }
-  CefRefPtr<CefPostData> GetPostData() override { std::lock_guard<std::mutex> g(lock_); return post_; }
-  void SetPostData(CefRefPtr<CefPostData> p) override { std::lock_guard<std::mutex> g(lock_); post_ = p; }
-  void GetHeaderMap(HeaderMap& m) override { std::lock_guard<std::mutex> g(lock_); m = headers_; }
-  void SetHeaderMap(const HeaderMap& m) override { std::lock_guard<std::mutex> g(lock_); headers_ = m; }
+  void SetMethod(const CefString& m) override {
+    std::lock_guard<std::mutex> g(lock_);
+    method_ = m;
+  }
+  CefRefPtr<CefPostData> GetPostData() override {
+    std::lock_guard<std::mutex> g(lock_);
+    return post_;
+  }
+  void SetPostData(CefRefPtr<CefPostData> p) override {
+    std::lock_guard<std::mutex> g(lock_);
+    post_ = p;
+  }
+  void GetHeaderMap(HeaderMap& m) override {
+    std::lock_guard<std::mutex> g(lock_);
+    m = headers_;
+  }
+  void SetHeaderMap(const HeaderMap& m) override {
+    std::lock_guard<std::mutex> g(lock_);
+    headers_ = m;
+  }
   void Set(const CefString& url, const CefString& method, CefRefPtr<CefPostData> post,
            const HeaderMap& headers) override {
     std::lock_guard<std::mutex> g(lock_);
@@ -87,8 +116,14 @@ class RequestImpl : public CefRequest {
   }
   int GetFlags() override { return flags_; }
   void SetFlags(int f) override { flags_ = f; }
-  CefString GetFirstPartyForCookies() override { std::lock_guard<std::mutex> g(lock_); return first_party_; }
-  void SetFirstPartyForCookies(const CefString& u) override { std::lock_guard<std::mutex> g(lock_); first_party_ = u; }
+  CefString GetFirstPartyForCookies() override {
+    std::lock_guard<std::mutex> g(lock_);
+    return first_party_;
+  }
+  void SetFirstPartyForCookies(const CefString& u) override {
+    std::lock_guard<std::mutex> g(lock_);
+    first_party_ = u;
+  }
   cef_resource_type_t GetResourceType() override { return resource_type_; }
   cef_transition_type_t GetTransitionType() override { return transition_; }
 

@@ -23,8 +23,8 @@ class Registrar : public CefSchemeRegistrar {
  public:
   bool AddCustomScheme(const CefString& name, bool standard, bool local, bool isolated) override {
     std::string n = lower(narrow(name));
-    logCall("CefSchemeRegistrar::AddCustomScheme", n + "," + (standard ? "1" : "0") + "," +
-                                                       (local ? "1" : "0") + "," + (isolated ? "1" : "0"));
+    logCall("CefSchemeRegistrar::AddCustomScheme",
+            n + "," + (standard ? "1" : "0") + "," + (local ? "1" : "0") + "," + (isolated ? "1" : "0"));
     if (n.empty()) return false;
     std::lock_guard<std::recursive_mutex> g(engine().lock);
     for (auto& s : engine().custom_schemes)

@@ -22,8 +22,10 @@ class DataReader : public CefStreamReader {
   }
   int Seek(int64 offset, int whence) override {
     std::lock_guard<std::mutex> g(lock_);
-    int64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64>(pos_)
-                                          : whence == SEEK_END ? static_cast<int64>(data_.size()) : -1;
+    int64 base = whence == SEEK_SET   ? 0
+                 : whence == SEEK_CUR ? static_cast<int64>(pos_)
+                 : whence == SEEK_END ? static_cast<int64>(data_.size())
+                                      : -1;
     if (base < 0) return -1;
     int64 p = base + offset;
     if (p < 0 || p > static_cast<int64>(data_.size())) return -1;
@@ -69,8 +71,8 @@ CefRefPtr<CefStreamReader> CefStreamReader::CreateForData(void* data, size_t siz
 }
 
 CefRefPtr<CefStreamReader> CefStreamReader::CreateForFile(const CefString& fileName) {
-  HANDLE f = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (f == INVALID_HANDLE_VALUE) return nullptr;
   std::vector<uint8_t> bytes;
   uint8_t buf[65536];
@@ -93,16 +95,14 @@ struct CefStreamResourceHandler::State {
   CefRefPtr<CefStreamReader> stream;
 };
 
-CefStreamResourceHandler::CefStreamResourceHandler(const CefString& mime_type,
-                                                   CefRefPtr<CefStreamReader> stream)
+CefStreamResourceHandler::CefStreamResourceHandler(const CefString& mime_type, CefRefPtr<CefStreamReader> stream)
     : state_(new State) {
   state_->mime = mime_type;
   state_->stream = stream;
 }
 
 CefStreamResourceHandler::CefStreamResourceHandler(int status_code, const CefString& status_text,
-                                                   const CefString& mime_type,
-                                                   CefResponse::HeaderMap header_map,
+                                                   const CefString& mime_type, CefResponse::HeaderMap header_map,
                                                    CefRefPtr<CefStreamReader> stream)
     : state_(new State) {
   state_->status = status_code;
@@ -131,8 +131,7 @@ bool CefStreamResourceHandler::ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<C
   return true;
 }
 
-void CefStreamResourceHandler::GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length,
-                                                  CefString&) {
+void CefStreamResourceHandler::GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length, CefString&) {
   response->SetStatus(state_->status);
   response->SetStatusText(state_->status_text);
   response->SetMimeType(state_->mime);
@@ -140,8 +139,7 @@ void CefStreamResourceHandler::GetResponseHeaders(CefRefPtr<CefResponse> respons
   length = -1;
 }
 
-bool CefStreamResourceHandler::ReadResponse(void* out, int bytes_to_read, int& bytes_read,
-                                            CefRefPtr<CefCallback>) {
+bool CefStreamResourceHandler::ReadResponse(void* out, int bytes_to_read, int& bytes_read, CefRefPtr<CefCallback>) {
   bytes_read = 0;
   if (!state_->stream || bytes_to_read <= 0) return false;
   size_t n = state_->stream->Read(out, 1, static_cast<size_t>(bytes_to_read));

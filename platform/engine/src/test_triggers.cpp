@@ -30,8 +30,8 @@ int YrqTestDragEnter(int browser_id, const std::string& link_url, const std::str
   CefRefPtr<CefDragData> data = CefDragData::Create();
   if (!link_url.empty()) data->SetLinkURL(link_url);
   if (!file_path.empty()) data->AddFile(file_path, CefString());
-  yrq::logCall("YrqTestDragEnter", std::to_string(browser_id) + "," + link_url + "," + file_path + "," +
-                                       std::to_string(mask));
+  yrq::logCall("YrqTestDragEnter",
+               std::to_string(browser_id) + "," + link_url + "," + file_path + "," + std::to_string(mask));
   CefRefPtr<CefClient> c = b->GetClient();
   CefRefPtr<CefDragHandler> h = c ? c->GetDragHandler() : nullptr;
   bool cancel = h && h->OnDragEnter(b.get(), data, static_cast<cef_drag_operations_mask_t>(mask));

@@ -114,8 +114,7 @@ bool UIQueue::create() {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = kQueueClass;
   RegisterClassExW(&wc);  // already registered on a second start: fine
-  hwnd_ = CreateWindowExW(0, kQueueClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                          wc.hInstance, nullptr);
+  hwnd_ = CreateWindowExW(0, kQueueClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
   if (!hwnd_) return false;
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   return true;
@@ -219,13 +218,9 @@ LRESULT CALLBACK UIQueue::proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace yrq
 
-bool CefCurrentlyOn(CefThreadId threadId) {
-  return yrq::currentThreadId() == threadId && yrq::threadRuns(threadId);
-}
+bool CefCurrentlyOn(CefThreadId threadId) { return yrq::currentThreadId() == threadId && yrq::threadRuns(threadId); }
 
-bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
-  return yrq::postTask(threadId, task, 0);
-}
+bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) { return yrq::postTask(threadId, task, 0); }
 
 bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, int64 delay_ms) {
   return yrq::postTask(threadId, task, delay_ms);

@@ -154,11 +154,23 @@ std::wstring fileUrlToPath(const CefString& url) {
 std::string mimeForPath(const std::wstring& path) {
   size_t dot = path.rfind(L'.');
   std::string ext = dot == std::wstring::npos ? std::string() : lower(narrow(path.substr(dot + 1)));
-  static const struct { const char* ext; const char* mime; } kTable[] = {
-      {"html", "text/html"}, {"htm", "text/html"}, {"txt", "text/plain"}, {"css", "text/css"},
-      {"js", "application/javascript"}, {"json", "application/json"}, {"png", "image/png"},
-      {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"}, {"svg", "image/svg+xml"},
-      {"xml", "text/xml"}, {"ico", "image/x-icon"},
+  static const struct {
+    const char* ext;
+    const char* mime;
+  } kTable[] = {
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"txt", "text/plain"},
+      {"css", "text/css"},
+      {"js", "application/javascript"},
+      {"json", "application/json"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"svg", "image/svg+xml"},
+      {"xml", "text/xml"},
+      {"ico", "image/x-icon"},
   };
   for (auto& e : kTable)
     if (ext == e.ext) return e.mime;

@@ -44,22 +44,48 @@ class Writer {
 class Reader {
  public:
   Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
-  uint8_t u8() { uint8_t v = 0; raw(&v, 1); return v; }
-  int32_t i32() { int32_t v = 0; raw(&v, 4); return v; }
-  uint32_t u32() { uint32_t v = 0; raw(&v, 4); return v; }
-  int64_t i64() { int64_t v = 0; raw(&v, 8); return v; }
-  double f64() { double v = 0; raw(&v, 8); return v; }
+  uint8_t u8() {
+    uint8_t v = 0;
+    raw(&v, 1);
+    return v;
+  }
+  int32_t i32() {
+    int32_t v = 0;
+    raw(&v, 4);
+    return v;
+  }
+  uint32_t u32() {
+    uint32_t v = 0;
+    raw(&v, 4);
+    return v;
+  }
+  int64_t i64() {
+    int64_t v = 0;
+    raw(&v, 8);
+    return v;
+  }
+  double f64() {
+    double v = 0;
+    raw(&v, 8);
+    return v;
+  }
   bool boolean() { return u8() != 0; }
   CefString str() {
     uint32_t len = u32();
-    if (failed_ || len > (n_ - pos_) / sizeof(wchar_t)) { failed_ = true; return CefString(); }
+    if (failed_ || len > (n_ - pos_) / sizeof(wchar_t)) {
+      failed_ = true;
+      return CefString();
+    }
     std::wstring s(reinterpret_cast<const wchar_t*>(p_ + pos_), len);
     pos_ += len * sizeof(wchar_t);
     return CefString(s);
   }
   std::vector<uint8_t> bytes() {
     uint32_t len = u32();
-    if (failed_ || len > n_ - pos_) { failed_ = true; return {}; }
+    if (failed_ || len > n_ - pos_) {
+      failed_ = true;
+      return {};
+    }
     std::vector<uint8_t> v(p_ + pos_, p_ + pos_ + len);
     pos_ += len;
     return v;
@@ -70,12 +96,15 @@ class Reader {
 
  private:
   void raw(void* out, size_t n) {
-    if (failed_ || n > n_ - pos_) { failed_ = true; return; }
+    if (failed_ || n > n_ - pos_) {
+      failed_ = true;
+      return;
+    }
     std::memcpy(out, p_ + pos_, n);
     pos_ += n;
   }
-  bool readValueInto(CefRefPtr<CefListValue> list, int index, CefRefPtr<CefDictionaryValue> dict,
-                     const CefString& key, int depth);
+  bool readValueInto(CefRefPtr<CefListValue> list, int index, CefRefPtr<CefDictionaryValue> dict, const CefString& key,
+                     int depth);
   const uint8_t* p_;
   size_t n_;
   size_t pos_ = 0;

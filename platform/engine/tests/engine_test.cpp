@@ -76,8 +76,8 @@ HWND makeTopWindow() {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"YrqTestTop";
   RegisterClassW(&wc);
-  return CreateWindowW(L"YrqTestTop", L"test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                       nullptr, wc.hInstance, nullptr);
+  return CreateWindowW(L"YrqTestTop", L"test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                       wc.hInstance, nullptr);
 }
 
 struct EngineRun {
@@ -189,7 +189,8 @@ TEST_P(BrowserLifecycle, CreatePaintMessageCloseShutdown) {
     ASSERT_TRUE(pumpUntil([&] {
       std::lock_guard<std::mutex> g(a->lock);
       return a->first_pixel == 0xFFFF0000u;
-    })) << std::hex << a->first_pixel;
+    })) << std::hex
+        << a->first_pixel;
     ASSERT_TRUE(pumpUntil([&] { return b->paints > 0; }));
     EXPECT_TRUE(a->paint_size_ok && b->paint_size_ok);
     EXPECT_EQ(200, a->paint_w);
@@ -360,11 +361,17 @@ TEST(Tasks, ForeignThreadPostsInOrderAndQuitsLoop) {
   std::thread poster([&] {
     offUI = !CefCurrentlyOn(TID_UI) && YrqTestCurrentThread() == -1;
     postedAt = GetTickCount();
-    CefPostDelayedTask(TID_UI, CefCreateClosureTask([&] { delayedAt = GetTickCount(); seen.push_back(-1); }), 150);
+    CefPostDelayedTask(TID_UI, CefCreateClosureTask([&] {
+                         delayedAt = GetTickCount();
+                         seen.push_back(-1);
+                       }),
+                       150);
     for (int i = 0; i < 200; ++i)
-      CefPostTask(TID_UI, NewCefRunnableFunction([&seen](int k) {
-                    if (CefCurrentlyOn(TID_UI)) seen.push_back(k);
-                  }, i));
+      CefPostTask(TID_UI, NewCefRunnableFunction(
+                              [&seen](int k) {
+                                if (CefCurrentlyOn(TID_UI)) seen.push_back(k);
+                              },
+                              i));
     CefPostTask(TID_IO, CefCreateClosureTask([&] { onIO = CefCurrentlyOn(TID_IO) && !CefCurrentlyOn(TID_UI); }));
     CefPostTask(TID_FILE, CefCreateClosureTask([&] { onFile = CefCurrentlyOn(TID_FILE); }));
     EXPECT_FALSE(CefPostTask(TID_RENDERER, CefCreateClosureTask([] {})));  // no page side yet
@@ -409,7 +416,10 @@ class SlowHandler : public CefResourceHandler {
  public:
   explicit SlowHandler(std::string body) : body_(std::move(body)) {}
   bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback> cb) override {
-    std::thread([cb] { Sleep(30); cb->Continue(); }).detach();
+    std::thread([cb] {
+      Sleep(30);
+      cb->Continue();
+    }).detach();
     return true;
   }
   void GetResponseHeaders(CefRefPtr<CefResponse> r, int64& length, CefString&) override {
@@ -422,7 +432,10 @@ class SlowHandler : public CefResourceHandler {
     if (pos_ >= body_.size()) return false;
     if (!ready_) {  // no data yet: answer later through Continue
       ready_ = true;
-      std::thread([cb] { Sleep(20); cb->Continue(); }).detach();
+      std::thread([cb] {
+        Sleep(20);
+        cb->Continue();
+      }).detach();
       return true;
     }
     ready_ = false;
@@ -529,8 +542,8 @@ TEST(Navigation, SchemesFilesCancelsAndCrashes) {
   ASSERT_TRUE(pumpUntil([&] { return c->count("OnBeforeBrowse") == 1; }));
   pumpFor(150);
   EXPECT_EQ((std::vector<std::string>{"OnBeforeBrowse"}),
-            names(c->events(), {"OnBeforeBrowse", "OnLoadingStateChange", "OnLoadStart", "OnLoadError",
-                                "GetResourceHandler"}));
+            names(c->events(),
+                  {"OnBeforeBrowse", "OnLoadingStateChange", "OnLoadStart", "OnLoadError", "GetResourceHandler"}));
   EXPECT_EQ(custom, main->GetURL().ToString());
   {
     std::lock_guard<std::mutex> g(seen.lock);
@@ -570,8 +583,10 @@ TEST(Navigation, SchemesFilesCancelsAndCrashes) {
   }
 
   // Schemes nobody serves and unreachable networks fail with their codes.
-  struct { const char* url; const char* code; } failures[] = {
-      {"nosuchscheme:thing", "-302"}, {"http://example.invalid/", "-105"}, {"about:nothing", "-300"}};
+  struct {
+    const char* url;
+    const char* code;
+  } failures[] = {{"nosuchscheme:thing", "-302"}, {"http://example.invalid/", "-105"}, {"about:nothing", "-300"}};
   for (auto& f : failures) {
     c->clearEvents();
     main->LoadURL(f.url);
@@ -626,8 +641,11 @@ TEST(Router, BrowserSideAnswersAndFails) {
   PongHandler handler;
   ASSERT_TRUE(c->router->AddHandler(&handler, false));
   ASSERT_TRUE(pumpUntil([&] { return c->lastMessage("page.hello") != nullptr; }));
-  struct { const char* request; bool success; const char* answer; } cases[] = {
-      {"ping", true, "pong"}, {"unknown", false, "Unhandled query"}};
+  struct {
+    const char* request;
+    bool success;
+    const char* answer;
+  } cases[] = {{"ping", true, "pong"}, {"unknown", false, "Unhandled query"}};
   for (auto& k : cases) {
     c->clearEvents();
     CefRefPtr<CefProcessMessage> ask = CefProcessMessage::Create("router.ask");
@@ -664,9 +682,7 @@ class HangingHandler : public CefResourceHandler {
 class RedirectHandler : public TextHandler {
  public:
   RedirectHandler() : TextHandler("text/html", "") {}
-  void GetResponseHeaders(CefRefPtr<CefResponse>, int64&, CefString& redirect) override {
-    redirect = "yrqload:target";
-  }
+  void GetResponseHeaders(CefRefPtr<CefResponse>, int64&, CefString& redirect) override { redirect = "yrqload:target"; }
 };
 
 class LoadFactory : public CefSchemeHandlerFactory {

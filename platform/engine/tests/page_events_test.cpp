@@ -15,8 +15,6 @@ using namespace yrqtest;
 
 namespace {
 
-
-
 struct EngineRun {
   EngineRun() {
     app = new TestApp;
@@ -94,14 +92,17 @@ class PageClient : public TestClient,
   bool OnRequestGeolocationPermission(CefRefPtr<CefBrowser>, const CefString& url, int,
                                       CefRefPtr<CefGeolocationCallback> callback) override {
     note("OnRequestGeolocationPermission", url.ToString());
-    if (permissions == kHold) held_geolocation = callback;  // answered never
-    else callback->Continue(permissions == kAllow);
+    if (permissions == kHold)
+      held_geolocation = callback;  // answered never
+    else
+      callback->Continue(permissions == kAllow);
     return true;
   }
   void OnCancelGeolocationPermission(CefRefPtr<CefBrowser>, const CefString& url, int) override {
     note("OnCancelGeolocationPermission", url.ToString());
   }
-  bool OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> data, CefDragHandler::DragOperationsMask mask) override {
+  bool OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> data,
+                   CefDragHandler::DragOperationsMask mask) override {
     note("OnDragEnter", data->GetLinkURL().ToString() + " " + std::to_string(mask));
     return permissions == kDeny;
   }
@@ -110,8 +111,10 @@ class PageClient : public TestClient,
     std::string t;
     for (auto& x : types) t += " " + x.ToString();
     note("OnFileDialog", std::to_string(mode) + t);
-    if (permissions == kAllow) callback->Continue({"C:\\chosen.txt"});
-    else callback->Cancel();
+    if (permissions == kAllow)
+      callback->Continue({"C:\\chosen.txt"});
+    else
+      callback->Cancel();
     return true;
   }
 
@@ -129,15 +132,13 @@ class PageClient : public TestClient,
   // Downloads.
   void OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item, const CefString& name,
                         CefRefPtr<CefBeforeDownloadCallback> callback) override {
-    note("OnBeforeDownload", name.ToString() + " " + item->GetURL().ToString() + " " +
-                                 item->GetMimeType().ToString());
+    note("OnBeforeDownload", name.ToString() + " " + item->GetURL().ToString() + " " + item->GetMimeType().ToString());
     if (continue_always) callback->Continue(download_path, continue_dialog);
   }
   void OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item,
                          CefRefPtr<CefDownloadItemCallback>) override {
-    note("OnDownloadUpdated", std::to_string(item->GetReceivedBytes()) + "/" +
-                                  std::to_string(item->GetTotalBytes()) + (item->IsComplete() ? " complete" : "") +
-                                  " " + item->GetFullPath().ToString());
+    note("OnDownloadUpdated", std::to_string(item->GetReceivedBytes()) + "/" + std::to_string(item->GetTotalBytes()) +
+                                  (item->IsComplete() ? " complete" : "") + " " + item->GetFullPath().ToString());
   }
 
   // Context menus: the test adds an item and may choose it.
@@ -178,8 +179,7 @@ class PageClient : public TestClient,
     }
     TestClient::OnAfterCreated(b);
   }
-  bool OnBeforeBrowse(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefRequest> r,
-                      bool redirect) override {
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefRequest> r, bool redirect) override {
     note("OnBeforeBrowse", r->GetURL().ToString() + (b->IsPopup() ? " popup" : ""));
     return TestClient::OnBeforeBrowse(b, f, r, redirect);
   }
@@ -198,9 +198,8 @@ class PageClient : public TestClient,
   }
 
   // Script dialogs: answered by the client when it has a dialog handler.
-  bool OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, const CefString&, JSDialogType type,
-                  const CefString& text, const CefString&, CefRefPtr<CefJSDialogCallback> callback,
-                  bool&) override {
+  bool OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, const CefString&, JSDialogType type, const CefString& text,
+                  const CefString&, CefRefPtr<CefJSDialogCallback> callback, bool&) override {
     note("OnJSDialog", std::to_string(type) + " " + text.ToString());
     callback->Continue(true, "from client");
     return true;
@@ -281,9 +280,14 @@ void closeBrowser(CefRefPtr<PageClient> c) {
 }
 
 std::string cookiePage(const std::string& tag) {
-  return "<script>document.cookie = 'p=" + tag + "; max-age=3600; path=/';"
-         "document.cookie = 's=" + tag + "';"
-         "document.cookie = 'old=" + tag + "; expires=Thu, 01 Jan 1970 00:00:00 GMT';"
+  return "<script>document.cookie = 'p=" + tag +
+         "; max-age=3600; path=/';"
+         "document.cookie = 's=" +
+         tag +
+         "';"
+         "document.cookie = 'old=" +
+         tag +
+         "; expires=Thu, 01 Jan 1970 00:00:00 GMT';"
          "console.log('cookies ' + document.cookie);</script>";
 }
 
@@ -312,8 +316,7 @@ class RouterApp : public TestApp {
   void OnContextReleased(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context> c) override {
     router_->OnContextReleased(b, f, c);
   }
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> b, CefProcessId source,
-                                CefRefPtr<CefProcessMessage> m) override {
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> b, CefProcessId source, CefRefPtr<CefProcessMessage> m) override {
     return router_->OnProcessMessageReceived(b, source, m) || TestApp::OnProcessMessageReceived(b, source, m);
   }
 
@@ -373,8 +376,8 @@ TEST(Cookies, FoldersKeepSeparateCookiesAcrossRuns) {
 
   wchar_t exe[MAX_PATH];
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring cmd = L"\"" + std::wstring(exe) +
-                     L"\" --gtest_also_run_disabled_tests --gtest_filter=Cookies.DISABLED_SecondRun";
+  std::wstring cmd =
+      L"\"" + std::wstring(exe) + L"\" --gtest_also_run_disabled_tests --gtest_filter=Cookies.DISABLED_SecondRun";
   SetEnvironmentVariableW(L"YRQ_TEST_COOKIE_FOLDERS", (a + L"|" + b).c_str());
   STARTUPINFOW si = {};
   si.cb = sizeof si;
@@ -667,8 +670,9 @@ TEST(Pages, BeforeUnloadAsksBeforeClosing) {
     c->with_dialogs = k.handler;
     c->unload_stays = k.stay;
     c->pages["http://site.test/u.html"] = {
-        "text/html", "<script>window.onbeforeunload = function (e) { e.returnValue = 'unsaved'; };"
-                     "console.log('ready');</script>"};
+        "text/html",
+        "<script>window.onbeforeunload = function (e) { e.returnValue = 'unsaved'; };"
+        "console.log('ready');</script>"};
     CefRefPtr<CefBrowser> b = openWindowless(c, "http://site.test/u.html");
     ASSERT_TRUE(pumpUntil([&] { return c->heardArg("console", "ready"); })) << c->all();
     b->GetHost()->CloseBrowser(false);
@@ -795,9 +799,10 @@ class StreamFactory : public CefSchemeHandlerFactory {
  public:
   CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
                                        CefRefPtr<CefRequest>) override {
-    std::string page = "<title>copied</title><script>console.log('title ' + document.title + ' ' +"
-                       " document.body.innerHTML.length)</script><body>" +
-                       std::string(20000, 'z') + "</body>";
+    std::string page =
+        "<title>copied</title><script>console.log('title ' + document.title + ' ' +"
+        " document.body.innerHTML.length)</script><body>" +
+        std::string(20000, 'z') + "</body>";
     std::vector<char> buf(page.begin(), page.end());
     CefRefPtr<CefStreamReader> reader = CefStreamReader::CreateForData(buf.data(), buf.size());
     std::fill(buf.begin(), buf.end(), 'x');
@@ -844,7 +849,8 @@ TEST(Pages, PermissionsDragsAndFileDialogs) {
     c->pages["http://site.test/perm.html"] = {
         "text/html",
         "<script>navigator.webkitPersistentStorage.requestQuota(5000,"
-        "  function (g) { console.log('quota granted ' + g); }, function (e) { console.log('quota denied ' + e.code); });"
+        "  function (g) { console.log('quota granted ' + g); }, function (e) { console.log('quota denied ' + e.code); "
+        "});"
         "navigator.geolocation.getCurrentPosition("
         "  function (p) { console.log('position ' + p.coords.latitude + ',' + p.coords.longitude); },"
         "  function (e) { console.log('position denied ' + e.code); });"
@@ -898,8 +904,8 @@ TEST(Pages, PermissionsDragsAndFileDialogs) {
   // A request still unanswered when the browser closes is cancelled.
   CefRefPtr<PageClient> c = new PageClient;
   c->permissions = PageClient::kHold;
-  c->pages["http://site.test/geo.html"] = {"text/html",
-                                           "<script>navigator.geolocation.getCurrentPosition(function () {});</script>"};
+  c->pages["http://site.test/geo.html"] = {
+      "text/html", "<script>navigator.geolocation.getCurrentPosition(function () {});</script>"};
   openWindowless(c, "http://site.test/geo.html");
   ASSERT_TRUE(pumpUntil([&] { return !c->heard("OnRequestGeolocationPermission").empty(); })) << c->all();
   closeBrowser(c);

@@ -26,16 +26,40 @@ void fillExtraInfo(CefRefPtr<CefListValue> list) {
 }
 
 bool isExpectedExtraInfo(CefRefPtr<CefListValue> l, std::string& why) {
-  if (!l) { why = "no list"; return false; }
-  if (l->GetSize() != 6) { why = "size " + std::to_string(l->GetSize()); return false; }
-  if (l->GetType(0) != VTYPE_STRING || l->GetString(0).ToString() != "alpha \xE4\xB8\xAD") { why = "entry 0"; return false; }
-  if (l->GetType(1) != VTYPE_INT || l->GetInt(1) != -42) { why = "entry 1"; return false; }
-  if (l->GetType(2) != VTYPE_BOOL || !l->GetBool(2)) { why = "entry 2"; return false; }
-  if (l->GetType(3) != VTYPE_DOUBLE || l->GetDouble(3) != 2.5) { why = "entry 3"; return false; }
+  if (!l) {
+    why = "no list";
+    return false;
+  }
+  if (l->GetSize() != 6) {
+    why = "size " + std::to_string(l->GetSize());
+    return false;
+  }
+  if (l->GetType(0) != VTYPE_STRING || l->GetString(0).ToString() != "alpha \xE4\xB8\xAD") {
+    why = "entry 0";
+    return false;
+  }
+  if (l->GetType(1) != VTYPE_INT || l->GetInt(1) != -42) {
+    why = "entry 1";
+    return false;
+  }
+  if (l->GetType(2) != VTYPE_BOOL || !l->GetBool(2)) {
+    why = "entry 2";
+    return false;
+  }
+  if (l->GetType(3) != VTYPE_DOUBLE || l->GetDouble(3) != 2.5) {
+    why = "entry 3";
+    return false;
+  }
   CefRefPtr<CefListValue> inner = l->GetList(4);
   if (l->GetType(4) != VTYPE_LIST || !inner || inner->GetSize() != 2 || inner->GetString(0) != "inner" ||
-      inner->GetInt(1) != 7) { why = "entry 4"; return false; }
-  if (l->GetType(5) != VTYPE_NULL) { why = "entry 5"; return false; }
+      inner->GetInt(1) != 7) {
+    why = "entry 4";
+    return false;
+  }
+  if (l->GetType(5) != VTYPE_NULL) {
+    why = "entry 5";
+    return false;
+  }
   return true;
 }
 
@@ -99,14 +123,30 @@ bool TestApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcess
   for (size_t i = 0; i < args->GetSize(); ++i) {
     int k = static_cast<int>(i);
     switch (args->GetType(k)) {
-      case VTYPE_STRING: reply->GetArgumentList()->SetString(k, args->GetString(k)); break;
-      case VTYPE_INT: reply->GetArgumentList()->SetInt(k, args->GetInt(k)); break;
-      case VTYPE_BOOL: reply->GetArgumentList()->SetBool(k, args->GetBool(k)); break;
-      case VTYPE_DOUBLE: reply->GetArgumentList()->SetDouble(k, args->GetDouble(k)); break;
-      case VTYPE_LIST: reply->GetArgumentList()->SetList(k, args->GetList(k)); break;
-      case VTYPE_BINARY: reply->GetArgumentList()->SetBinary(k, args->GetBinary(k)); break;
-      case VTYPE_DICTIONARY: reply->GetArgumentList()->SetDictionary(k, args->GetDictionary(k)); break;
-      default: reply->GetArgumentList()->SetNull(k); break;
+      case VTYPE_STRING:
+        reply->GetArgumentList()->SetString(k, args->GetString(k));
+        break;
+      case VTYPE_INT:
+        reply->GetArgumentList()->SetInt(k, args->GetInt(k));
+        break;
+      case VTYPE_BOOL:
+        reply->GetArgumentList()->SetBool(k, args->GetBool(k));
+        break;
+      case VTYPE_DOUBLE:
+        reply->GetArgumentList()->SetDouble(k, args->GetDouble(k));
+        break;
+      case VTYPE_LIST:
+        reply->GetArgumentList()->SetList(k, args->GetList(k));
+        break;
+      case VTYPE_BINARY:
+        reply->GetArgumentList()->SetBinary(k, args->GetBinary(k));
+        break;
+      case VTYPE_DICTIONARY:
+        reply->GetArgumentList()->SetDictionary(k, args->GetDictionary(k));
+        break;
+      default:
+        reply->GetArgumentList()->SetNull(k);
+        break;
     }
   }
   browser->SendProcessMessage(PID_BROWSER, reply);

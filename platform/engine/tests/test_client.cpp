@@ -96,8 +96,8 @@ void TestClient::OnLoadStart(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) {
 void TestClient::OnLoadEnd(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, int status) {
   add("OnLoadEnd", std::to_string(status), b);
 }
-void TestClient::OnLoadError(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame>, ErrorCode code,
-                             const CefString& text, const CefString& url) {
+void TestClient::OnLoadError(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame>, ErrorCode code, const CefString& text,
+                             const CefString& url) {
   add("OnLoadError", std::to_string(code) + " " + text.ToString() + " " + url.ToString(), b);
 }
 void TestClient::OnAddressChange(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame>, const CefString& url) {
@@ -112,20 +112,19 @@ bool TestClient::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
   return true;
 }
 
-void TestClient::OnPaint(CefRefPtr<CefBrowser> b, PaintElementType type, const RectList&, const void* buffer,
-                         int width, int height) {
+void TestClient::OnPaint(CefRefPtr<CefBrowser> b, PaintElementType type, const RectList&, const void* buffer, int width,
+                         int height) {
   std::lock_guard<std::mutex> g(lock);
   ++paints;
   paint_w = width;
   paint_h = height;
   if (width != view_w || height != view_h || type != PET_VIEW) paint_size_ok = false;
   memcpy(&first_pixel, buffer, 4);
-  events_.push_back(Event{"OnPaint", std::to_string(width) + "x" + std::to_string(height),
-                          YrqTestCurrentThread(), b->GetIdentifier()});
+  events_.push_back(Event{"OnPaint", std::to_string(width) + "x" + std::to_string(height), YrqTestCurrentThread(),
+                          b->GetIdentifier()});
 }
 
-bool TestClient::OnBeforeBrowse(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> request,
-                                bool) {
+bool TestClient::OnBeforeBrowse(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> request, bool) {
   std::string url = request->GetURL().ToString();
   add("OnBeforeBrowse", url, b);
   return !block_substring.empty() && url.find(block_substring) != std::string::npos;

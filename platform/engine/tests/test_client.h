@@ -48,14 +48,14 @@ class TestClient : public CefClient,
   void OnLoadingStateChange(CefRefPtr<CefBrowser> b, bool loading, bool, bool) override;
   void OnLoadStart(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f) override;
   void OnLoadEnd(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, int status) override;
-  void OnLoadError(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, ErrorCode code,
-                   const CefString& text, const CefString& url) override;
+  void OnLoadError(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, ErrorCode code, const CefString& text,
+                   const CefString& url) override;
   void OnAddressChange(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, const CefString& url) override;
   void OnTitleChange(CefRefPtr<CefBrowser> b, const CefString& title) override;
 
   bool GetViewRect(CefRefPtr<CefBrowser> b, CefRect& rect) override;
-  void OnPaint(CefRefPtr<CefBrowser> b, PaintElementType type, const RectList& dirty, const void* buffer,
-               int width, int height) override;
+  void OnPaint(CefRefPtr<CefBrowser> b, PaintElementType type, const RectList& dirty, const void* buffer, int width,
+               int height) override;
 
   bool OnBeforeBrowse(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefRequest> request,
                       bool is_redirect) override;

@@ -24,12 +24,24 @@ struct CursorName {
   cef_cursor_type_t type;
 };
 const CursorName kCursors[] = {
-    {L"default", CT_POINTER},       {L"auto", CT_POINTER},          {L"pointer", CT_HAND},
-    {L"text", CT_IBEAM},            {L"crosshair", CT_CROSS},       {L"wait", CT_WAIT},
-    {L"help", CT_HELP},             {L"move", CT_MOVE},             {L"e-resize", CT_EASTRESIZE},
-    {L"n-resize", CT_NORTHRESIZE},  {L"ne-resize", CT_NORTHEASTRESIZE}, {L"nw-resize", CT_NORTHWESTRESIZE},
-    {L"s-resize", CT_SOUTHRESIZE},  {L"se-resize", CT_SOUTHEASTRESIZE}, {L"sw-resize", CT_SOUTHWESTRESIZE},
-    {L"w-resize", CT_WESTRESIZE},   {L"ns-resize", CT_NORTHSOUTHRESIZE}, {L"ew-resize", CT_EASTWESTRESIZE},
+    {L"default", CT_POINTER},
+    {L"auto", CT_POINTER},
+    {L"pointer", CT_HAND},
+    {L"text", CT_IBEAM},
+    {L"crosshair", CT_CROSS},
+    {L"wait", CT_WAIT},
+    {L"help", CT_HELP},
+    {L"move", CT_MOVE},
+    {L"e-resize", CT_EASTRESIZE},
+    {L"n-resize", CT_NORTHRESIZE},
+    {L"ne-resize", CT_NORTHEASTRESIZE},
+    {L"nw-resize", CT_NORTHWESTRESIZE},
+    {L"s-resize", CT_SOUTHRESIZE},
+    {L"se-resize", CT_SOUTHEASTRESIZE},
+    {L"sw-resize", CT_SOUTHWESTRESIZE},
+    {L"w-resize", CT_WESTRESIZE},
+    {L"ns-resize", CT_NORTHSOUTHRESIZE},
+    {L"ew-resize", CT_EASTWESTRESIZE},
 };
 
 cef_cursor_type_t CursorType(const std::wstring& css) {
@@ -46,16 +58,17 @@ bool IsHtml(const std::string& mime) {
 std::string EscapeText(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '<') out += "&lt;";
-    else if (c == '&') out += "&amp;";
-    else out += c;
+    if (c == '<')
+      out += "&lt;";
+    else if (c == '&')
+      out += "&amp;";
+    else
+      out += c;
   }
   return out;
 }
 
-FrameDocument* ModelOf(PageFrame* frame) {
-  return frame ? dynamic_cast<FrameDocument*>(frame->document()) : nullptr;
-}
+FrameDocument* ModelOf(PageFrame* frame) { return frame ? dynamic_cast<FrameDocument*>(frame->document()) : nullptr; }
 
 }  // namespace
 
@@ -252,7 +265,8 @@ void FrameDocument::RunTimers() {
 // ---- what the page asks of the engine ----
 
 void FrameDocument::OnTitleChanged(page::Document&, const std::wstring& title) {
-  if (!starting_ && frame_ && frame_->IsMain() && browser_) static_cast<PageBrowser*>(browser_.get())->notifyTitle(title);
+  if (!starting_ && frame_ && frame_->IsMain() && browser_)
+    static_cast<PageBrowser*>(browser_.get())->notifyTitle(title);
 }
 
 void FrameDocument::OnConsoleMessage(page::Document&, const std::wstring& message, const std::wstring& source,
@@ -264,8 +278,7 @@ void FrameDocument::OnUncaughtException(page::Document&, const page::ScriptError
   CefRefPtr<CefRenderProcessHandler> rph = renderProcessHandler();
   if (!rph || !context_) return;
   rph->OnUncaughtException(browser_, frame_ref_.get(), context_,
-                           v8::MakeException(error.message, error.source, error.line),
-                           CefV8StackTrace::GetCurrent(10));
+                           v8::MakeException(error.message, error.source, error.line), CefV8StackTrace::GetCurrent(10));
 }
 
 bool FrameDocument::Fetch(page::Document&, const std::wstring& url, page::Resource* out) {
@@ -350,14 +363,18 @@ void FrameDocument::OnNavigate(page::Document&, const std::wstring& url, bool re
       return;
     }
   }
-  if (reload && frame_->IsMain()) frame_->browser()->Reload();
-  else frame_->browser()->requestNavigate(frame_->GetIdentifier(), resolved);
+  if (reload && frame_->IsMain())
+    frame_->browser()->Reload();
+  else
+    frame_->browser()->requestNavigate(frame_->GetIdentifier(), resolved);
 }
 
 void FrameDocument::OnHistory(page::Document&, int delta) {
   if (!frame_ || !frame_->browser()) return;
-  if (delta < 0) frame_->browser()->GoBack();
-  else if (delta > 0) frame_->browser()->GoForward();
+  if (delta < 0)
+    frame_->browser()->GoBack();
+  else if (delta > 0)
+    frame_->browser()->GoForward();
 }
 
 void FrameDocument::OnFocusChanged(page::Document&, page::Node* node) {

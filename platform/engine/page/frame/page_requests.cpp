@@ -67,8 +67,10 @@ bool parseCookie(const std::wstring& text, const CefString& url, CefCookie* out)
     std::wstring attr = trim(text.substr(semi + 1, next == std::wstring::npos ? std::wstring::npos : next - semi - 1));
     std::wstring key = lowerW(attr.substr(0, attr.find(L'=')));
     std::wstring val = attr.find(L'=') == std::wstring::npos ? std::wstring() : trim(attr.substr(attr.find(L'=') + 1));
-    if (key == L"path" && !val.empty()) out->path = val;
-    else if (key == L"domain") out->domain = val;
+    if (key == L"path" && !val.empty())
+      out->path = val;
+    else if (key == L"domain")
+      out->domain = val;
     else if (key == L"max-age") {
       wchar_t* end = nullptr;
       long long secs = wcstoll(val.c_str(), &end, 10);
@@ -83,8 +85,10 @@ bool parseCookie(const std::wstring& text, const CefString& url, CefCookie* out)
         out->has_expires = 1;
         out->expires = t;
       }
-    } else if (key == L"secure") out->secure = 1;
-    else if (key == L"httponly") out->httponly = 1;
+    } else if (key == L"secure")
+      out->secure = 1;
+    else if (key == L"httponly")
+      out->httponly = 1;
     semi = next;
   }
   return true;
@@ -159,9 +163,7 @@ void servePageRequest(CefRefPtr<HostBrowser> b, CefRefPtr<HostFrame> frame, int3
         bool cancel = h && h->OnBeforePopup(b.get(), frame.get(), a, bText, features, info, client, settings, &no_js);
         if (!cancel) {
           CefRefPtr<CefRequestContext> ctx = b->GetRequestContext();
-          postTo(TID_UI, [info, client, a, settings, ctx] {
-            createBrowser(info, client, a, settings, ctx, true);
-          });
+          postTo(TID_UI, [info, client, a, settings, ctx] { createBrowser(info, client, a, settings, ctx, true); });
         }
         answer(b, request, !cancel, CefString());
       });

@@ -111,7 +111,10 @@ CefRefPtr<TestApp>& App() {
   return app;
 }
 
-class Client : public CefClient, public CefRenderHandler, public CefDisplayHandler, public CefLoadHandler,
+class Client : public CefClient,
+               public CefRenderHandler,
+               public CefDisplayHandler,
+               public CefLoadHandler,
                public CefLifeSpanHandler {
  public:
   Client(int w, int h) : width(w), height(h) {}
@@ -130,8 +133,7 @@ class Client : public CefClient, public CefRenderHandler, public CefDisplayHandl
     rect = CefRect(0, 0, width, height);
     return true;
   }
-  void OnPaint(CefRefPtr<CefBrowser>, PaintElementType, const RectList&, const void* buffer, int w,
-               int h) override {
+  void OnPaint(CefRefPtr<CefBrowser>, PaintElementType, const RectList&, const void* buffer, int w, int h) override {
     std::lock_guard<std::mutex> g(lock);
     pixels.assign(static_cast<const uint32_t*>(buffer), static_cast<const uint32_t*>(buffer) + w * h);
     painted_w = w;
@@ -250,8 +252,9 @@ void Close(CefRefPtr<Client> client) {
 }  // namespace
 
 TEST(PageEngine, ScriptsFramesAndHostScript) {
-  WriteFile(L"child.html", "<html><body><script>console.log('hello from child');\n"
-                          "setTimeout(function () { missingFunction(); }, 0);</script></body></html>");
+  WriteFile(L"child.html",
+            "<html><body><script>console.log('hello from child');\n"
+            "setTimeout(function () { missingFunction(); }, 0);</script></body></html>");
   std::string url = WriteFile(L"main.html", kMainPage);
   Events().Clear();
   CefRefPtr<Client> client = Open(url, true);
@@ -271,26 +274,26 @@ TEST(PageEngine, ScriptsFramesAndHostScript) {
   }
   // Per frame start before end, the main frame's start first; the child's load may
   // start before the main frame's end is reported.
-  auto at = [&host](const std::string& e) {
-    return std::find(host.begin(), host.end(), e) - host.begin();
-  };
+  auto at = [&host](const std::string& e) { return std::find(host.begin(), host.end(), e) - host.begin(); };
   ASSERT_EQ(4u, host.size());
   EXPECT_EQ(0, at("host:start main"));
   EXPECT_LT(at("host:start main"), at("host:end main 200"));
   EXPECT_LT(at("host:start inner"), at("host:end inner 200"));
-  EXPECT_EQ((std::vector<std::string>{"page:start main", "page:context main", "page:complete main", "page:end main",
-                                      "page:start inner", "page:context inner", "page:complete inner",
-                                      "page:end inner"}),
-            page);
+  EXPECT_EQ(
+      (std::vector<std::string>{"page:start main", "page:context main", "page:complete main", "page:end main",
+                                "page:start inner", "page:context inner", "page:complete inner", "page:end inner"}),
+      page);
 
   client->browser->GetMainFrame()->ExecuteJavaScript("document.title = 'from host ' + hostAdd(40, 2)", "", 1);
   EXPECT_TRUE(WaitFor([] { return Events().Has("host:title from host 42"); }));
   EXPECT_TRUE(WaitFor([] {
     return Events().Has("page:uncaught inner Uncaught ReferenceError: identifier 'missingFunction' undefined line 2");
-  })) << [] {
-    for (const auto& l : Events().Lines()) if (l.find("uncaught") != std::string::npos) return l;
-    return std::string("no uncaught exception");
-  }();
+  })) <<
+      [] {
+        for (const auto& l : Events().Lines())
+          if (l.find("uncaught") != std::string::npos) return l;
+        return std::string("no uncaught exception");
+      }();
 
   // The page side: frames by name and id, a global call with three texts and a bool.
   int id = client->browser->GetIdentifier();
@@ -317,8 +320,8 @@ TEST(PageEngine, ScriptsFramesAndHostScript) {
   client->browser->GetMainFrame()->ExecuteJavaScript("location.href = 'child.html'", "", 1);
   EXPECT_TRUE(WaitFor([] { return Events().Has("page:navigate main child.html"); }));
   EXPECT_TRUE(WaitFor([] { return Events().Has("host:end main 200") && Events().Lines().back() != ""; }));
-  EXPECT_TRUE(WaitFor([&] { return client->browser->GetMainFrame()->GetURL().ToString().find("child.html") !=
-                                   std::string::npos; }));
+  EXPECT_TRUE(WaitFor(
+      [&] { return client->browser->GetMainFrame()->GetURL().ToString().find("child.html") != std::string::npos; }));
   // The old document's child frame went with it.
   OnRenderer([&] {
     CefRefPtr<CefBrowser> b = App()->page_->Browser(id);
@@ -418,11 +421,14 @@ TEST(PageEngine, TimersFollowThePageClock) {
   Events().Clear();
   CefRefPtr<Client> client = Open(url, true);
   std::string fired;
-  ASSERT_TRUE(WaitFor([&] {
-    for (const auto& l : Events().Lines())
-      if (l.rfind("host:console fired ", 0) == 0) fired = l.substr(strlen("host:console fired "));
-    return !fired.empty();
-  }, 5000)) << AllEvents();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const auto& l : Events().Lines())
+          if (l.rfind("host:console fired ", 0) == 0) fired = l.substr(strlen("host:console fired "));
+        return !fired.empty();
+      },
+      5000))
+      << AllEvents();
   const int took = atoi(fired.c_str());
   EXPECT_GE(took, 950);
   EXPECT_LE(took, 1400);
@@ -471,9 +477,9 @@ TEST(PageEngine, SubresourcesLoadThroughTheResourcePath) {
   ASSERT_TRUE(WaitFor([&] { return client->Pixel(5, 5) == 0xFF00FF00u; })) << std::hex << client->Pixel(5, 5);
   std::vector<std::string> fetched;
   for (const YrqCall& c : YrqTestCallsNamed("subresource")) fetched.push_back(c.args.substr(c.args.find(',') + 1));
-  EXPECT_EQ((std::vector<std::string>{"yrqsite://pages/look.css", "yrqsite://pages/lib/code.js",
-                                      "yrqsite://pages/pic.png"}),
-            fetched);
+  EXPECT_EQ(
+      (std::vector<std::string>{"yrqsite://pages/look.css", "yrqsite://pages/lib/code.js", "yrqsite://pages/pic.png"}),
+      fetched);
   Close(client);
 }
 
@@ -517,7 +523,8 @@ TEST(PageEngine, CookiesDialogsAndPopupsGoToTheHost) {
   ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client.get(), "http://pages.test/asks.html", settings, nullptr));
   ASSERT_TRUE(WaitFor([] { return Events().Has("host:console done"); })) << AllEvents();
   EXPECT_TRUE(Events().Has("host:console cookie k=v1; j=v2")) << [] {
-    for (const auto& l : Events().Lines()) if (l.find("cookie") != std::string::npos) return l;
+    for (const auto& l : Events().Lines())
+      if (l.find("cookie") != std::string::npos) return l;
     return std::string();
   }();
   EXPECT_TRUE(Events().Has("host:dialog 1 Sure? "));
@@ -623,4 +630,3 @@ TEST(PageEngine, ScaledClocksScalePageTime) {
   EXPECT_LE(took, 800u);
   Close(client);
 }
-

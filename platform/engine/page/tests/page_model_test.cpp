@@ -74,9 +74,10 @@ std::wstring Eval(Document& d, const std::wstring& code) {
 TEST(PageParse, TolerantMarkupBuildsTheTree) {
   RecordingHost host;
   Document d(&host, L"file:///C:/site/index.html");
-  d.Load("<!DOCTYPE html><title>T &amp; U</title><div id=a class='x y'>one <b>two</b><p>three"
-         "<input id=i value=\"v&quot;\"><textarea id=t>a&lt;b</textarea><!-- c --><iframe name=f src=c.html>"
-         "</iframe></div><div id=b data-nc=caption></span>tail");
+  d.Load(
+      "<!DOCTYPE html><title>T &amp; U</title><div id=a class='x y'>one <b>two</b><p>three"
+      "<input id=i value=\"v&quot;\"><textarea id=t>a&lt;b</textarea><!-- c --><iframe name=f src=c.html>"
+      "</iframe></div><div id=b data-nc=caption></span>tail");
   EXPECT_EQ(L"T & U", d.title());
   ASSERT_NE(nullptr, d.body());
   Node* a = d.GetElementById(L"a");
@@ -91,10 +92,15 @@ TEST(PageParse, TolerantMarkupBuildsTheTree) {
 }
 
 TEST(PageParse, EntitiesUtf8AndUrls) {
-  EXPECT_EQ(L"<&>\"' \x00A9 A \x20AC &bogus; &", DecodeEntities(L"&lt;&amp;&gt;&quot;&apos; &copy; &#65; &#x20ac; &bogus; &"));
+  EXPECT_EQ(L"<&>\"' \x00A9 A \x20AC &bogus; &",
+            DecodeEntities(L"&lt;&amp;&gt;&quot;&apos; &copy; &#65; &#x20ac; &bogus; &"));
   EXPECT_EQ(std::wstring(L"\x00E9\xD83D\xDE00"), DecodeUtf8("\xC3\xA9\xF0\x9F\x98\x80"));
   EXPECT_EQ(std::string("\xC3\xA9\xF0\x9F\x98\x80"), EncodeUtf8(L"\x00E9\xD83D\xDE00"));
-  EXPECT_EQ(L"\xFFFD" L"a", DecodeUtf8("\xC3" "a"));
+  EXPECT_EQ(
+      L"\xFFFD"
+      L"a",
+      DecodeUtf8("\xC3"
+                 "a"));
   struct Case {
     const wchar_t *base, *rel, *want;
   } cases[] = {
@@ -114,13 +120,15 @@ TEST(PageScripts, GlobalsReachTheHost) {
   host.files[L"file:///C:/s/lib.js"] = "var fromLib = 41;";
   host.files[L"file:///C:/s/s.css"] = "#box { background: #ff0000; }";
   Document d(&host, L"file:///C:/s/p.html");
-  d.Load("<html><head><link rel=stylesheet href=s.css><script src=lib.js></script></head><body>"
-         "<div id=box title=tip></div>\n<script>\nconsole.log('hi', fromLib + 1, {a:1});\n"
-         "document.title = 'set by script';\ndocument.cookie = 'k=v';\n"
-         "document.getElementById('box').setAttribute('data-x', 'y');\n"
-         "window.open('pop.html'); alert('A'); var c = confirm('C'); var p = prompt('P');\n"
-         "</script><img src=i.png></body></html>");
-  EXPECT_EQ((std::vector<std::wstring>{L"file:///C:/s/s.css", L"file:///C:/s/lib.js", L"file:///C:/s/i.png"}), host.fetched);
+  d.Load(
+      "<html><head><link rel=stylesheet href=s.css><script src=lib.js></script></head><body>"
+      "<div id=box title=tip></div>\n<script>\nconsole.log('hi', fromLib + 1, {a:1});\n"
+      "document.title = 'set by script';\ndocument.cookie = 'k=v';\n"
+      "document.getElementById('box').setAttribute('data-x', 'y');\n"
+      "window.open('pop.html'); alert('A'); var c = confirm('C'); var p = prompt('P');\n"
+      "</script><img src=i.png></body></html>");
+  EXPECT_EQ((std::vector<std::wstring>{L"file:///C:/s/s.css", L"file:///C:/s/lib.js", L"file:///C:/s/i.png"}),
+            host.fetched);
   ASSERT_GE(host.console.size(), 1u);
   EXPECT_EQ(L"hi 42 [object Object]", host.console[0]);
   EXPECT_EQ(3, host.lines[0]);
@@ -140,8 +148,9 @@ TEST(PageScripts, GlobalsReachTheHost) {
 TEST(PageScripts, ErrorsAreReportedWithPlace) {
   RecordingHost host;
   Document d(&host, L"file:///C:/s/p.html");
-  d.Load("<body>\n\n<script>\nvar x = 1;\nundefinedThing();\n</script>"
-         "<script>console.log('still runs')</script></body>");
+  d.Load(
+      "<body>\n\n<script>\nvar x = 1;\nundefinedThing();\n</script>"
+      "<script>console.log('still runs')</script></body>");
   ASSERT_EQ(1u, host.errors.size());
   EXPECT_NE(std::wstring::npos, host.errors[0].message.find(L"ReferenceError"));
   EXPECT_EQ(5, host.errors[0].line);
@@ -158,9 +167,10 @@ uint32_t Pixel(const std::vector<uint32_t>& px, int w, int x, int y) { return px
 TEST(PagePaint, TransparentAndOpaquePixels) {
   RecordingHost host;
   Document d(&host, L"about:blank");
-  d.Load("<body style='margin:0'><div style='position:absolute;left:10px;top:20px;width:30px;height:40px;"
-         "background:rgba(255,0,0,0.5)'></div><div style='position:absolute;left:50px;top:0;width:10px;height:10px;"
-         "background-color:#0000ff'></div></body>");
+  d.Load(
+      "<body style='margin:0'><div style='position:absolute;left:10px;top:20px;width:30px;height:40px;"
+      "background:rgba(255,0,0,0.5)'></div><div style='position:absolute;left:50px;top:0;width:10px;height:10px;"
+      "background-color:#0000ff'></div></body>");
   const int w = 80, h = 70;
   std::vector<uint32_t> px(w * h);
   d.Paint(px.data(), w, h, true);
@@ -182,8 +192,9 @@ TEST(PagePaint, TransparentAndOpaquePixels) {
 TEST(PagePaint, TextIsDrawnInItsColour) {
   RecordingHost host;
   Document d(&host, L"about:blank");
-  d.Load("<body style='margin:0'><div style='position:absolute;left:0;top:0;color:#00ff00;font-size:20px'>"
-         "HHHH</div></body>");
+  d.Load(
+      "<body style='margin:0'><div style='position:absolute;left:0;top:0;color:#00ff00;font-size:20px'>"
+      "HHHH</div></body>");
   const int w = 100, h = 40;
   std::vector<uint32_t> px(w * h);
   d.Paint(px.data(), w, h, true);
@@ -191,8 +202,10 @@ TEST(PagePaint, TextIsDrawnInItsColour) {
   for (uint32_t p : px) {
     if (!p) continue;
     uint32_t a = p >> 24, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF, b = p & 0xFF;
-    if (g == a && r == 0 && b == 0) ++green;
-    else ++other;
+    if (g == a && r == 0 && b == 0)
+      ++green;
+    else
+      ++other;
   }
   EXPECT_GT(green, 40);
   EXPECT_EQ(0, other);
@@ -201,10 +214,11 @@ TEST(PagePaint, TextIsDrawnInItsColour) {
 TEST(PageHitTest, AttributesSearchOutward) {
   RecordingHost host;
   Document d(&host, L"about:blank");
-  d.Load("<body style='margin:0'><div data-nc=caption title='Drag me' style='position:absolute;left:0;top:0;"
-         "width:200px;height:30px;cursor:move'><span>Caption text</span>"
-         "<div data-nc=close style='position:absolute;left:170px;top:5px;width:20px;height:20px'></div></div>"
-         "<input id=i style='position:absolute;left:0;top:50px'></body>");
+  d.Load(
+      "<body style='margin:0'><div data-nc=caption title='Drag me' style='position:absolute;left:0;top:0;"
+      "width:200px;height:30px;cursor:move'><span>Caption text</span>"
+      "<div data-nc=close style='position:absolute;left:170px;top:5px;width:20px;height:20px'></div></div>"
+      "<input id=i style='position:absolute;left:0;top:50px'></body>");
   d.SetViewport(300, 200);
   EXPECT_EQ(L"caption", d.QueryAttribute(5, 5, L"data-nc"));
   EXPECT_EQ(L"close", d.QueryAttribute(175, 10, L"data-nc"));
@@ -219,26 +233,28 @@ TEST(PageHitTest, AttributesSearchOutward) {
 TEST(PageInput, ClicksKeysAndFocusReachListeners) {
   RecordingHost host;
   Document d(&host, L"file:///C:/s/p.html");
-  d.Load("<body style='margin:0'><div id=t style='position:absolute;left:10px;top:10px;width:100px;height:50px'>"
-         "</div><input id=i style='position:absolute;left:0;top:100px'>"
-         "<a id=l href='next.html' style='position:absolute;left:0;top:150px'>link</a><script>"
-         "var log = [];"
-         "var t = document.getElementById('t');"
-         "['mousedown','mouseup','click','dblclick'].forEach(function (k) { t.addEventListener(k, function (e) {"
-         "  log.push(e.type + ':' + e.clientX + ',' + e.clientY + ',' + e.button + ',' + e.detail); }); });"
-         "document.addEventListener('keydown', function (e) { log.push('kd' + e.keyCode); });"
-         "document.getElementById('i').addEventListener('focus', function () { log.push('focus'); });"
-         "t.addEventListener('wheel', function (e) { log.push('wheel' + e.deltaY); });"
-         "</script></body>");
+  d.Load(
+      "<body style='margin:0'><div id=t style='position:absolute;left:10px;top:10px;width:100px;height:50px'>"
+      "</div><input id=i style='position:absolute;left:0;top:100px'>"
+      "<a id=l href='next.html' style='position:absolute;left:0;top:150px'>link</a><script>"
+      "var log = [];"
+      "var t = document.getElementById('t');"
+      "['mousedown','mouseup','click','dblclick'].forEach(function (k) { t.addEventListener(k, function (e) {"
+      "  log.push(e.type + ':' + e.clientX + ',' + e.clientY + ',' + e.button + ',' + e.detail); }); });"
+      "document.addEventListener('keydown', function (e) { log.push('kd' + e.keyCode); });"
+      "document.getElementById('i').addEventListener('focus', function () { log.push('focus'); });"
+      "t.addEventListener('wheel', function (e) { log.push('wheel' + e.deltaY); });"
+      "</script></body>");
   d.SetViewport(300, 200);
   d.MouseClick(20, 30, MouseButton::Left, false, 1, 0);
   d.MouseClick(20, 30, MouseButton::Left, true, 1, 0);
   d.MouseClick(21, 31, MouseButton::Left, false, 2, 0);
   d.MouseClick(21, 31, MouseButton::Left, true, 2, 0);
   d.MouseWheel(20, 30, 0, 120, 0);
-  EXPECT_EQ(L"mousedown:20,30,0,1 mouseup:20,30,0,1 click:20,30,0,1 mousedown:21,31,0,2 mouseup:21,31,0,2 "
-            L"click:21,31,0,2 dblclick:21,31,0,2 wheel-120",
-            Eval(d, L"log.join(' ')"));
+  EXPECT_EQ(
+      L"mousedown:20,30,0,1 mouseup:20,30,0,1 click:20,30,0,1 mousedown:21,31,0,2 mouseup:21,31,0,2 "
+      L"click:21,31,0,2 dblclick:21,31,0,2 wheel-120",
+      Eval(d, L"log.join(' ')"));
   Eval(d, L"log = []");
   d.MouseClick(5, 105, MouseButton::Left, false, 1, 0);
   d.MouseClick(5, 105, MouseButton::Left, true, 1, 0);
@@ -258,12 +274,14 @@ TEST(PageInput, ClicksKeysAndFocusReachListeners) {
 TEST(PageScripts, DomEditsRelayout) {
   RecordingHost host;
   Document d(&host, L"about:blank");
-  d.Load("<body style='margin:0'><div id=a style='position:absolute;left:0;top:0;width:10px;height:10px'></div></body>");
+  d.Load(
+      "<body style='margin:0'><div id=a style='position:absolute;left:0;top:0;width:10px;height:10px'></div></body>");
   d.SetViewport(100, 100);
   EXPECT_EQ(nullptr, d.HitTest(50, 50).node == d.GetElementById(L"a") ? d.GetElementById(L"a") : nullptr);
-  Eval(d, L"var a = document.getElementById('a'); a.style.left = '40px'; a.style.top = '40px';"
-          L"a.style.width = '20px'; a.style.height = '20px'; a.innerHTML = '<span id=s title=in>x</span>';"
-          L"document.body.appendChild(document.createElement('div')).id = 'added';");
+  Eval(d,
+       L"var a = document.getElementById('a'); a.style.left = '40px'; a.style.top = '40px';"
+       L"a.style.width = '20px'; a.style.height = '20px'; a.innerHTML = '<span id=s title=in>x</span>';"
+       L"document.body.appendChild(document.createElement('div')).id = 'added';");
   EXPECT_EQ(d.GetElementById(L"s"), d.HitTest(41, 45).node);
   EXPECT_EQ(L"in", d.TooltipAt(41, 45));
   EXPECT_EQ(L"40px", Eval(d, L"a.style.left"));
@@ -274,11 +292,12 @@ TEST(PageScripts, DomEditsRelayout) {
 TEST(PageTimers, TimersRunOnThePageClock) {
   RecordingHost host;
   Document d(&host, L"about:blank");
-  d.Load("<script>var fired = [];"
-         "setTimeout(function (x) { fired.push('t' + x); }, 30, 1);"
-         "var n = 0, iv = setInterval(function () { if (++n == 3) clearInterval(iv); fired.push('i' + n); }, 10);"
-         "var gone = setTimeout(function () { fired.push('never'); }, 5); clearTimeout(gone);"
-         "</script>");
+  d.Load(
+      "<script>var fired = [];"
+      "setTimeout(function (x) { fired.push('t' + x); }, 30, 1);"
+      "var n = 0, iv = setInterval(function () { if (++n == 3) clearInterval(iv); fired.push('i' + n); }, 10);"
+      "var gone = setTimeout(function () { fired.push('never'); }, 5); clearTimeout(gone);"
+      "</script>");
   uint32_t start = TimerClockMs();
   while (Eval(d, L"fired.length") != L"4" && TimerClockMs() - start < 2000) {
     int wait = d.NextTimerDelay();
@@ -305,7 +324,7 @@ TEST(PagePaint, BodyBackgroundFillsTheCanvasOnce) {
   d.Load("<body style='background: rgba(0,255,0,0.5)'><div style='height:10px'></div></body>");
   std::vector<uint32_t> px(30 * 30);
   d.Paint(px.data(), 30, 30, true);
-  EXPECT_EQ(0x80008000u, px[0]);            // outside the body's margin box
+  EXPECT_EQ(0x80008000u, px[0]);             // outside the body's margin box
   EXPECT_EQ(0x80008000u, px[10 * 30 + 10]);  // inside: not blended twice
 }
 
@@ -314,9 +333,10 @@ TEST(PageScripts, FramesComeAndGoWithTheirElements) {
   Document d(&host, L"about:blank");
   d.Load("<div id=box><iframe name=parsed></iframe></div>");
   EXPECT_TRUE(host.frames_added.empty());  // the host asks FrameElements after loading
-  Eval(d, L"var f = document.createElement('iframe'); f.setAttribute('name', 'made');"
-          L"document.body.appendChild(f); document.getElementById('box').innerHTML = '';"
-          L"document.body.removeChild(f);");
+  Eval(d,
+       L"var f = document.createElement('iframe'); f.setAttribute('name', 'made');"
+       L"document.body.appendChild(f); document.getElementById('box').innerHTML = '';"
+       L"document.body.removeChild(f);");
   EXPECT_EQ((std::vector<std::wstring>{L"made"}), host.frames_added);
   EXPECT_EQ((std::vector<std::wstring>{L"parsed", L"made"}), host.frames_removed);
 }

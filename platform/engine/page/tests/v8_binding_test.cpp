@@ -49,24 +49,35 @@ class EchoHandler : public CefV8Handler {
     std::string kinds;
     for (size_t i = 1; i < args.size(); ++i) {
       CefRefPtr<CefV8Value> a = args[i];
-      std::string k = a->IsUndefined() ? "u" : a->IsNull() ? "n" : a->IsBool() ? (a->GetBoolValue() ? "T" : "F")
-                    : a->IsInt() ? "i" + std::to_string(a->GetIntValue())
-                    : a->IsUInt() ? "U" + std::to_string(a->GetUIntValue())
-                    : a->IsDouble() ? "d" + std::to_string(a->GetDoubleValue()).substr(0, 4)
-                    : a->IsString() ? "s" + a->GetStringValue().ToString()
-                    : a->IsFunction() ? "f" : a->IsArray() ? "a" + std::to_string(a->GetArrayLength())
-                    : a->IsObject() ? "o" : "?";
+      std::string k = a->IsUndefined()  ? "u"
+                      : a->IsNull()     ? "n"
+                      : a->IsBool()     ? (a->GetBoolValue() ? "T" : "F")
+                      : a->IsInt()      ? "i" + std::to_string(a->GetIntValue())
+                      : a->IsUInt()     ? "U" + std::to_string(a->GetUIntValue())
+                      : a->IsDouble()   ? "d" + std::to_string(a->GetDoubleValue()).substr(0, 4)
+                      : a->IsString()   ? "s" + a->GetStringValue().ToString()
+                      : a->IsFunction() ? "f"
+                      : a->IsArray()    ? "a" + std::to_string(a->GetArrayLength())
+                      : a->IsObject()   ? "o"
+                                        : "?";
       kinds += (i > 1 ? "," : "") + k;
     }
     last_kinds = kinds;
     std::string want = args.empty() ? "" : args[0]->GetStringValue().ToString();
-    if (want == "undefined") retval = CefV8Value::CreateUndefined();
-    else if (want == "null") retval = CefV8Value::CreateNull();
-    else if (want == "bool") retval = CefV8Value::CreateBool(true);
-    else if (want == "int") retval = CefV8Value::CreateInt(-7);
-    else if (want == "uint") retval = CefV8Value::CreateUInt(4000000000u);
-    else if (want == "double") retval = CefV8Value::CreateDouble(2.5);
-    else if (want == "string") retval = CefV8Value::CreateString("h\xC3\xA9");
+    if (want == "undefined")
+      retval = CefV8Value::CreateUndefined();
+    else if (want == "null")
+      retval = CefV8Value::CreateNull();
+    else if (want == "bool")
+      retval = CefV8Value::CreateBool(true);
+    else if (want == "int")
+      retval = CefV8Value::CreateInt(-7);
+    else if (want == "uint")
+      retval = CefV8Value::CreateUInt(4000000000u);
+    else if (want == "double")
+      retval = CefV8Value::CreateDouble(2.5);
+    else if (want == "string")
+      retval = CefV8Value::CreateString("h\xC3\xA9");
     else if (want == "array") {
       retval = CefV8Value::CreateArray(2);
       retval->SetValue(0, CefV8Value::CreateInt(1));
@@ -91,13 +102,15 @@ class CountingAccessor : public CefV8Accessor {
  public:
   bool Get(const CefString& name, const CefRefPtr<CefV8Value>, CefRefPtr<CefV8Value>& retval, CefString&) override {
     ++gets;
-    if (name == "ver") retval = CefV8Value::CreateInt(1001);
-    else if (name == "who") retval = CefV8Value::CreateString("me");
-    else return false;
+    if (name == "ver")
+      retval = CefV8Value::CreateInt(1001);
+    else if (name == "who")
+      retval = CefV8Value::CreateString("me");
+    else
+      return false;
     return true;
   }
-  bool Set(const CefString& name, const CefRefPtr<CefV8Value>, const CefRefPtr<CefV8Value> value,
-           CefString&) override {
+  bool Set(const CefString& name, const CefRefPtr<CefV8Value>, const CefRefPtr<CefV8Value> value, CefString&) override {
     sets.push_back(name.ToString() + "=" + std::to_string(value->GetIntValue()));
     return true;
   }
@@ -125,13 +138,20 @@ TEST_F(V8Binding, FunctionsTakeAndGiveEveryType) {
     const wchar_t* want;
     const char* type_and_value;
   } cases[] = {
-      {L"undefined", "undefined undefined"}, {L"nothing", "undefined undefined"}, {L"null", "object null"},
-      {L"bool", "boolean true"},             {L"int", "number -7"},               {L"uint", "number 4000000000"},
-      {L"double", "number 2.5"},             {L"string", "string h\xC3\xA9"},     {L"array", "object 1,x"},
+      {L"undefined", "undefined undefined"},
+      {L"nothing", "undefined undefined"},
+      {L"null", "object null"},
+      {L"bool", "boolean true"},
+      {L"int", "number -7"},
+      {L"uint", "number 4000000000"},
+      {L"double", "number 2.5"},
+      {L"string", "string h\xC3\xA9"},
+      {L"array", "object 1,x"},
       {L"object", "object v"},
   };
   for (const Case& c : cases) {
-    std::wstring code = std::wstring(L"var r = echo('") + c.want + L"', 'x'); typeof r + ' ' + "
+    std::wstring code = std::wstring(L"var r = echo('") + c.want +
+                        L"', 'x'); typeof r + ' ' + "
                         L"(r && r.k ? r.k : String(r))";
     EXPECT_EQ(c.type_and_value, EvalString(code)) << c.type_and_value;
   }
@@ -230,8 +250,9 @@ TEST_F(V8Binding, EvalAndGlobalCallsReportExceptions) {
   EXPECT_FALSE(context_->Eval(L"if (", result, exception));
   EXPECT_NE(std::string::npos, exception->GetMessage().ToString().find("SyntaxError"));
 
-  Eval(L"function invokeMethod(m, f, p, b) { return [m, f, p, typeof b, b].join('|'); }"
-       L"function bad() { throw new Error('x'); }");
+  Eval(
+      L"function invokeMethod(m, f, p, b) { return [m, f, p, typeof b, b].join('|'); }"
+      L"function bad() { throw new Error('x'); }");
   ASSERT_TRUE(context_->CallGlobalFunction("invokeMethod", "Dlg", "ok", "O'Brien", false, result, exception));
   EXPECT_EQ("Dlg|ok|O'Brien|boolean|false", result->GetStringValue().ToString());
   EXPECT_FALSE(context_->CallGlobalFunction("invokeMethod", "Dlg", "", "p", true, result, exception));
@@ -253,8 +274,7 @@ class ReentrantHandler : public CefV8Handler {
     if (depth < 3) {
       CefRefPtr<CefV8Value> inner;
       CefRefPtr<CefV8Exception> ex;
-      ctx->Eval(L"trace.push('in' + " + std::to_wstring(depth) + L"); call(" + std::to_wstring(depth + 1) +
-                    L") + 1",
+      ctx->Eval(L"trace.push('in' + " + std::to_wstring(depth) + L"); call(" + std::to_wstring(depth + 1) + L") + 1",
                 inner, ex);
       retval = CefV8Value::CreateInt(inner ? inner->GetIntValue() : -100);
     } else {

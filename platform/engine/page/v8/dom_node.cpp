@@ -33,8 +33,10 @@ class DOMNodeImpl : public CefDOMNode {
   CefString GetName() override { return node_->IsText() ? std::wstring(L"#text") : Upper(node_->tag()); }
   CefString GetValue() override { return node_->IsText() ? node_->text() : node_->value(); }
   bool SetValue(const CefString& value) override {
-    if (node_->IsText()) node_->set_text(value.ToWString());
-    else node_->set_value(value.ToWString());
+    if (node_->IsText())
+      node_->set_text(value.ToWString());
+    else
+      node_->set_value(value.ToWString());
     return true;
   }
   CefString GetAsMarkup() override { return node_->TextContent(); }

@@ -16,8 +16,7 @@ namespace v8 {
 
 // Makes the context object of a frame's environment. The frame keeps it and calls
 // ReleaseContext when the environment goes; values of the context become invalid then.
-CefRefPtr<CefV8Context> CreateContext(page::ScriptEnv* env, CefRefPtr<CefBrowser> browser,
-                                      CefRefPtr<CefFrame> frame);
+CefRefPtr<CefV8Context> CreateContext(page::ScriptEnv* env, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
 void ReleaseContext(CefRefPtr<CefV8Context> context);
 
 // The context of an environment, or null.

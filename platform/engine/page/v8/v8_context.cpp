@@ -110,9 +110,8 @@ class V8ContextImpl : public CefV8Context {
     duk_pop(state_->env->ctx());
     return true;
   }
-  bool CallGlobalFunction(const CefString& name, const CefString& text1, const CefString& text2,
-                          const CefString& text3, bool flag, CefRefPtr<CefV8Value>& retval,
-                          CefRefPtr<CefV8Exception>& exception) override {
+  bool CallGlobalFunction(const CefString& name, const CefString& text1, const CefString& text2, const CefString& text3,
+                          bool flag, CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) override {
     retval = nullptr;
     exception = nullptr;
     if (!IsValid() || name.empty() || text1.empty() || text2.empty() || text3.empty()) return false;
@@ -206,8 +205,7 @@ void PopContext() {
   if (!stack.empty()) stack.pop_back();
 }
 
-CefRefPtr<CefV8Context> CreateContext(page::ScriptEnv* env, CefRefPtr<CefBrowser> browser,
-                                      CefRefPtr<CefFrame> frame) {
+CefRefPtr<CefV8Context> CreateContext(page::ScriptEnv* env, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) {
   auto state = std::make_shared<EnvState>();
   state->env = env;
   state->thread = GetCurrentThreadId();

@@ -12,9 +12,15 @@
 namespace yrq {
 namespace v8 {
 
-const char kHandlerKey[] = "\xff" "yrqHandler";
-const char kNameKey[] = "\xff" "yrqName";
-const char kAccessorKey[] = "\xff" "yrqAccessor";
+const char kHandlerKey[] =
+    "\xff"
+    "yrqHandler";
+const char kNameKey[] =
+    "\xff"
+    "yrqName";
+const char kAccessorKey[] =
+    "\xff"
+    "yrqAccessor";
 
 namespace {
 
@@ -189,7 +195,8 @@ class V8ValueImpl : public CefV8Value {
     std::string k = Utf8(key);
     bool has = false;
     PushSelf();
-    bool ok = Safe(ctx, 1, 1, [&](duk_context* c, duk_idx_t b) { has = duk_has_prop_lstring(c, b, k.data(), k.size()) != 0; });
+    bool ok = Safe(ctx, 1, 1,
+                   [&](duk_context* c, duk_idx_t b) { has = duk_has_prop_lstring(c, b, k.data(), k.size()) != 0; });
     duk_pop(ctx);
     return ok && has;
   }
@@ -208,7 +215,8 @@ class V8ValueImpl : public CefV8Value {
     std::string k = Utf8(key);
     bool done = false;
     PushSelf();
-    bool ok = Safe(ctx, 1, 1, [&](duk_context* c, duk_idx_t b) { done = duk_del_prop_lstring(c, b, k.data(), k.size()) != 0; });
+    bool ok = Safe(ctx, 1, 1,
+                   [&](duk_context* c, duk_idx_t b) { done = duk_del_prop_lstring(c, b, k.data(), k.size()) != 0; });
     duk_pop(ctx);
     return ok && done;
   }
@@ -341,12 +349,17 @@ class V8ValueImpl : public CefV8Value {
     if (!IsFunction() || !Live()) return nullptr;
     if (context && !context->IsValid()) return nullptr;
     duk_context* ctx = Ctx();
-    if (context) PushContext(context);
-    else if (state_->context) PushContext(state_->context);
-    else PushContext(nullptr);
+    if (context)
+      PushContext(context);
+    else if (state_->context)
+      PushContext(state_->context);
+    else
+      PushContext(nullptr);
     PushSelf();
-    if (object && object->IsObject()) Push(state_, object);
-    else duk_push_undefined(ctx);
+    if (object && object->IsObject())
+      Push(state_, object);
+    else
+      duk_push_undefined(ctx);
     for (const auto& a : args) Push(state_, a);
     page::ScriptError error;
     bool ok = state_->env->Call(static_cast<int>(args.size()), &error);
@@ -403,8 +416,10 @@ int CallHandler(duk_context* ctx) {
     duk_push_error_object(ctx, DUK_ERR_ERROR, "%s", msg.c_str());
     return -1;
   }
-  if (handled && retval) Push(state, retval);
-  else duk_push_undefined(ctx);
+  if (handled && retval)
+    Push(state, retval);
+  else
+    duk_push_undefined(ctx);
   return 1;
 }
 
@@ -426,7 +441,11 @@ int CallAccessor(duk_context* ctx, bool set) {
   duk_pop(ctx);
   if (set) {
     // Read-only accessor properties drop writes, as the engine does.
-    duk_get_prop_string(ctx, -1, (std::string("\xff" "ro:") + page::EncodeUtf8(key)).c_str());
+    duk_get_prop_string(ctx, -1,
+                        (std::string("\xff"
+                                     "ro:") +
+                         page::EncodeUtf8(key))
+                            .c_str());
     readonly = duk_to_boolean(ctx, -1) != 0;
     duk_pop(ctx);
   }
@@ -453,8 +472,10 @@ int CallAccessor(duk_context* ctx, bool set) {
     duk_push_error_object(ctx, DUK_ERR_ERROR, "%s", msg.c_str());
     return -1;
   }
-  if (!set && handled && retval) Push(state, retval);
-  else duk_push_undefined(ctx);
+  if (!set && handled && retval)
+    Push(state, retval);
+  else
+    duk_push_undefined(ctx);
   return 1;
 }
 
@@ -478,12 +499,15 @@ bool V8ValueImpl::SetValue(const CefString& key, AccessControl, PropertyAttribut
     duk_pop(ctx);
     return false;  // only objects made with an accessor serve accessor properties
   }
-  duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_HAVE_ENUMERABLE |
-                     DUK_DEFPROP_HAVE_CONFIGURABLE;
+  duk_uint_t flags =
+      DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_HAVE_ENUMERABLE | DUK_DEFPROP_HAVE_CONFIGURABLE;
   if (!(attribute & V8_PROPERTY_ATTRIBUTE_DONTENUM)) flags |= DUK_DEFPROP_ENUMERABLE;
   if (!(attribute & V8_PROPERTY_ATTRIBUTE_DONTDELETE)) flags |= DUK_DEFPROP_CONFIGURABLE;
   bool readonly = (attribute & V8_PROPERTY_ATTRIBUTE_READONLY) != 0;
-  std::string ro = std::string("\xff" "ro:") + k;
+  std::string ro = std::string(
+                       "\xff"
+                       "ro:") +
+                   k;
   bool ok = Safe(ctx, 1, 1, [&](duk_context* c, duk_idx_t b) {
     duk_push_boolean(c, readonly);
     duk_put_prop_lstring(c, b, ro.data(), ro.size());
@@ -561,8 +585,10 @@ void Push(const std::shared_ptr<EnvState>& state, CefRefPtr<CefV8Value> value) {
       state->env->PushWide(v->string_);
       return;
     case Kind::Object:
-      if (v->state_ == state && state->env) v->PushSelf();
-      else duk_push_undefined(ctx);
+      if (v->state_ == state && state->env)
+        v->PushSelf();
+      else
+        duk_push_undefined(ctx);
       return;
   }
 }
