@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../support/run_host.h"
+#include "../support/running_host.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../support/host_process.h"
+#include "../support/running_host.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string tempUrl(const std::string& name) {
 }
 
 Report runHost(const std::wstring& args) {
-  Report r = tessark_test::runHostProcess(L"webcontrol_host", args, kHostBoundMs);
+  Report r = tessark_test::runTestHost(L"webcontrol_host", args, kHostBoundMs);
   // Every mode ends because its last browser closed, with every notice on the UI thread.
   expectFields(r, {{"loop_returned", "1"}, {"callbacks_on_ui", "1"}});
   EXPECT_EQ(r.count("stuck_at"), 0u) << "the host gave up waiting in step " << field(r, "stuck_at");

@@ -213,6 +213,7 @@ void modeTwo() {
         report[k + "_window"] = std::to_string(reinterpret_cast<uintptr_t>(c.window));
         report[k + "_parent"] = std::to_string(reinterpret_cast<uintptr_t>(c.parent));
         report[k + "_host_value"] = std::to_string(c.hostValue);
+        report[k + "_engine_host_value"] = std::to_string(YrqTestHostValue(c.id));
         report[k + "_id"] = std::to_string(c.id);
       }
       // From another thread: it must reach the engine on the UI thread, once.
@@ -288,7 +289,8 @@ void modePopup() {
 }
 
 // Closed before its browser exists: the browser is closed when it arrives, so the loop
-// still ends by itself.
+// still ends by itself, and the window goes with it.
+HWND earlyView = nullptr;
 void modeEarlyClose() {
   const std::string url = fileUrl("tessark_early.html", "<html><body></body></html>");
   HWND view = openView(url, 255, true, kViewX, kViewY, false);
@@ -296,10 +298,8 @@ void modeEarlyClose() {
   report["hidden_from_taskbar"] = (ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW) ? "1" : "0";
   CloseWebview(view);
   report["browser_before_close"] = created.empty() ? "0" : "1";
-  step = [=] {
-    report["window_gone"] = IsWindow(view) ? "0" : "1";
-    return false;
-  };
+  earlyView = view;
+  step = [] { return false; };
 }
 
 // Both tables set with every entry left empty: creating, a popup, closing one of two
@@ -362,6 +362,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (mode == L"empty-entries")
     modeEmptyEntries();
   runLoop();
+  if (earlyView) report["window_gone"] = IsWindow(earlyView) ? "0" : "1";
   std::string ids;
   for (int id : closed) ids += (ids.empty() ? "" : ",") + std::to_string(id);
   report["closed_ids"] = ids;

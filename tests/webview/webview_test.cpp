@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "../support/host_process.h"
+#include "../support/running_host.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using tessark_test::Report;
 
 const DWORD kHostBoundMs = 60000;
 
-Report runHost(const std::wstring& args) { return tessark_test::runHostProcess(L"webview_host", args, kHostBoundMs); }
+Report runHost(const std::wstring& args) { return tessark_test::runTestHost(L"webview_host", args, kHostBoundMs); }
 
 // Every mode ends because its last view closed: RunLoop returned by itself, with no
 // onBrowserClosed for that last browser.
@@ -78,7 +78,13 @@ TEST(WebView, CreatedAndClosedNoticesAndClearBrowserDataFromAnotherThread) {
   // with the lower window handle.
   const bool aFirst = std::stoul(field(r, "view_a")) < std::stoul(field(r, "view_b"));
   EXPECT_EQ(field(r, "clear_calls"), std::string(aFirst ? "1" : "2") + ",7@0");
-  EXPECT_NE(field(r, "created0_host_value"), "<missing>");
+  // The host value is the engine's for that browser, and differs between the two.
+  for (const char* k : {"created0", "created1"}) {
+    const std::string key = k;
+    EXPECT_EQ(field(r, (key + "_host_value").c_str()), field(r, (key + "_engine_host_value").c_str())) << k;
+    EXPECT_NE(field(r, (key + "_host_value").c_str()), "0") << k;
+  }
+  EXPECT_NE(field(r, "created0_host_value"), field(r, "created1_host_value"));
   expectLoopEndedByLastView(r);
 }
 
@@ -109,8 +115,11 @@ TEST(WebView, PopupOfAViewReachesTheHostAndNoBrowserIsMade) {
 
 TEST(WebView, ViewClosedBeforeItsBrowserExistsStillEndsTheLoop) {
   const Report r = runHost(L"early");
-  expectFields(
-      r, {{"browser_before_close", "0"}, {"created_count", "1"}, {"closed_ids", ""}, {"hidden_from_taskbar", "1"}});
+  expectFields(r, {{"browser_before_close", "0"},
+                   {"created_count", "1"},
+                   {"closed_ids", ""},
+                   {"hidden_from_taskbar", "1"},
+                   {"window_gone", "1"}});
   expectLoopEndedByLastView(r);
 }
 
