@@ -873,29 +873,35 @@ void modeCalls() {
     SendMouseClickEvent(a, up, first, second);
   });
   then("clicked", [=] { return titleOf[browserIn(a)].find("up=") != std::string::npos; });
-  // Render speed: the page's clock against the host's between two asks a second apart.
-  auto host0 = std::make_shared<DWORD>(0);
+  // Render speed: the page's clock between two asks at least a second apart. Each ask is
+  // read by the page some time after it is sent and seen by the host some time after
+  // that, so the host's times give two intervals, one inside and one around the page's.
+  auto sent0 = std::make_shared<DWORD>(0), seen0 = std::make_shared<DWORD>(0);
+  auto sent1 = std::make_shared<DWORD>(0);
   auto page0 = std::make_shared<long long>(0);
   thenDo("speed", [=] {
     report["click_title"] = titleOf[browserIn(a)];
     const double factor = 4.0;
     AdjustRenderSpeed(a, factor);
+    *sent0 = GetTickCount();
     asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
-    *host0 = GetTickCount();
   });
   then("first_sample", [=] {
     *page0 = pageNow(titleOf[browserIn(a)]);
+    *seen0 = GetTickCount();
     return *page0 > 0;
   });
   thenSettle("time_passes", 1000);
   thenDo("second_sample", [=] {
-    *host0 = GetTickCount() - *host0;
+    *sent1 = GetTickCount();
     asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
   });
   then("sampled", [=] { return pageNow(titleOf[browserIn(a)]) != *page0; });
   thenDo("end", [=] {
-    const long long pageDelta = pageNow(titleOf[browserIn(a)]) - *page0;
-    report["speed_ratio_x10"] = std::to_string(pageDelta * 10 / (*host0 ? *host0 : 1));
+    const DWORD seen1 = GetTickCount();
+    report["speed_page_ms"] = std::to_string(pageNow(titleOf[browserIn(a)]) - *page0);
+    report["speed_inner_ms"] = std::to_string(*sent1 - *seen0);
+    report["speed_outer_ms"] = std::to_string(seen1 - *sent0);
     const double normal = 1.0;
     AdjustRenderSpeed(a, normal);
     for (HWND h : {a, b}) CloseWebControl(h);

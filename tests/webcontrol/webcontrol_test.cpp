@@ -252,10 +252,15 @@ TEST(WebControl, PagesOfControlsCallTheHostAndTheHostCallsThem) {
                       // A right click at x = low half of the last argument, y = high half of the one before.
                       {"click_title", "a:invoke=host-answer,product=zolv;down=30,40,2;up=30,40,2"},
                   });
-  // AdjustRenderSpeed(4): the page's clock runs about four times the host's.
-  const int ratio = std::atoi(field(r, "speed_ratio_x10").c_str());
-  EXPECT_GE(ratio, 30) << field(r, "speed_ratio_x10");
-  EXPECT_LE(ratio, 55) << field(r, "speed_ratio_x10");
+  // AdjustRenderSpeed(4): the page's clock runs four times the host's. Its interval lies
+  // between the host's inner one (at least the second the host let pass) and outer one,
+  // however late the page and the host ran; the page's clock has whole milliseconds.
+  const long page = std::atol(field(r, "speed_page_ms").c_str());
+  const long inner = std::atol(field(r, "speed_inner_ms").c_str());
+  const long outer = std::atol(field(r, "speed_outer_ms").c_str());
+  EXPECT_GE(inner, 1000) << "the host did not wait its second";
+  EXPECT_GE(page, 4 * inner - 20) << "page " << page << " ms, host " << inner << " to " << outer << " ms";
+  EXPECT_LE(page, 4 * outer + 20) << "page " << page << " ms, host " << inner << " to " << outer << " ms";
 }
 
 }  // namespace
