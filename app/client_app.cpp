@@ -7,7 +7,7 @@
 #include "app/render_delegate.h"
 #include "ipc/instruct.h"
 #include "ipc/ipc_manager.h"
-#include "ipc/request_names.h"
+#include "ipc/requests_to_host.h"
 #include "packscheme/scheme_registration.h"
 #include "yrq_cookie.h"
 
@@ -155,10 +155,8 @@ void ClientApp::registerBrowser(CefRefPtr<CefBrowser> browser) {
   if (!unit || !hostPipeOpen(unit, hostProcess_.valid() ? hostProcess_.get() : nullptr))
     return;  // no channel: the answer stays 0
   zolv::Instruct request;
-  request.setName(zolv::kRegisterBrowser);
   // In the order the host made its unit: its server (srv) name first.
-  request.values.appendWString(unit->secondName());
-  request.values.appendWString(unit->firstName());
+  zolv::to_host::kRegisterBrowser.write(&request, unit->secondName(), unit->firstName());
   zolv::InstructPtr reply;
   renderThreadCombin->invokeSync(browser, &request, &reply);
   // Kept whatever the success flag; a reply without an int leaves 0.

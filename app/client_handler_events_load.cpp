@@ -8,11 +8,11 @@
 #include "app/markup_escape.h"
 #include "ipc/browser_lookup.h"
 #include "ipc/instruct.h"
+#include "ipc/requests_to_page.h"
 #include "lifecycle/host_tables.h"
 
 namespace {
 
-const char kInjectJS[] = "injectJS";
 const char kExternalProtocolPrefix[] = "spotify:";
 
 bool isWebControl(int browserId) {
@@ -35,9 +35,7 @@ void ClientHandler::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool isLoading, 
 void ClientHandler::sendInjectJS(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const wchar_t* script) {
   if (!script || !*script || !clientApp) return;
   zolv::Instruct message;
-  message.setName(kInjectJS);
-  message.values.appendInt64(frame->GetIdentifier());
-  message.values.appendWString(script);
+  zolv::to_page::kInjectJS.write(&message, frame->GetIdentifier(), script);
   clientApp->getUIThreadCombin()->invokeAsync(browser, &message);
 }
 

@@ -1,7 +1,7 @@
 #include "ipc/render_thread_combin.h"
 
 #include "ipc/browser_lookup.h"
-#include "ipc/request_names.h"
+#include "ipc/requests_to_page.h"
 #include "ipc/unit_access.h"
 
 namespace zolv {
@@ -99,13 +99,14 @@ void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
           [this, &request, unitId] { refuseUnserved(request, unitId); }))
     return;
   (void)unitId;  // the page has one unit: every answer goes there
-  if (request->name == kCloseBrowser) {
+  if (to_page::kCloseBrowser.names(*request)) {
     undeferRequest(request);
-    if (request->values.size() < 1 || request->values.at(0).type != kValueInt) {
+    int32_t browserId = 0;
+    if (!to_page::kCloseBrowser.read(*request, &browserId)) {
       writeMessage(pageUnitId(), *makeDirectReply(*request, false));
       return;
     }
-    closeBrowser(request, request->values.getInt(0));
+    closeBrowser(request, browserId);
     return;
   }
   if (isClosed(request->browserId)) {

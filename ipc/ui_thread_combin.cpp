@@ -1,7 +1,7 @@
 #include "ipc/ui_thread_combin.h"
 
 #include "ipc/browser_lookup.h"
-#include "ipc/request_names.h"
+#include "ipc/requests_to_host.h"
 #include "ipc/unit_access.h"
 
 namespace zolv {
@@ -90,7 +90,7 @@ void UIThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
   int boundUnit = 0;
   const bool known = findBrowser(request->browserId, &browser, &boundUnit);
 
-  if (request->name == kRegisterBrowser) {
+  if (to_host::kRegisterBrowser.names(*request)) {
     if (!mayRegister(*request, unitId, known, boundUnit)) {
       sendReply(unitId, reply, request->transactionId, request->requestId);
       return;
