@@ -29,7 +29,7 @@ bool beginsWith(const std::string& text, const char* prefix) {
 void ClientHandler::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool isLoading, bool canGoBack, bool canGoForward) {
   // The client's own browser id, whichever browser reported.
   if (auto notify = hostEntry(echoCallbacks, &EchoCallbacks::onLoadingStateChange))
-    notify(&browserId, &isLoading, &canGoBack, &canGoForward);
+    notify(&browserId_, &isLoading, &canGoBack, &canGoForward);
 }
 
 void ClientHandler::sendInjectJS(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const wchar_t* script) {

@@ -39,7 +39,7 @@ bool RenderThreadCombin::findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* b
 
 bool RenderThreadCombin::isClosed(int32_t browserId) {
   std::lock_guard<std::mutex> guard(closedLock_);
-  return closedBrowsers.count(browserId) != 0;
+  return closedBrowsers_.count(browserId) != 0;
 }
 
 bool RenderThreadCombin::refuseCall(const Instruct& request) { return isClosed(request.browserId); }
@@ -86,7 +86,7 @@ void RenderThreadCombin::closeBrowser(const InstructPtr& request, int32_t browse
   {
     std::lock_guard<std::mutex> routing(routingLock());
     std::lock_guard<std::mutex> guard(closedLock_);
-    closedBrowsers.insert(browserId);
+    closedBrowsers_.insert(browserId);
   }
   cancelPendingCalls(browserId);
   writeMessage(pageUnitId(), *makeDirectReply(*request, true));

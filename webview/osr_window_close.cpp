@@ -38,6 +38,6 @@ void closeViewFromWindow(const ViewMessage& m) {
 }
 
 void OSRWindow::onDestroyed() {
-  webViewFactory.remove(hwnd);
+  webViewFactory.remove(hwnd_);
   windowDestroyed();
 }
