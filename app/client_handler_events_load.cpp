@@ -6,9 +6,9 @@
 #include "app/client_handler.h"
 #include "app/host_entry.h"
 #include "app/markup_escape.h"
-#include "ipc/browser_lookup.h"
-#include "ipc/instruct.h"
-#include "ipc/requests_to_page.h"
+#include "ipc/engines/browser_lookup.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/wire/requests_to_page.h"
 #include "lifecycle/host_tables.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "handlers/response_handle.h"
 
-#include "ipc/method_name.h"
+#include "ipc/wire/method_name.h"
 
 ResponseHandle::~ResponseHandle() { handlers_.clear(); }
 

@@ -7,8 +7,8 @@
 #include <boost/bind/bind.hpp>
 #include <boost/function.hpp>
 
-#include "ipc/instruct.h"
-#include "ipc/name_table.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/wire/name_table.h"
 #include "yrq_browser.h"
 
 class ResponseHandle {

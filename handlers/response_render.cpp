@@ -1,6 +1,6 @@
 #include "handlers/response_render.h"
 
-#include "ipc/requests_to_page.h"
+#include "ipc/wire/requests_to_page.h"
 
 ResponseRender::ResponseRender() {
   namespace req = zolv::to_page;

@@ -7,7 +7,7 @@
 #include "handlers/page_scripts.h"
 #include "handlers/response_render.h"
 #include "handlers/v8_text.h"
-#include "ipc/requests_to_page.h"
+#include "ipc/wire/requests_to_page.h"
 #include "yrq_frame.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // only to the browser named. Renderer thread.
 #include "handlers/response_render.h"
 #include "handlers/time_scaling.h"
-#include "ipc/requests_to_page.h"
+#include "ipc/wire/requests_to_page.h"
 
 bool ResponseRender::rsp_AdjustRenderSpeed(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   double factor = 0.0;

@@ -4,9 +4,9 @@
 
 #include <cwchar>
 
-#include "ipc/browser_lookup.h"
-#include "ipc/requests_to_host.h"
-#include "ipc/unit_access.h"
+#include "ipc/engines/browser_lookup.h"
+#include "ipc/wire/requests_to_host.h"
+#include "ipc/engines/unit_access.h"
 
 ResponseUI::ResponseUI() {
   using zolv::kPathChars;

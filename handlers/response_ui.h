@@ -5,7 +5,7 @@
 #include <string>
 
 #include "handlers/response_handle.h"
-#include "ipc/wide.h"
+#include "ipc/wire/wide.h"
 
 class ResponseUI : public ResponseHandle {
  public:

@@ -10,7 +10,7 @@
 #include "handlers/host_text.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
-#include "ipc/requests_to_host.h"
+#include "ipc/wire/requests_to_host.h"
 #include "lifecycle/host_tables.h"
 
 namespace {

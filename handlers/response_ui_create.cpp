@@ -9,8 +9,8 @@
 #include "app/host_entry.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
-#include "ipc/bridge_window_params.h"
-#include "ipc/requests_to_host.h"
+#include "ipc/bridge/bridge_window_params.h"
+#include "ipc/wire/requests_to_host.h"
 #include "lifecycle/host_tables.h"
 
 namespace {

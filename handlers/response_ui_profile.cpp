@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <memory>
 
-#include "ipc/requests_to_host.h"
+#include "ipc/wire/requests_to_host.h"
 #include "handlers/response_ui.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "handlers/host_text.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
-#include "ipc/browser_lookup.h"
-#include "ipc/requests_to_host.h"
+#include "ipc/engines/browser_lookup.h"
+#include "ipc/wire/requests_to_host.h"
 #include "lifecycle/host_tables.h"
 #include "lifecycle/process_values.h"
 

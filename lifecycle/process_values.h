@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/client_app.h"
-#include "ipc/wide.h"
+#include "ipc/wire/wide.h"
 #include "yrq_command_line.h"
 
 using zolv::kPathChars;  // every path buffer of this folder

@@ -4,8 +4,8 @@
 // Renderer thread only.
 #include <boost/function.hpp>
 
-#include "ipc/name_table.h"
-#include "ipc/request_layout.h"
+#include "ipc/wire/name_table.h"
+#include "ipc/wire/request_layout.h"
 #include "yrq_browser.h"
 #include "yrq_frame.h"
 #include "yrq_v8.h"

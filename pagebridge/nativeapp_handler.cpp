@@ -2,8 +2,8 @@
 
 #include <boost/bind/bind.hpp>
 
-#include "ipc/name_hash.h"
-#include "ipc/requests_to_host.h"
+#include "ipc/wire/name_hash.h"
+#include "ipc/wire/requests_to_host.h"
 #include "pagebridge/frame_load_watches.h"
 #include "pagebridge/frame_path.h"
 #include "pagebridge/script_args.h"

@@ -5,10 +5,10 @@
 // until the host answers (host requests are served inside that wait).
 #include <boost/function.hpp>
 
-#include "ipc/instruct.h"
-#include "ipc/name_table.h"
-#include "ipc/request_layout.h"
-#include "ipc/wide.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/wire/name_table.h"
+#include "ipc/wire/request_layout.h"
+#include "ipc/wire/wide.h"
 #include "yrq_browser.h"
 #include "yrq_frame.h"
 #include "yrq_v8.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_host.h"
-#include "ipc/requests_to_page.h"
+#include "ipc/wire/requests_to_page.h"
 
 using namespace bridge_test;
 
