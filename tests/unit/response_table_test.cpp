@@ -61,23 +61,26 @@ TEST(ResponseHandle, DispatchesByTheHashOfTheExactName) {
   EXPECT_EQ(zolv::nameHash(std::string("rsp_window_x")), 0xf3f4957au);
 }
 
+template <class Base>
+using Method = bool (Base::*)(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr);
+
 // A table's handler rows as the test sees them.
 template <class Base>
 class Exposed : public Base {
  public:
-  size_t handlerCount() const { return this->handlers.size(); }
+  size_t handlerCount() const { return this->handlers_.size(); }
   // Whether the handler a request named `name` reaches is `method` of this table.
-  bool reaches(const char* name, typename Base::Method method) {
+  bool reaches(const char* name, Method<Base> method) {
     using namespace boost::placeholders;
-    const auto it = this->handlers.find(zolv::nameHash("rsp_" + std::string(name)));
-    return it != this->handlers.end() && it->second.contains(boost::bind(method, static_cast<Base*>(this), _1, _2, _3));
+    const ResponseHandle::Handler* handler = this->handlers_.find("rsp_" + std::string(name));
+    return handler && handler->contains(boost::bind(method, static_cast<Base*>(this), _1, _2, _3));
   }
 };
 
 template <class Base>
 struct Row {
   const char* name;  // the request's name as a page or the host sends it
-  typename Base::Method method;
+  Method<Base> method;
 };
 
 // Every request name of a table reaches its own handler, and the table holds no other:
