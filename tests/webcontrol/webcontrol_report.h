@@ -1,7 +1,6 @@
 #pragma once
-// The report of webcontrol_host, as the host writes it and its test reads it.
-// One name per fact: the host writes it and the test reads it, so a key cannot
-// mean two things.
+// The keys of webcontrol_host's report, shared by the host that writes them and the test that
+// reads them, so that a key cannot mean two things.
 
 namespace webcontrol_report {
 
