@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "ipc/packet.h"
+#include "ipc/wire/packet.h"
 
 namespace calls_test {
 namespace {
