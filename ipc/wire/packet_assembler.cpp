@@ -84,7 +84,7 @@ PacketVerdict PacketAssembler::onPacket(const unsigned char* packet) {
       entry->buffer = std::move(spare_);
       entry->capacity = spareCapacity_;
     } else {
-      entry->buffer.reset(new char[total]);
+      entry->buffer.reset(new char[total]());  // zeroed: its pages are committed now, not chunk by chunk
       entry->capacity = total;
     }
     entry->chunks.assign(static_cast<size_t>(h.chunkCount), false);

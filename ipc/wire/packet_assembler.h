@@ -42,8 +42,8 @@ constexpr size_t kMaxSpareBufferBytes = 8 * 1024 * 1024;
 struct _CACHEDATA {
   int32_t totalLength = 0;
   int32_t received = 0;
-  // At least totalLength bytes, not cleared: the chunks cover the whole message before it
-  // is delivered.
+  // At least totalLength bytes: zeroed when fresh, left as they were when the last
+  // message's buffer is reused (the chunks cover the whole message before delivery).
   std::unique_ptr<char[]> buffer;
   size_t capacity = 0;
   std::vector<bool> chunks;  // which chunk indexes have arrived
