@@ -285,12 +285,14 @@ TEST(Channel, CloseEndsAWriteThatThePeerNeverReads) {
   const std::string big = streamMessage('a', 2);
   ASSERT_TRUE(unit->send(big.data(), big.size()));
   EXPECT_TRUE(eventually([&] { return unit->writer().connected(); }));
-  // The writer is stuck in a write: the pipe holds what it took, and most of the
-  // message's 256 packets still wait in the queue, as many a moment later.
+  // The writer is stuck in a write: the pipe holds its 8192 bytes and more (the write
+  // that waits), most of the message's 256 packets still wait in the queue, and a
+  // moment later nothing has moved.
   DWORD inPipe = 0;
   EXPECT_TRUE(eventually([&] {
-    return ::PeekNamedPipe(silent.get(), nullptr, 0, nullptr, &inPipe, nullptr) && inPipe > 0;
-  })) << "nothing reached the pipe";
+    return ::PeekNamedPipe(silent.get(), nullptr, 0, nullptr, &inPipe, nullptr) && inPipe >= 8192;
+  })) << "the pipe did not fill: "
+      << inPipe << " bytes";
   const size_t waiting = unit->writer().queued();
   EXPECT_GT(waiting, 200u);
   EXPECT_LT(waiting, 256u);
