@@ -59,6 +59,52 @@ TEST(ResponseHandle, DispatchesByTheHashOfTheExactName) {
   EXPECT_EQ(zolv::nameHash(std::string("rsp_window_x")), 0xf3f4957au);
 }
 
+// The keys peers send requests for: a layout whose name changed would drop its key.
+TEST(ResponseHandle, TablesServeEveryRequestUnderItsKey) {
+  const char* const hostKeys[] = {
+      "rsp_RegisterBrowser",
+      "rsp_getPrivateProfileString",
+      "rsp_window_x",
+      "rsp_window_y",
+      "rsp_window_w",
+      "rsp_window_h",
+      "rsp_is_zoomed",
+      "rsp_is_iconic",
+      "rsp_appname",
+      "rsp_appDir",
+      "rsp_minWindow",
+      "rsp_maxWindow",
+      "rsp_restoreWindow",
+      "rsp_closeWindow",
+      "rsp_setWindowText",
+      "rsp_writePrivateProfileString",
+      "rsp_getPrivateProfileInt",
+      "rsp_setProfile",
+      "rsp_getProfile",
+      "rsp_setWindowSize",
+      "rsp_setWindowPos",
+      "rsp_setAlpha",
+      "rsp_getSoftwareAttribute",
+      "rsp_winProty",
+      "rsp_createWindow",
+      "rsp_createModalWindow",
+      "rsp_createModalWindow2",
+      "rsp_invokeMethod",
+      "rsp_crossInvokeWebMethod",
+      "rsp_crossInvokeWebMethod2",
+      "rsp_fullScreen",
+      "rsp_appDataPath",
+      "rsp_asyncCallMethod",
+      "rsp_getInjectJS",
+  };
+  const char* const pageKeys[] = {"rsp_invokedJSMethod", "rsp_callJSMethod",         "rsp_queryElementAttrib",
+                                  "rsp_injectJS",        "rsp_asyncInvokedJSMethod", "rsp_AdjustRenderSpeed"};
+  ResponseUI ui;
+  ResponseRender render;
+  for (const char* key : hostKeys) EXPECT_TRUE(ui.hasHandler(key)) << key;
+  for (const char* key : pageKeys) EXPECT_TRUE(render.hasHandler(key)) << key;
+}
+
 TEST(ResponseHandle, TablesRegisterTheirExistingHandlers) {
   ResponseUI ui;
   EXPECT_TRUE(ui.hasHandler("rsp_RegisterBrowser"));
