@@ -33,7 +33,7 @@ int64_t systemMs() {
   return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) / 10000);
 }
 
-// GetTickCount over about 200 ms of real time runs at `factor`: its interval lies between
+// GetTickCount over 200 ms of real time per unit of factor runs at `factor`: its interval lies between
 // the real interval read inside its two readings and the one read around them, however
 // long the thread was switched out in between. The scaled clock moves in steps of the
 // real one's (up to 16 ms here) times the factor.
@@ -41,7 +41,7 @@ void expectTickRate(double factor) {
   const int64_t r0 = systemMs();
   const DWORD t0 = GetTickCount();
   const int64_t r1 = systemMs();
-  Sleep(200);
+  Sleep(static_cast<DWORD>(200 * factor));
   const int64_t r2 = systemMs();
   const DWORD t1 = GetTickCount();
   const int64_t r3 = systemMs();
