@@ -2,9 +2,10 @@
 
 #include <memory>
 
-#include "app/host_entry.h"
-#include "lifecycle/host_tables.h"
-#include "lifecycle/message_loop.h"
+#include "app/engine_state.h"
+#include "hosttables/host_entry.h"
+#include "hosttables/host_tables.h"
+#include "ipc/engines/browser_lookup.h"
 #include "yrq_command_line.h"
 #include "yrq_task.h"
 
@@ -15,15 +16,15 @@ const char kCursorChangeDisabledSwitch[] = "mouse-cursor-change-disabled";
 const char kBlankUrl[] = "about:blank";
 
 int openBrowsers = 0;  // UI thread
-ClientHandler::ViewWindowFinder viewWindowFinder = nullptr;
 
 void postToUi(std::function<void()> task) { CefPostTask(TID_UI, CefCreateClosureTask(std::move(task))); }
 
 }  // namespace
 
-void ClientHandler::setViewWindowFinder(ViewWindowFinder finder) { viewWindowFinder = finder; }
-
-HWND ClientHandler::viewWindowOf(int browserId) { return viewWindowFinder ? viewWindowFinder(browserId) : nullptr; }
+HWND ClientHandler::viewWindowOf(int browserId) {
+  zolv::BrowserLookup* views = zolv::viewLookup();
+  return views ? views->viewWindow(browserId) : nullptr;
+}
 
 int ClientHandler::browserCount() { return openBrowsers; }
 
@@ -96,7 +97,7 @@ bool ClientHandler::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFr
 }
 
 void ClientHandler::notifyWindowlessPopup(int browserId, const std::wstring& frameName, const std::wstring& url) {
-  HWND view = viewWindowFinder ? viewWindowFinder(browserId) : nullptr;
+  HWND view = viewWindowOf(browserId);
   auto notify = hostEntry(windowCallbacks, &WindowCallbacks::onPopup);
   if (!view || !notify) return;
   notify(&view, url.c_str(), frameName.c_str());

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "app/host_entry.h"
+#include "hosttables/host_entry.h"
 #include "handlers/request_values.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
 #include "ipc/bridge/bridge_window_params.h"
-#include "lifecycle/host_tables.h"
+#include "hosttables/host_tables.h"
 
 namespace {
 

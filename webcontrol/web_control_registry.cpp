@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "ipc/engines/browser_lookup.h"
-
 WebControlRegistry webControls;
 
 namespace {
@@ -26,15 +24,12 @@ class ControlLookup : public zolv::BrowserLookup {
   }
 };
 
-struct LookupInstaller {
-  LookupInstaller() {
-    // Never destroyed: channel threads may still ask while the process ends.
-    static ControlLookup* lookup = new ControlLookup;
-    zolv::setControlLookup(lookup);
-  }
-} lookupInstaller;
-
 }  // namespace
+
+zolv::BrowserLookup* webControlLookup() {
+  static ControlLookup* lookup = new ControlLookup;
+  return lookup;
+}
 
 WebControlRegistry::~WebControlRegistry() = default;
 

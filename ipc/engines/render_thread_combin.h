@@ -1,14 +1,14 @@
 #pragma once
 // The page process's call engine. Owner thread: the renderer thread (TID_RENDERER).
-// Holds the process's one unit to the host, serves host requests with ResponseRender,
+// Holds the process's one unit to the host, serves host requests with the table it is given,
 // answers "closeBrowser" itself and refuses every later call of a closed browser.
 #include <memory>
 #include <mutex>
 #include <set>
 
-#include "handlers/response_handle.h"
 #include "ipc/calls/call_engine.h"
 #include "ipc/engines/owner_thread.h"
+#include "ipc/engines/request_table.h"
 #include "yrq_browser.h"
 
 namespace zolv {
@@ -18,9 +18,8 @@ class IPCUnit;
 // Reference counted: hold it by CefRefPtr (posted tasks take references of their own).
 class RenderThreadCombin : public CefBase, public CombinThreadComit {
  public:
-  // The table defaults to ResponseRender and the owner thread to TID_RENDERER.
-  RenderThreadCombin();
-  RenderThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner);
+  // The library gives it the page's request table and the renderer thread (TID_RENDERER).
+  RenderThreadCombin(std::unique_ptr<RequestTable> table, OwnerThread owner);
   ~RenderThreadCombin() override;
 
   // Set once when the renderer thread starts.
@@ -57,7 +56,7 @@ class RenderThreadCombin : public CefBase, public CombinThreadComit {
 
   std::mutex unitLock_;  // guards unit_
   std::shared_ptr<IPCUnit> unit_;
-  std::unique_ptr<ResponseHandle> table_;
+  std::unique_ptr<RequestTable> table_;
   OwnerThread owner_;
   std::mutex closedLock_;  // guards closedBrowsers, also read at call set-up
   std::set<int32_t> closedBrowsers;

@@ -1,15 +1,15 @@
 #pragma once
 // The host's call engine. Owner thread: the UI thread (TID_UI). The message callback of
-// every unit in the host (one per page process); serves page requests with ResponseUI.
+// every unit in the host (one per page process); serves page requests with the table it is given.
 //
 // Trust: a request is served only for a browser bound to the unit it came on, and its
 // reply goes back over that unit; every two-way request is answered, with failure when
 // it cannot be served.
 #include <memory>
 
-#include "handlers/response_handle.h"
 #include "ipc/calls/call_engine.h"
 #include "ipc/engines/owner_thread.h"
+#include "ipc/engines/request_table.h"
 #include "yrq_browser.h"
 
 namespace zolv {
@@ -17,9 +17,8 @@ namespace zolv {
 // Reference counted: hold it by CefRefPtr (posted tasks take references of their own).
 class UIThreadCombin : public CefBase, public CombinThreadComit {
  public:
-  // The table defaults to ResponseUI and the owner thread to TID_UI.
-  UIThreadCombin();
-  UIThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner);
+  // The library gives it the host's request table and the UI thread (TID_UI).
+  UIThreadCombin(std::unique_ptr<RequestTable> table, OwnerThread owner);
   ~UIThreadCombin() override;
 
   // Two-way call into the page of a view's browser. *reply stays as passed when the
@@ -49,7 +48,7 @@ class UIThreadCombin : public CefBase, public CombinThreadComit {
   // that unit, and the browser is not bound to another unit that is still alive.
   bool mayRegister(const Instruct& request, int unitId, bool known, int boundUnit);
 
-  std::unique_ptr<ResponseHandle> table_;
+  std::unique_ptr<RequestTable> table_;
   OwnerThread owner_;
 
   IMPLEMENT_REFCOUNTING(UIThreadCombin);

@@ -7,11 +7,11 @@
 
 #include "app/client_app.h"
 #include "app/render_delegate.h"
-#include "ipc/bridge/window_table_probe.h"
 #include "lifecycle/command_line.h"
-#include "lifecycle/host_tables.h"
+#include "hosttables/host_tables.h"
 #include "lifecycle/library_settings.h"
 #include "lifecycle/process_values.h"
+#include "pagebridge/make_render_delegates.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class Delegate : public ClientApp::RenderDelegate {
 
 // Two delegates; "first" is the one the set orders first (the lower address).
 struct Pair {
-  CefRefPtr<ClientApp> app = new ClientApp;
+  CefRefPtr<ClientApp> app = new ClientApp(&makePageDelegates);
   std::vector<std::string> log;
   Pair(bool firstAnswer, bool secondAnswer, bool firstLoads, bool secondLoads) {
     CefRefPtr<Delegate> a = new Delegate(&log);
@@ -112,7 +112,7 @@ TEST(ClientAppFanOut, LoadHandlerOfTheFirstDelegateThatHasOne) {
 }
 
 TEST(ClientAppFanOut, WithoutDelegatesEveryAnswerIsFalse) {
-  CefRefPtr<ClientApp> app = new ClientApp;
+  CefRefPtr<ClientApp> app = new ClientApp(&makePageDelegates);
   bool handled = false;
   EXPECT_FALSE(app->OnProcessMessageReceived(nullptr, PID_RENDERER, nullptr));
   EXPECT_FALSE(app->OnProcessMessageRequest(nullptr, 0, nullptr, nullptr, handled));
@@ -122,10 +122,10 @@ TEST(ClientAppFanOut, WithoutDelegatesEveryAnswerIsFalse) {
 }
 
 TEST(ClientAppGlobal, NewestObjectUntilItIsGone) {
-  CefRefPtr<ClientApp> first = new ClientApp;
+  CefRefPtr<ClientApp> first = new ClientApp(&makePageDelegates);
   EXPECT_EQ(clientApp, first.get());
   {
-    CefRefPtr<ClientApp> second = new ClientApp;
+    CefRefPtr<ClientApp> second = new ClientApp(&makePageDelegates);
     EXPECT_EQ(clientApp, second.get());
     // Each keeps call engines of its own.
     EXPECT_NE(first->getUIThreadCombin().get(), second->getUIThreadCombin().get());
@@ -138,15 +138,14 @@ TEST(ClientAppGlobal, NewestObjectUntilItIsGone) {
 TEST(HostTables, ReadAtEachUse) {
   WindowCallbacks a = {}, b = {};
   EchoCallbacks e = {};
-  EXPECT_FALSE(zolv::windowTableSet());
+  EXPECT_EQ(windowCallbacks, nullptr);
   InitVorn(&a);
   InitEchoFn(&e);
-  EXPECT_TRUE(zolv::windowTableSet());
   EXPECT_EQ(windowCallbacks, &a);
   InitVorn(&b);
   EXPECT_EQ(windowCallbacks, &b);
   InitVorn(nullptr);
-  EXPECT_FALSE(zolv::windowTableSet());
+  EXPECT_EQ(windowCallbacks, nullptr);
   EXPECT_EQ(echoCallbacks, &e);
   InitEchoFn(nullptr);
   EXPECT_EQ(echoCallbacks, nullptr);
