@@ -26,7 +26,7 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
 
   // Renderer thread only, while the thread starts.
   void addRenderDelegate(CefRefPtr<RenderDelegate> delegate);
-  const std::vector<CefString>& getCookieSchemes() const { return cookieSchemes; }
+  const std::vector<CefString>& getCookieSchemes() const { return cookieSchemes_; }
 
   // CefApp: every process, during its start-up.
   void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) override;
@@ -70,11 +70,11 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
   // the host answers.
   void registerBrowser(CefRefPtr<CefBrowser> browser);
   // Filled and read on the renderer thread only; ordered by address.
-  RenderDelegateSet renderDelegates;
-  DelegateMaker delegateMaker;
-  std::vector<CefString> cookieSchemes;
-  CefRefPtr<zolv::UIThreadCombin> uiThreadCombin;
-  CefRefPtr<zolv::RenderThreadCombin> renderThreadCombin;
+  RenderDelegateSet renderDelegates_;
+  DelegateMaker delegateMaker_;
+  std::vector<CefString> cookieSchemes_;
+  CefRefPtr<zolv::UIThreadCombin> uiThreadCombin_;
+  CefRefPtr<zolv::RenderThreadCombin> renderThreadCombin_;
   // Page process: the host named in the start-up list, watched while a browser waits
   // for the host's pipe. Renderer thread.
   zolv::ScopedHandle hostProcess_;

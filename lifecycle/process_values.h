@@ -3,7 +3,9 @@
 // browser exists (on the host's main thread), only read afterwards; no lock.
 #include <windows.h>
 
-constexpr size_t kPathChars = MAX_PATH;  // every path buffer of this folder
+#include "ipc/wire/wide.h"
+
+using zolv::kPathChars;  // every path buffer of this folder
 
 // The library's folder, no trailing backslash; empty when its path did not fit.
 extern wchar_t moduleFolder[kPathChars];

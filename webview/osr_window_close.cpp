@@ -2,7 +2,7 @@
 // UI thread.
 #include "app/client_app.h"
 #include "ipc/wire/instruct.h"
-#include "ipc/wire/request_names.h"
+#include "ipc/wire/requests_to_page.h"
 #include "ipc/engines/ui_thread_combin.h"
 #include "webview/view_message.h"
 #include "webview/web_view_factory.h"
@@ -16,8 +16,7 @@ void tellPageProcess(CefRefPtr<CefBrowser> browser) {
   CefRefPtr<zolv::UIThreadCombin> engine = getUIThreadCombin();
   if (!engine) return;
   zolv::Instruct request;
-  request.setName(zolv::kCloseBrowser);
-  request.values.appendInt(browser->GetIdentifier());
+  zolv::to_page::kCloseBrowser.write(&request, browser->GetIdentifier());
   zolv::InstructPtr reply;
   engine->invokeSync(browser, &request, &reply);  // the answer is not read
 }
@@ -39,6 +38,6 @@ void closeViewFromWindow(const ViewMessage& m) {
 }
 
 void OSRWindow::onDestroyed() {
-  webViewFactory.remove(hwnd);
+  webViewFactory.remove(hwnd_);
   windowDestroyed();
 }

@@ -5,10 +5,10 @@
 // runs on whichever engine thread delivers the hook.
 #include <atomic>
 #include <cstdint>
-#include <map>
 
 #include <boost/function.hpp>
 
+#include "ipc/wire/name_table.h"
 #include "yrq_app.h"
 #include "yrq_browser.h"
 #include "yrq_process_message.h"
@@ -38,7 +38,7 @@ class Bridage {
   void registerBridgeHandler(const char* key, Handler handler);
 
  private:
-  std::map<uint32_t, Handler> handlers_;
+  zolv::NameTable<Handler> handlers_;
 };
 
 // Page process: answers the render delegate's hooks.
