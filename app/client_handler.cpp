@@ -8,6 +8,7 @@
 #include "ipc/engines/browser_lookup.h"
 #include "yrq_command_line.h"
 #include "yrq_task.h"
+#include "yrq_helpers.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ void ClientHandler::notifyWindowedPopup(int browserId, const std::wstring& url) 
 }
 
 void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
   if (!messageRouter_) messageRouter_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
   if (cursorChangeDisabled_ && host) host->SetMouseCursorChangeDisabled(true);
@@ -143,12 +145,14 @@ void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
 }
 
 bool ClientHandler::DoClose(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
   std::lock_guard<std::mutex> g(browserLock_);
   if (browser->GetIdentifier() == browserId_) closing_ = true;
   return false;
 }
 
 void ClientHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
   int id = browser->GetIdentifier();
   if (messageRouter_) messageRouter_->OnBeforeClose(browser);
   if (id == currentBrowserId()) {

@@ -1,4 +1,5 @@
 #include "webcontrol/web_control_registry.h"
+#include "yrq_helpers.h"
 
 #include <vector>
 
@@ -34,6 +35,7 @@ zolv::BrowserLookup* webControlLookup() {
 WebControlRegistry::~WebControlRegistry() = default;
 
 void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, const wchar_t* cookieFolder) {
+  CEF_REQUIRE_UI_THREAD();
   CefRefPtr<WebkitControl> control(new WebkitControl);
   control->savedWndProc = subclassHostWindow(host);
   control->browserControl->attach(host, url, cookieFolder);
@@ -48,6 +50,7 @@ void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, 
 }
 
 bool WebControlRegistry::closeWebControl(const HWND& host) {
+  CEF_REQUIRE_UI_THREAD();
   auto it = controls_.find(host);
   if (it == controls_.end() || !it->second->browserControl) return false;
   if (!it->second->browserControl->close()) return false;
@@ -74,6 +77,7 @@ CefRefPtr<CefBrowser> WebControlRegistry::findBrowserById(int browserId) {
 }
 
 void WebControlRegistry::closeAllWebControls() {
+  CEF_REQUIRE_UI_THREAD();
   // close() may reach the engine, which reports on later tasks; copy anyway so that a
   // change of the map inside a call cannot break the walk.
   std::vector<CefRefPtr<WebkitControl>> all;

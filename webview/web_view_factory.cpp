@@ -5,6 +5,7 @@
 #include "hosttables/host_tables.h"
 #include "webcontrol/web_control_registry.h"
 #include "yrq_task.h"
+#include "yrq_helpers.h"
 
 const wchar_t kWebViewWindowClass[] = L"WebViewWindowClass";
 
@@ -74,6 +75,7 @@ bool viewMayCreateWindow(int32_t browserId) {
 
 HWND WebViewFactory::create(const int& x, const int& y, const int& width, const int& height, const CefString& url,
                             const int& alpha, const bool& showInTaskbar, const bool& transparent) {
+  CEF_REQUIRE_UI_THREAD();
   CefRefPtr<WebItem> item(new WebItem);
   item->handler = new ClientHandler;
   item->handler->setHostWindow(nullptr);
@@ -117,6 +119,7 @@ CefRefPtr<CefBrowser> WebViewFactory::findBrowserById(int browserId) {
 }
 
 void WebViewFactory::closeAll() {
+  CEF_REQUIRE_UI_THREAD();
   webControls.closeAllWebControls();
   // Views leave the map while they close.
   std::vector<CefRefPtr<WebItem>> items;
