@@ -45,6 +45,5 @@ class ResponseHandle : public zolv::RequestTable {
   }
   void insertHandler(const char* key, Handler handler) { handlers_.add(key, std::move(handler)); }
 
- private:
   zolv::NameTable<Handler> handlers_;
 };
