@@ -173,9 +173,11 @@ int main(int argc, char** argv) {
       toPage.push_back(host.ui.call([&] {
         Instruct echo = request("echo");
         if (size) echo.values.appendString(text);
-        host.call(1, echo);  // warm up
+        // The same request each round, as a host reuses one: no copy of it per call.
+        InstructPtr reply;
+        host.engine->invokeSync(1, &echo, &reply);  // warm up
         auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < rounds; ++i) host.call(1, echo);
+        for (int i = 0; i < rounds; ++i) host.engine->invokeSync(1, &echo, &reply);
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / rounds;
       }));
       host.callOnUi(1, request("bareServe"));
