@@ -55,6 +55,9 @@ void IPCUnit::onClientClosed() {
   }
   const int32_t id = id_;
   if (callback) (*callback)(id);
+  // Nothing arrives any more: let go of what the callbacks hold (the call engine).
+  setOnClosed(nullptr);
+  reader_->setOnMessage(nullptr);
   // This may destroy the unit (the registry held the last share): touch nothing after.
   ipcManager.removeUnit(id);
 }

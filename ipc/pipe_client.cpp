@@ -33,12 +33,10 @@ void IPCPipeClient::close() {
     closed.swap(onClosed_);
   }
   IPC::close();
-  if (reader_.isCurrent()) {
-    // Called from a callback: the read thread sees the stop event when the callback
-    // returns, and its share of this endpoint closes the pipe when it ends.
-    reader_.join();
-    return;
-  }
+  // Called from a callback: the read thread sees the flag when the callback returns; a
+  // closer on another thread, or the destructor, joins it and closes the pipe.
+  if (readThreadId_ == ::GetCurrentThreadId()) return;
+  std::lock_guard<std::mutex> guard(closeLock_);
   reader_.join();
   readHandle_.reset();
 }
@@ -69,6 +67,7 @@ bool IPCPipeClient::openPeer() {
 }
 
 void IPCPipeClient::readThread() {
+  readThreadId_ = ::GetCurrentThreadId();
   // Opening the peer's pipe failed, or close() ended the wait: no on-closed callback.
   if (!openPeer()) return;
   connected_ = true;

@@ -26,7 +26,7 @@ class IPCPipeClient : public IPC {
   // Any thread. A message that arrives while none is set is dropped.
   void setOnMessage(OnMessage onMessage);
   // Also clears both callbacks: once close() has returned neither runs again (except
-  // the one close() was called from).
+  // the one close() was called from). Any number of threads may close at once.
   void close() override;
   bool connected() const { return connected_; }
 
@@ -43,6 +43,8 @@ class IPCPipeClient : public IPC {
   std::shared_ptr<const OnMessage> onMessage_;
   std::shared_ptr<const OnClosed> onClosed_;
   std::atomic<bool> connected_{false};
+  std::atomic<DWORD> readThreadId_{0};
+  std::mutex closeLock_;  // joining the read thread and closing the pipe, between closers
   Event readDone_{Event::kManual};
   char readBuffer_[kReadBufferSize];
   Thread reader_;

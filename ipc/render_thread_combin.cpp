@@ -89,7 +89,7 @@ void RenderThreadCombin::closeBrowser(const InstructPtr& request, int32_t browse
     closedBrowsers.insert(browserId);
   }
   cancelPendingCalls(browserId);
-  writeMessage(pageUnitId(), *makeDirectReply(*request, true));
+  writeReply(pageUnitId(), *makeDirectReply(*request, true));
 }
 
 void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
@@ -102,7 +102,7 @@ void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
   if (request->name == kCloseBrowser) {
     undeferRequest(request);
     if (request->values.size() < 1 || request->values.at(0).type != kValueInt) {
-      writeMessage(pageUnitId(), *makeDirectReply(*request, false));
+      writeReply(pageUnitId(), *makeDirectReply(*request, false));
       return;
     }
     closeBrowser(request, request->values.getInt(0));
@@ -110,7 +110,7 @@ void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
   }
   if (isClosed(request->browserId)) {
     undeferRequest(request);
-    writeMessage(pageUnitId(), *makeDirectReply(*request, false));
+    writeReply(pageUnitId(), *makeDirectReply(*request, false));
     return;
   }
   acceptRequest(request);
@@ -132,7 +132,7 @@ void RenderThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {
   CefRefPtr<RenderThreadCombin> self(this);
   if (!onOwnerOrPost(owner_, [self, request, unitId] { self->rejectRequest(request, unitId); })) return;
   undeferRequest(request);
-  writeMessage(pageUnitId(), *makeDirectReply(*request, false));
+  writeReply(pageUnitId(), *makeDirectReply(*request, false));
 }
 
 void RenderThreadCombin::postRequest(const InstructPtr& request, int unitId) {

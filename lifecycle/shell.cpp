@@ -51,6 +51,7 @@ void fillShellSettings(CefSettings& settings) {
 }  // namespace
 
 int __cdecl InitCef(int, int) {
+  if (engineUp()) return 0;  // the running engine is left as it is
   HINSTANCE instance = GetModuleHandleW(nullptr);
   CefMainArgs args(instance);
   CefRefPtr<ClientApp> app(new ClientApp);

@@ -27,6 +27,8 @@ int startEngine(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<
 }  // namespace
 
 int __cdecl InitLibrary(HINSTANCE instance, const wchar_t* pageProcessName) {
+  // The running engine keeps its application object, its call engines and its values.
+  if (engineUp()) return TESSARK_ENGINE_INIT_FAILED;
   hostInstance = instance;
   CefMainArgs args(instance);
   CefRefPtr<ClientApp> app(new ClientApp);
@@ -44,6 +46,7 @@ int __cdecl InitLibrary(HINSTANCE instance, const wchar_t* pageProcessName) {
 }
 
 int __cdecl InitBrowser(HINSTANCE instance) {
+  if (engineUp()) return TESSARK_ENGINE_INIT_FAILED;
   CefMainArgs args(instance);
   // The engine keeps its own references; this one lasts for the call.
   CefRefPtr<ClientApp> app(new ClientApp);
