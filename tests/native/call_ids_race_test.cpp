@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "ipc/call_ids.h"
+#include "ipc/calls/call_ids.h"
 
 int main() {
   constexpr int kEngines = 4, kDraws = 2000;

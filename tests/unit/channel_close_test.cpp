@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../hooks/hook_once.h"
-#include "ipc/ipc_manager.h"
+#include "ipc/channel/ipc_manager.h"
 
 namespace {
 

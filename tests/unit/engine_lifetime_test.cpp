@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "ipc/ipc_manager.h"
-#include "ipc/pickle.h"
-#include "ipc/ui_thread_combin.h"
+#include "ipc/channel/ipc_manager.h"
+#include "ipc/wire/pickle.h"
+#include "ipc/engines/ui_thread_combin.h"
 
 namespace {
 
