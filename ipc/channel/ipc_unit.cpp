@@ -8,12 +8,13 @@ namespace {
 std::atomic<int32_t> unitIdCounter{0};
 }  // namespace
 
-IPCUnit::IPCUnit(const std::wstring& firstName, const std::wstring& secondName)
+IPCUnit::IPCUnit(const std::wstring& firstName, const std::wstring& secondName, IPCPipeClient::ServerCheck check)
     : id_(++unitIdCounter),
       writer_(IPCPipeSrv::create(firstName)),
       // The reading endpoint's threads and callbacks end in close(), which the
       // destructor calls, so the raw `this` never outlives the unit.
-      reader_(IPCPipeClient::create(secondName, [this] { onClientClosed(); })) {}
+      reader_(IPCPipeClient::create(
+          secondName, [this] { onClientClosed(); }, std::move(check))) {}
 
 IPCUnit::~IPCUnit() { close(); }
 

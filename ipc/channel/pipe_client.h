@@ -17,10 +17,14 @@ class IPCPipeClient : public IPC {
   // Both run on the read thread. The bytes are valid during the call only.
   using OnMessage = std::function<void(const char* bytes, size_t length)>;
   using OnClosed = std::function<void()>;
+  // Read thread: whether the process that serves the opened pipe may be this channel's
+  // peer. A pipe it refuses is closed and the endpoint ends as if the pipe had broken.
+  using ServerCheck = std::function<bool(unsigned long serverProcessId)>;
 
-  // Starts the idle worker and the read thread; `onClosed` is in place before the read
-  // thread starts.
-  static std::shared_ptr<IPCPipeClient> create(const std::wstring& peerName, OnClosed onClosed);
+  // Starts the idle worker and the read thread; `onClosed` and `check` are in place
+  // before the read thread starts. Without a check any server is accepted.
+  static std::shared_ptr<IPCPipeClient> create(const std::wstring& peerName, OnClosed onClosed,
+                                               ServerCheck check = nullptr);
   ~IPCPipeClient() override;
 
   // Any thread. A message that arrives while none is set is dropped.
@@ -29,6 +33,8 @@ class IPCPipeClient : public IPC {
   // the one close() was called from). Any number of threads may close at once.
   void close() override;
   bool connected() const { return connected_; }
+  // Whether the pipe was opened and refused by the server check.
+  bool refused() const { return refused_; }
 
  protected:
   void onMessage(const char* bytes, size_t length) override;
@@ -38,11 +44,17 @@ class IPCPipeClient : public IPC {
   // Read thread.
   void readThread();
   bool openPeer();
+  // Read thread, the pipe just opened: asks the server check; a refused pipe is closed
+  // and noted in the debug log.
+  bool servedByPeer();
+  void runOnClosed();
 
   std::mutex callbackLock_;  // the two callbacks
   std::shared_ptr<const OnMessage> onMessage_;
   std::shared_ptr<const OnClosed> onClosed_;
   std::atomic<bool> connected_{false};
+  std::atomic<bool> refused_{false};
+  ServerCheck check_;
   std::atomic<DWORD> readThreadId_{0};
   std::mutex closeLock_;  // joining the read thread and closing the pipe, between closers
   Event readDone_{Event::kManual};

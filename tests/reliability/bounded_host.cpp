@@ -7,6 +7,9 @@
 //                      callJSMethod into the page
 //     big-page-answer  callJSMethod of a page function whose answer exceeds the limit
 //     big-host-answer  the page's nativeapp.invokeMethod gets an answer over the limit
+//     squatted         a while after start, callJSMethod into the page; counts the calls
+//                      of invokeMethod for module "squat", which only a foreign process
+//                      on the view's channel would make
 // "pages": page processes from render.exe instead of single-process mode.
 // A bound quits the loop when a mode does not finish, and says so.
 #include <windows.h>
@@ -34,6 +37,7 @@ HWND host = nullptr;
 HWND view = nullptr;
 bool acted = false;
 std::wstring bigAnswer;
+int squatInvokes = 0;
 
 std::string narrow(const atl::CStringW& text) {
   std::string out;
@@ -67,12 +71,20 @@ void act() {
     reportCall("big", "big", "");
     reportCall("echo_after", "echo", "after");
     finish();
+  } else if (mode == L"squatted") {
+    report["squat_invokes"] = std::to_string(squatInvokes);
+    reportCall("echo_after", "echo", "after");
+    finish();
   }
   // big-host-answer: the page asks the host by itself.
 }
 
-const wchar_t* __stdcall invokeMethod(HWND, const std::wstring*, const std::wstring* method, const std::wstring* params,
-                                      int) {
+const wchar_t* __stdcall invokeMethod(HWND, const std::wstring* module, const std::wstring* method,
+                                      const std::wstring* params, int) {
+  if (*module == L"squat") {
+    report["squat_invokes"] = std::to_string(++squatInvokes);
+    return L"served";
+  }
   if (*method == L"big") {
     bigAnswer.assign(kOverLimitChars, L'h');
     return bigAnswer.c_str();
@@ -93,8 +105,14 @@ const wchar_t* __stdcall noScript(HWND*, const wchar_t*, const wchar_t*) { retur
 WindowCallbacks windows = {};
 
 DWORD deadline = 0;
+DWORD actAt = 0;  // squatted: when to act, loaded or not
 LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == kLoadedMessage && !acted) {
+  if (msg == WM_TIMER && actAt != 0 && GetTickCount() > actAt && !acted) {
+    acted = true;
+    act();
+    return 0;
+  }
+  if (msg == kLoadedMessage && !acted && actAt == 0) {
     acted = true;
     act();
     return 0;
@@ -159,6 +177,7 @@ int wmain(int argc, wchar_t** argv) {
   report["view"] = view ? "1" : "0";
 
   deadline = GetTickCount() + kBoundMs;
+  if (mode == L"squatted") actAt = GetTickCount() + 6000;
   SetTimer(host, 1, 50, nullptr);
   RunLoop();
   DestroyWindow(host);
