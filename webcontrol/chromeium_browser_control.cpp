@@ -8,11 +8,11 @@ const DWORD kBrowserWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_C
 
 ChromeiumBrowserControl::~ChromeiumBrowserControl() {
   // The context handler goes before the client.
-  requestContextHandler = nullptr;
-  handler = nullptr;
+  requestContextHandler_ = nullptr;
+  handler_ = nullptr;
 }
 
-CefRefPtr<CefBrowser> ChromeiumBrowserControl::browser() { return handler ? handler->currentBrowser() : nullptr; }
+CefRefPtr<CefBrowser> ChromeiumBrowserControl::browser() { return handler_ ? handler_->currentBrowser() : nullptr; }
 
 CefRefPtr<CefBrowserHost> ChromeiumBrowserControl::browserHost() {
   CefRefPtr<CefBrowser> b = browser();
@@ -21,7 +21,7 @@ CefRefPtr<CefBrowserHost> ChromeiumBrowserControl::browserHost() {
 
 HWND ChromeiumBrowserControl::attach(HWND host, const wchar_t* url, const wchar_t* cookieFolder) {
   if (!IsWindow(host)) return nullptr;
-  handler = new ClientHandler;
+  handler_ = new ClientHandler;
   RECT client = {};
   GetClientRect(host, &client);
   CefWindowInfo info;
@@ -37,10 +37,10 @@ HWND ChromeiumBrowserControl::attach(HWND host, const wchar_t* url, const wchar_
 
   CefRefPtr<CefRequestContext> context;
   if (cookieFolder && *cookieFolder) {
-    requestContextHandler = new RequestContextHandler(cookieFolder);
-    context = CefRequestContext::CreateContext(requestContextHandler.get());
+    requestContextHandler_ = new RequestContextHandler(cookieFolder);
+    context = CefRequestContext::CreateContext(requestContextHandler_.get());
   }
-  CefBrowserHost::CreateBrowser(info, handler.get(), CefString(url ? url : L""), settings, context);
+  CefBrowserHost::CreateBrowser(info, handler_.get(), CefString(url ? url : L""), settings, context);
   CefRefPtr<CefBrowserHost> created = browserHost();
   return created ? created->GetWindowHandle() : nullptr;
 }
@@ -97,11 +97,11 @@ void ChromeiumBrowserControl::setAudioMuted(const bool& mute) {
 }
 
 bool ChromeiumBrowserControl::close() {
-  if (closed) return true;
-  if (!handler || handler->isClosing()) return false;
+  if (closed_) return true;
+  if (!handler_ || handler_->isClosing()) return false;
   CefRefPtr<CefBrowserHost> h = browserHost();
   if (!h) return false;
   h->CloseBrowser(true);
-  closed = true;
+  closed_ = true;
   return true;
 }

@@ -39,16 +39,16 @@ class ChromeiumBrowserControl : public CefBase {
   void adjustRenderSpeed(const double& factor);
   void sendMouseClickEvent(const UINT& message, const DWORD& a, const DWORD& b);
 
-  CefRefPtr<ClientHandler> getClientHandler() { return handler; }
+  CefRefPtr<ClientHandler> getClientHandler() { return handler_; }
   // The client's current browser; empty before the engine reports it and after it closed.
   CefRefPtr<CefBrowser> browser();
 
  private:
   CefRefPtr<CefBrowserHost> browserHost();
 
-  CefRefPtr<ClientHandler> handler;
-  bool closed = false;
-  CefRefPtr<RequestContextHandler> requestContextHandler;
+  CefRefPtr<ClientHandler> handler_;
+  bool closed_ = false;
+  CefRefPtr<RequestContextHandler> requestContextHandler_;
 
   IMPLEMENT_REFCOUNTING(ChromeiumBrowserControl);
 };
