@@ -14,7 +14,7 @@ IPCUnit::IPCUnit(const std::wstring& firstName, const std::wstring& secondName, 
       // The reading endpoint's threads and callbacks end in close(), which the
       // destructor calls, so the raw `this` never outlives the unit.
       reader_(IPCPipeClient::create(
-          secondName, [this] { onClientClosed(); }, std::move(check))) {}
+          secondName, [this] { onClientClosed(); }, writer_->connectedEvent(), std::move(check))) {}
 
 IPCUnit::~IPCUnit() { close(); }
 

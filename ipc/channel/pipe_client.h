@@ -22,9 +22,12 @@ class IPCPipeClient : public IPC {
   using ServerCheck = std::function<bool(unsigned long serverProcessId)>;
 
   // Starts the idle worker and the read thread; `onClosed` and `check` are in place
-  // before the read thread starts. Without a check any server is accepted.
+  // before the read thread starts. `peerArrived` (optional, a manual-reset event that
+  // outlives the endpoint) cuts one wait between looks for the peer's pipe short: the
+  // unit passes its writing end's connect event, set once the peer has opened our pipe,
+  // which the peer does after it has made its own. Without a check any server is accepted.
   static std::shared_ptr<IPCPipeClient> create(const std::wstring& peerName, OnClosed onClosed,
-                                               ServerCheck check = nullptr);
+                                               HANDLE peerArrived = nullptr, ServerCheck check = nullptr);
   ~IPCPipeClient() override;
 
   // Any thread. A message that arrives while none is set is dropped.
@@ -57,6 +60,7 @@ class IPCPipeClient : public IPC {
   ServerCheck check_;
   std::atomic<DWORD> readThreadId_{0};
   std::mutex closeLock_;  // joining the read thread and closing the pipe, between closers
+  HANDLE peerArrived_ = nullptr;
   Event readDone_{Event::kManual};
   char readBuffer_[kReadBufferSize];
   Thread reader_;
