@@ -41,7 +41,7 @@ void IPCPipeClient::close() {
   // Called from a callback: the read thread sees the flag when the callback returns; a
   // closer on another thread, or the destructor, joins it and closes the pipe.
   if (readThreadId_ == ::GetCurrentThreadId()) return;
-  std::lock_guard<std::mutex> guard(closeLock_);
+  std::lock_guard<CriticalSection> guard(closeLock_);
   reader_.join();
   readHandle_.reset();
 }

@@ -59,7 +59,9 @@ class IPCPipeClient : public IPC {
   std::atomic<bool> refused_{false};
   ServerCheck check_;
   std::atomic<DWORD> readThreadId_{0};
-  std::mutex closeLock_;  // joining the read thread and closing the pipe, between closers
+  // Joining the read thread and closing the pipe, between closers. A critical section:
+  // a std::mutex keeps the kernel event of its first contention for ever.
+  CriticalSection closeLock_;
   HANDLE peerArrived_ = nullptr;
   Event readDone_{Event::kManual};
   char readBuffer_[kReadBufferSize];

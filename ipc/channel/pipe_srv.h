@@ -36,7 +36,9 @@ class IPCPipeSrv : public IPC {
   bool created_ = false;
   std::atomic<bool> connected_{false};
   Event connectEvent_{Event::kManual, true};
-  std::mutex closeLock_;  // joining the listen thread and closing the pipe, between closers
+  // Joining the listen thread and closing the pipe, between closers (a critical section,
+  // as in IPCPipeClient).
+  CriticalSection closeLock_;
   Thread listener_;
 };
 
