@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../support/host_report.h"
+#include "../support/running_host.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct SecondStart {
 class SecondStartWhileRunning : public ::testing::TestWithParam<SecondStart> {};
 
 TEST_P(SecondStartWhileRunning, IsRefusedAndCallsIntoThePageStillWork) {
-  const Report r = tessark_test::runTestHost(L"bounded_host.exe", GetParam().args, kHostBoundMs);
+  const Report r = tessark_test::runTestHost(L"bounded_host", GetParam().args, kHostBoundMs);
   tessark_test::expectFields(r, {{"start", "-1"},
                                  {"view", "1"},
                                  {"second_library", "-2"},
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SecondStartWhileRunning,
                          ::testing::Values(SecondStart{L"second-start"}, SecondStart{L"second-start pages"}));
 
 TEST(OverLimitAnswer, FromThePageFailsTheHostsCallPromptly) {
-  const Report r = tessark_test::runTestHost(L"bounded_host.exe", L"big-page-answer pages", kHostBoundMs);
+  const Report r = tessark_test::runTestHost(L"bounded_host", L"big-page-answer pages", kHostBoundMs);
   tessark_test::expectFields(r, {{"view", "1"}, {"big", "0|"}, {"echo_after", "1|echo:after"}, {"finished", "1"}});
   EXPECT_LT(std::atol(tessark_test::field(r, "big_ms").c_str()), kRefusedWithinMs);
   std::printf("bounded: an over-limit page answer failed after %s ms\n", tessark_test::field(r, "big_ms").c_str());
@@ -48,7 +48,7 @@ TEST(OverLimitAnswer, FromThePageFailsTheHostsCallPromptly) {
 }
 
 TEST(OverLimitAnswer, FromTheHostFailsThePagesCallPromptly) {
-  const Report r = tessark_test::runTestHost(L"bounded_host.exe", L"big-host-answer pages", kHostBoundMs);
+  const Report r = tessark_test::runTestHost(L"bounded_host", L"big-host-answer pages", kHostBoundMs);
   // The page's call ends; what the script sees of a failed call is the library's usual
   // answer, an empty text.
   tessark_test::expectFields(
