@@ -11,16 +11,24 @@
 
 #include "ipc/channel/ipc_manager.h"
 #include "ipc/wire/pickle.h"
+#include "ipc/engines/request_table.h"
 #include "ipc/engines/ui_thread_combin.h"
 
 namespace {
+
+class NoHandlers : public zolv::RequestTable {
+ public:
+  bool dispatch(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct>, std::shared_ptr<zolv::Instruct>) override {
+    return false;
+  }
+};
 
 // The host engine with an owner thread that takes no tasks, so every request it gets is
 // answered with failure at once, on the read thread.
 class WatchedEngine : public zolv::UIThreadCombin {
  public:
   explicit WatchedEngine(std::shared_ptr<std::atomic<bool>> gone)
-      : UIThreadCombin(std::make_unique<ResponseHandle>(),
+      : UIThreadCombin(std::make_unique<NoHandlers>(),
                        zolv::OwnerThread{[](std::function<void()>) { return false; }, [] { return false; }}),
         gone_(std::move(gone)) {}
   ~WatchedEngine() override { *gone_ = true; }
