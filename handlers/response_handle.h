@@ -8,23 +8,24 @@
 #include <boost/function.hpp>
 
 #include "ipc/engines/browser_lookup.h"
+#include "ipc/engines/request_table.h"
 #include "ipc/wire/instruct.h"
 #include "ipc/wire/name_table.h"
 #include "yrq_browser.h"
 
-class ResponseHandle {
+class ResponseHandle : public zolv::RequestTable {
  public:
   // Called with the request's browser as the engine resolved it.
   typedef boost::function<bool(const zolv::ResolvedBrowser&, std::shared_ptr<zolv::Instruct>,
                                std::shared_ptr<zolv::Instruct>)>
       Handler;
 
-  virtual ~ResponseHandle();
+  ~ResponseHandle() override;
 
   // The result of the request's handler; false when no handler (or an empty one) is
   // registered under the hash of "rsp_" + the request's name.
   bool dispatch(const zolv::ResolvedBrowser& target, std::shared_ptr<zolv::Instruct> request,
-                std::shared_ptr<zolv::Instruct> reply);
+                std::shared_ptr<zolv::Instruct> reply) override;
 
   bool hasHandler(const char* key) const { return handlers_.contains(key); }
 

@@ -1,8 +1,7 @@
 #include "webcontrol/web_control_registry.h"
+#include "yrq_helpers.h"
 
 #include <vector>
-
-#include "ipc/engines/browser_lookup.h"
 
 WebControlRegistry webControls;
 
@@ -26,19 +25,17 @@ class ControlLookup : public zolv::BrowserLookup {
   }
 };
 
-struct LookupInstaller {
-  LookupInstaller() {
-    // Never destroyed: channel threads may still ask while the process ends.
-    static ControlLookup* lookup = new ControlLookup;
-    zolv::setControlLookup(lookup);
-  }
-} lookupInstaller;
-
 }  // namespace
+
+zolv::BrowserLookup* webControlLookup() {
+  static ControlLookup* lookup = new ControlLookup;
+  return lookup;
+}
 
 WebControlRegistry::~WebControlRegistry() = default;
 
 void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, const wchar_t* cookieFolder) {
+  CEF_REQUIRE_UI_THREAD();
   CefRefPtr<WebkitControl> control(new WebkitControl);
   control->savedWndProc = subclassHostWindow(host);
   control->browserControl->attach(host, url, cookieFolder);
@@ -53,6 +50,7 @@ void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, 
 }
 
 bool WebControlRegistry::closeWebControl(const HWND& host) {
+  CEF_REQUIRE_UI_THREAD();
   auto it = controls_.find(host);
   if (it == controls_.end() || !it->second->browserControl) return false;
   if (!it->second->browserControl->close()) return false;
@@ -79,6 +77,7 @@ CefRefPtr<CefBrowser> WebControlRegistry::findBrowserById(int browserId) {
 }
 
 void WebControlRegistry::closeAllWebControls() {
+  CEF_REQUIRE_UI_THREAD();
   // close() may reach the engine, which reports on later tasks; copy anyway so that a
   // change of the map inside a call cannot break the walk.
   std::vector<CefRefPtr<WebkitControl>> all;
