@@ -7,6 +7,7 @@
 #include "ipc/ipc_manager.h"
 #include "lifecycle/engine_state.h"
 #include "yrq_app.h"
+#include "yrq_task.h"
 
 namespace {
 // UI thread, after the loop: nothing serves the page processes any more, so their
@@ -23,8 +24,14 @@ void __cdecl RunLoop() {
   if (onEngineThread()) CefRunMessageLoop();
 }
 
-// Any thread.
-void __cdecl QuitLoop() { quitMessageLoop(); }
+// Any thread: the engine's quit belongs on the thread that runs the loop.
+void __cdecl QuitLoop() {
+  if (!engineUp()) return;
+  if (onEngineThread())
+    quitMessageLoop();
+  else
+    CefPostTask(TID_UI, CefCreateClosureTask([] { quitMessageLoop(); }));
+}
 
 void quitMessageLoop() {
   if (engineUp()) CefQuitMessageLoop();

@@ -248,6 +248,8 @@ TEST(InitBrowser, TakesItsSettingsFromTheHostsCommandLine) {
                              {"locale", ""},
                              {"log_file", ""},
                              {"quit_from", "other thread"},
+                             // QuitLoop from a worker thread reaches the engine on its UI thread.
+                             {"engine_quit_thread", "0"},  // TID_UI
                              {"host_ppapi", "1"},
                              {"page_exit_code", "0"},
                          });
