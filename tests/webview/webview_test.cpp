@@ -54,8 +54,22 @@ TEST(WebView, OpaqueViewShowsThePageTopRowFirst) {
   expectFields(r, {{"layered", "0"},
                    {"cursor_change_disabled", ""},
                    {"size", "160x90"},
+                   {"class_module", "host"},
                    {"top_row", "0000ff"},
                    {"second_row", "00ff00"},
+                   {"bottom_row", "00ff00"}});
+  expectLoopEndedByLastView(r);
+}
+
+// InitBrowser gives the library no host module: the view window class is the library's
+// own (it used to be registered with a null module), and the view paints as ever.
+TEST(WebView, AViewAfterInitBrowserHasTheLibrarysWindowClass) {
+  const Report r = runHost(L"opaque-initbrowser");
+  expectFields(r, {{"start", "-1"},
+                   {"class", "WebViewWindowClass"},
+                   {"class_module", "library"},
+                   {"size", "160x90"},
+                   {"top_row", "0000ff"},
                    {"bottom_row", "00ff00"}});
   expectLoopEndedByLastView(r);
 }
