@@ -90,16 +90,18 @@ TEST(WebControl, WindowsWithoutAControlAndClosing) {
   expectFields(r, {{"before_browser", "1100"}, {"engine_calls_before_browser", "0"}});
   // A host window destroyed with its control takes the entry with it.
   expectFields(r, {{"exports_after_host_destroyed", "00000000"}});
-  // A second control for a window that has one: its browser (6) opens there, but the
+  // A second control for a window that has one: its browser (7) opens there, but the
   // window's exports still reach the first browser (2).
-  expectFields(r, {{"second_in_b", "6"}, {"b_exports_reach", "2,1"}});
+  expectFields(r, {{"second_in_b", "7"}, {"b_exports_reach", "2,1"}});
   // A control closed while the host has subclassed its window once more: the messages
   // still pass through the host's subclass to the window's own procedure, once each.
   expectFields(r, {{"close_under_subclass", "1"},
                    {"under_subclass_answer", "7"},
                    {"under_subclass_reached", "11"},
                    // A new control for that window: still once each, no loop.
-                   {"again_under_subclass_reached", "11"}});
+                   {"again_under_subclass_reached", "11"},
+                   // And one more while it has a control: the host's subclass stays on top.
+                   {"double_create_under_subclass_reached", "11"}});
   // CloseAllWebView keeps the entries; CloseWebControl then removes one (true), a second
   // time finds none (false). The host window's own procedure is back and answers.
   expectFields(r, {{"after_close_all", "1"},
@@ -256,6 +258,26 @@ TEST(WebControl, PagesOfControlsCallTheHostAndTheHostCallsThem) {
   const int ratio = std::atoi(field(r, "speed_ratio_x10").c_str());
   EXPECT_GE(ratio, 30) << field(r, "speed_ratio_x10");
   EXPECT_LE(ratio, 55) << field(r, "speed_ratio_x10");
+}
+
+// A factor of a million with 5 s between two readings: the step of the page's 32-bit
+// clock used to wrap round to just before where it was.
+TEST(WebControl, AHugeRenderSpeedNeverTakesThePagesClockBack) {
+  const Report r = runHost(L"hugespeed");
+  expectFields(r, {{"page_clock_forward", "1"}});
+}
+
+// The library unloaded while a control fills a host window: the window gets its own
+// procedure back first, so its next messages do not run code that is gone.
+TEST(WebControl, UnloadingTheLibraryGivesHostWindowsTheirProcedureBack) {
+  const Report r = tessark_test::runHostProcess(L"unload_host", L"", kHostBoundMs);
+  expectFields(r, {{"subclassed", "1"},
+                   {"created", "1"},
+                   {"unloaded", "1"},
+                   {"proc_restored", "1"},
+                   {"answer", "7"},
+                   {"own_proc_messages", "1"}});
+  EXPECT_EQ(r.count("quit_by_bound"), 0u);
 }
 
 }  // namespace
