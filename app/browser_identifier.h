@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "ipc/browser_lookup.h"
+#include "ipc/engines/browser_lookup.h"
 #include "yrq_browser.h"
 
 // What the host answered for a browser.

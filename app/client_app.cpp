@@ -5,9 +5,9 @@
 #include "app/browser_identifier.h"
 #include "app/pipe_names.h"
 #include "app/render_delegate.h"
-#include "ipc/instruct.h"
-#include "ipc/ipc_manager.h"
-#include "ipc/request_names.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/channel/ipc_manager.h"
+#include "ipc/wire/request_names.h"
 #include "packscheme/scheme_registration.h"
 #include "yrq_cookie.h"
 

@@ -4,9 +4,9 @@
 #include <set>
 #include <vector>
 
-#include "ipc/render_thread_combin.h"
-#include "ipc/win_handle.h"
-#include "ipc/ui_thread_combin.h"
+#include "ipc/engines/render_thread_combin.h"
+#include "ipc/channel/win_handle.h"
+#include "ipc/engines/ui_thread_combin.h"
 #include "yrq_app.h"
 
 class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRenderProcessHandler {

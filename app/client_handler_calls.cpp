@@ -8,9 +8,9 @@
 
 #include "app/client_app.h"
 #include "app/client_handler.h"
-#include "ipc/browser_lookup.h"
-#include "ipc/instruct.h"
-#include "ipc/method_name.h"
+#include "ipc/engines/browser_lookup.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/wire/method_name.h"
 #include "platform/atl/cstringw.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "app/client_handler.h"
 #include "app/host_entry.h"
 #include "app/markup_escape.h"
-#include "ipc/browser_lookup.h"
-#include "ipc/instruct.h"
+#include "ipc/engines/browser_lookup.h"
+#include "ipc/wire/instruct.h"
 #include "lifecycle/host_tables.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Process messages from the page side: the query router first, then the focus notice
 // or the process-message bridge. UI thread.
 #include "app/client_handler.h"
-#include "ipc/bridage.h"
+#include "ipc/bridge/bridage.h"
 
 namespace {
 const char kFocusedNodeChanged[] = "ClientRenderer.FocusedNodeChanged";

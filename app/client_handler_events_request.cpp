@@ -4,7 +4,7 @@
 
 #include "app/client_handler.h"
 #include "app/host_entry.h"
-#include "ipc/browser_lookup.h"
+#include "ipc/engines/browser_lookup.h"
 #include "lifecycle/host_tables.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "bench/median.h"
 #include "tests/calls/bare_pipe.h"
 #include "tests/calls/call_host.h"
-#include "ipc/ipc_manager.h"
+#include "ipc/channel/ipc_manager.h"
 #include "tests/calls/call_names.h"
 
 using namespace calls_test;

@@ -3,8 +3,8 @@
 // read, so the handler fails the request instead of working on a zero.
 #include <string>
 
-#include "ipc/instruct.h"
-#include "ipc/value.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/wire/value.h"
 
 namespace zolv {
 

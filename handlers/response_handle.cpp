@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "ipc/method_name.h"
-#include "ipc/name_hash.h"
+#include "ipc/wire/method_name.h"
+#include "ipc/wire/name_hash.h"
 
 ResponseHandle::~ResponseHandle() { handlers.clear(); }
 

@@ -9,7 +9,7 @@
 #include <boost/bind/bind.hpp>
 #include <boost/function.hpp>
 
-#include "ipc/instruct.h"
+#include "ipc/wire/instruct.h"
 #include "yrq_browser.h"
 
 class ResponseHandle {

@@ -6,7 +6,7 @@
 #include "handlers/page_scripts.h"
 #include "handlers/response_render.h"
 #include "handlers/v8_text.h"
-#include "ipc/value.h"
+#include "ipc/wire/value.h"
 #include "yrq_frame.h"
 
 namespace {

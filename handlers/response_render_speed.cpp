@@ -2,7 +2,7 @@
 // only to the browser named. Renderer thread.
 #include "handlers/response_render.h"
 #include "handlers/time_scaling.h"
-#include "ipc/value.h"
+#include "ipc/wire/value.h"
 
 bool ResponseRender::rsp_AdjustRenderSpeed(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
                                            std::shared_ptr<zolv::Instruct>) {

@@ -4,8 +4,8 @@
 
 #include <cwchar>
 
-#include "ipc/browser_lookup.h"
-#include "ipc/unit_access.h"
+#include "ipc/engines/browser_lookup.h"
+#include "ipc/engines/unit_access.h"
 
 namespace {
 

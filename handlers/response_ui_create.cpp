@@ -9,7 +9,7 @@
 #include "handlers/request_values.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
-#include "ipc/bridge_window_params.h"
+#include "ipc/bridge/bridge_window_params.h"
 #include "lifecycle/host_tables.h"
 
 namespace {

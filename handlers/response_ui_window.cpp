@@ -8,7 +8,7 @@
 #include "handlers/request_values.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
-#include "ipc/browser_lookup.h"
+#include "ipc/engines/browser_lookup.h"
 #include "lifecycle/host_tables.h"
 #include "lifecycle/process_values.h"
 

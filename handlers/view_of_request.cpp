@@ -1,6 +1,6 @@
 #include "handlers/view_of_request.h"
 
-#include "ipc/browser_lookup.h"
+#include "ipc/engines/browser_lookup.h"
 
 namespace zolv {
 

@@ -3,7 +3,7 @@
 // handlers need it. UI thread.
 #include <windows.h>
 
-#include "ipc/instruct.h"
+#include "ipc/wire/instruct.h"
 
 namespace zolv {
 

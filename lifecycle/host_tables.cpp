@@ -1,6 +1,6 @@
 #include "lifecycle/host_tables.h"
 
-#include "ipc/window_table_probe.h"
+#include "ipc/bridge/window_table_probe.h"
 
 WindowCallbacks* windowCallbacks = nullptr;
 EchoCallbacks* echoCallbacks = nullptr;

@@ -4,7 +4,7 @@
 #include "lifecycle/message_loop.h"
 
 #include "include/tessark.h"
-#include "ipc/ipc_manager.h"
+#include "ipc/channel/ipc_manager.h"
 #include "lifecycle/engine_state.h"
 #include "yrq_app.h"
 #include "yrq_task.h"

@@ -7,7 +7,7 @@
 
 #include "app/client_app.h"
 #include "include/tessark.h"
-#include "ipc/ipc_manager.h"
+#include "ipc/channel/ipc_manager.h"
 #include "lifecycle/command_line.h"
 #include "lifecycle/engine_state.h"
 #include "packscheme/scheme_registration.h"

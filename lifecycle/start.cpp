@@ -2,7 +2,7 @@
 // engine's execute-process call runs the whole process and its result is returned; in
 // the host the engine is initialised on the calling thread, which becomes the UI thread.
 #include "include/tessark.h"
-#include "ipc/ipc_manager.h"
+#include "ipc/channel/ipc_manager.h"
 #include "lifecycle/app_data_folder.h"
 #include "lifecycle/command_line.h"
 #include "lifecycle/engine_state.h"

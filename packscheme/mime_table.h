@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "ipc/wide.h"
+#include "ipc/wire/wide.h"
 
 namespace scheme_test {
 

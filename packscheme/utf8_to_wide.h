@@ -2,7 +2,7 @@
 // UTF-8 bytes to UTF-16, without any Windows header (natively tested and fuzzed).
 #include <string>
 
-#include "ipc/wide.h"
+#include "ipc/wire/wide.h"
 
 namespace scheme_test {
 

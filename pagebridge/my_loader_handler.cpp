@@ -2,7 +2,7 @@
 
 #include "app/browser_identifier.h"
 #include "handlers/doc_complete.h"
-#include "ipc/name_hash.h"
+#include "ipc/wire/name_hash.h"
 #include "pagebridge/frame_load_watches.h"
 #include "pagebridge/frame_path.h"
 #include "pagebridge/frame_records.h"

@@ -1,7 +1,7 @@
 #include "pagebridge/my_render_delegate.h"
 
 #include "app/browser_identifier.h"
-#include "ipc/bridage.h"
+#include "ipc/bridge/bridage.h"
 #include "pagebridge/my_loader_handler.h"
 #include "pagebridge/nativeapp.h"
 #include "pagebridge/nativeapp_handler.h"

@@ -8,7 +8,7 @@
 
 #include <boost/bind/bind.hpp>
 
-#include "ipc/name_hash.h"
+#include "ipc/wire/name_hash.h"
 #include "pagebridge/script_args.h"
 
 namespace {

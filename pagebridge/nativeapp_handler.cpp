@@ -4,7 +4,7 @@
 
 #include <boost/bind/bind.hpp>
 
-#include "ipc/name_hash.h"
+#include "ipc/wire/name_hash.h"
 #include "pagebridge/frame_load_watches.h"
 #include "pagebridge/frame_path.h"
 #include "pagebridge/script_args.h"

@@ -8,8 +8,8 @@
 
 #include <boost/function.hpp>
 
-#include "ipc/instruct.h"
-#include "ipc/wide.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/wire/wide.h"
 #include "yrq_browser.h"
 #include "yrq_frame.h"
 #include "yrq_v8.h"

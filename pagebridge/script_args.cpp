@@ -1,7 +1,7 @@
 #include "pagebridge/script_args.h"
 
 #include "app/client_app.h"
-#include "ipc/method_name.h"
+#include "ipc/wire/method_name.h"
 
 namespace pagebridge {
 

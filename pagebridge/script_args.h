@@ -4,8 +4,8 @@
 // engine's typed getter whatever its script type.
 #include <string>
 
-#include "ipc/instruct.h"
-#include "ipc/wide.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/wire/wide.h"
 #include "yrq_browser.h"
 #include "yrq_v8.h"
 

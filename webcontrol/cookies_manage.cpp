@@ -1,6 +1,6 @@
 #include "webcontrol/cookies_manage.h"
 
-#include "ipc/name_hash.h"
+#include "ipc/wire/name_hash.h"
 
 CookiesManage cookieManagers;
 

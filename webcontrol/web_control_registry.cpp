@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ipc/browser_lookup.h"
+#include "ipc/engines/browser_lookup.h"
 
 WebControlRegistry webControls;
 

@@ -1,8 +1,8 @@
 // Closing a view from its window (WM_CLOSE) and the end of the window (WM_DESTROY).
 // UI thread.
-#include "ipc/instruct.h"
-#include "ipc/request_names.h"
-#include "ipc/ui_thread_combin.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/wire/request_names.h"
+#include "ipc/engines/ui_thread_combin.h"
 #include "lifecycle/process_values.h"
 #include "webview/view_message.h"
 #include "webview/web_view_factory.h"

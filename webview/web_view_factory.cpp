@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ipc/browser_lookup.h"
+#include "ipc/engines/browser_lookup.h"
 #include "lifecycle/process_values.h"
 #include "webcontrol/web_control_registry.h"
 #include "webview/view_rect.h"

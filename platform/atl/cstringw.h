@@ -7,7 +7,7 @@
 //
 // Not thread-safe as an object (like the host's own); the reference count is atomic, so
 // strings sharing one block may live on different threads.
-#include "ipc/wide.h"
+#include "ipc/wire/wide.h"
 #include "platform/atl/string_data.h"
 
 namespace atl {

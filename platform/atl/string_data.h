@@ -5,7 +5,7 @@
 // calls it.
 #include <cstddef>
 
-#include "ipc/wide.h"
+#include "ipc/wire/wide.h"
 
 namespace atl {
 

@@ -2,7 +2,7 @@
 // Entry paths: the one normal form stored in a pack and the match of an asked path.
 #include <string>
 
-#include "ipc/wide.h"
+#include "ipc/wire/wide.h"
 
 namespace quorvex {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ipc/wide.h"
+#include "ipc/wire/wide.h"
 #include "platform/pack/pack_source.h"
 
 namespace quorvex {

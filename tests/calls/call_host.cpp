@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "ipc/ipc_manager.h"
-#include "ipc/owner_thread.h"
-#include "ipc/unit_access.h"
+#include "ipc/channel/ipc_manager.h"
+#include "ipc/engines/owner_thread.h"
+#include "ipc/engines/unit_access.h"
 #include "tests/calls/bare_pipe.h"
 #include "tests/calls/call_names.h"
 

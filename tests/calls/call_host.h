@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "handlers/response_ui.h"
-#include "ipc/browser_lookup.h"
-#include "ipc/ipc_unit.h"
-#include "ipc/ui_thread_combin.h"
+#include "ipc/engines/browser_lookup.h"
+#include "ipc/channel/ipc_unit.h"
+#include "ipc/engines/ui_thread_combin.h"
 #include "yrq_app.h"
 #include "yrq_task.h"
 

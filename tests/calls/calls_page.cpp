@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "handlers/response_handle.h"
-#include "ipc/browser_lookup.h"
-#include "ipc/ipc_manager.h"
-#include "ipc/render_thread_combin.h"
-#include "ipc/request_names.h"
-#include "ipc/unit_access.h"
+#include "ipc/engines/browser_lookup.h"
+#include "ipc/channel/ipc_manager.h"
+#include "ipc/engines/render_thread_combin.h"
+#include "ipc/wire/request_names.h"
+#include "ipc/engines/unit_access.h"
 #include "tests/calls/bare_pipe.h"
 #include "tests/calls/call_names.h"
 #include "tests/support/task_loop.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ipc/call_engine.h"
+#include "ipc/calls/call_engine.h"
 #include "tests/support/task_loop.h"
 #include "tests/support/test_engine.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "ipc/instruct.h"
-#include "ipc/pickle.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/wire/pickle.h"
 
 namespace {
 bool sameValues(const zolv::zolv_value_list& a, const zolv::zolv_value_list& b) {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "ipc/packet.h"
-#include "ipc/packet_assembler.h"
+#include "ipc/wire/packet.h"
+#include "ipc/wire/packet_assembler.h"
 
 namespace {
 constexpr size_t kRecord = zolv::kPacketHeaderSize + 1;

@@ -17,8 +17,8 @@
 #include "app/browser_identifier.h"
 #include "app/client_app.h"
 #include "app/render_delegate.h"
-#include "ipc/instruct.h"
-#include "ipc/render_thread_combin.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/engines/render_thread_combin.h"
 #include "tests/hosthandlers/request_value.h"
 #include "yrq_task.h"
 

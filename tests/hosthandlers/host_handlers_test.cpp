@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "handlers/response_ui.h"
-#include "ipc/browser_lookup.h"
+#include "ipc/engines/browser_lookup.h"
 #include "lifecycle/host_tables.h"
 #include "tests/hosthandlers/request_value.h"
 

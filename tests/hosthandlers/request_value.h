@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ipc/instruct.h"
+#include "ipc/wire/instruct.h"
 
 namespace tessark_test {
 

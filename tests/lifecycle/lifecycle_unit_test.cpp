@@ -7,7 +7,7 @@
 
 #include "app/client_app.h"
 #include "app/render_delegate.h"
-#include "ipc/window_table_probe.h"
+#include "ipc/bridge/window_table_probe.h"
 #include "lifecycle/command_line.h"
 #include "lifecycle/host_tables.h"
 #include "lifecycle/library_settings.h"

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "app/pipe_names.h"
-#include "ipc/ipc_manager.h"
-#include "ipc/ipc_unit.h"
-#include "ipc/owner_thread.h"
+#include "ipc/channel/ipc_manager.h"
+#include "ipc/channel/ipc_unit.h"
+#include "ipc/engines/owner_thread.h"
 #include "yrq_test.h"
 
 namespace bridge_test {

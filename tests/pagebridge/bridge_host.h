@@ -14,9 +14,9 @@
 
 #include "tests/support/page_fixture.h"
 #include "handlers/response_ui.h"
-#include "ipc/browser_lookup.h"
-#include "ipc/instruct.h"
-#include "ipc/ui_thread_combin.h"
+#include "ipc/engines/browser_lookup.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/engines/ui_thread_combin.h"
 #include "yrq_engine.h"
 
 namespace bridge_test {

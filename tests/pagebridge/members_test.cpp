@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_host.h"
-#include "ipc/request_names.h"
+#include "ipc/wire/request_names.h"
 
 using namespace bridge_test;
 

@@ -10,7 +10,7 @@
 
 #include "app/client_app.h"
 #include "app/client_handler.h"
-#include "ipc/browser_lookup.h"
+#include "ipc/engines/browser_lookup.h"
 #include "platform/atl/cstringw.h"
 #include "tests/support/host_report.h"
 #include "tests/support/page_fixture.h"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "ipc/call_engine.h"
-#include "ipc/pickle.h"
+#include "ipc/calls/call_engine.h"
+#include "ipc/wire/pickle.h"
 #include "tests/support/task_loop.h"
 #include "tests/support/test_engine.h"
 

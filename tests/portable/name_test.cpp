@@ -1,8 +1,8 @@
 // Request names and the name hash.
 #include <gtest/gtest.h>
 
-#include "ipc/method_name.h"
-#include "ipc/name_hash.h"
+#include "ipc/wire/method_name.h"
+#include "ipc/wire/name_hash.h"
 
 TEST(NameHash, KnownValues) {
   EXPECT_EQ(zolv::nameHash(std::string("rsp_window_x")), 0xf3f4957au);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ipc/packet.h"
-#include "ipc/packet_assembler.h"
+#include "ipc/wire/packet.h"
+#include "ipc/wire/packet_assembler.h"
 
 using zolv::PacketAssembler;
 using zolv::PacketHeader;

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "ipc/instruct.h"
-#include "ipc/pickle.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/wire/pickle.h"
 
 using zolv::Instruct;
 using zolv::Pickle;

@@ -12,7 +12,7 @@
 #include "app/client_app.h"
 #include "app/render_delegate.h"
 #include "handlers/doc_complete.h"
-#include "ipc/ipc_unit.h"
+#include "ipc/channel/ipc_unit.h"
 
 namespace {
 

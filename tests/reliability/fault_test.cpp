@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "ipc/ipc_manager.h"
-#include "ipc/ui_thread_combin.h"
+#include "ipc/channel/ipc_manager.h"
+#include "ipc/engines/ui_thread_combin.h"
 #include "tests/reliability/reliability_host.h"
 
 using namespace reliability;

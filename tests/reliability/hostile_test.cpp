@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ipc/ipc_manager.h"
-#include "ipc/ipc_unit.h"
-#include "ipc/packet.h"
-#include "ipc/ui_thread_combin.h"
+#include "ipc/channel/ipc_manager.h"
+#include "ipc/channel/ipc_unit.h"
+#include "ipc/wire/packet.h"
+#include "ipc/engines/ui_thread_combin.h"
 #include "tests/reliability/reliability_host.h"
 #include "tests/support/host_report.h"
 

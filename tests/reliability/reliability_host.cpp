@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "ipc/instruct.h"
+#include "ipc/wire/instruct.h"
 #include "yrq_browser.h"
 #include "yrq_frame.h"
 #include "yrq_engine.h"

@@ -16,8 +16,8 @@
 
 #include "app/client_app.h"
 #include "app/render_delegate.h"
-#include "ipc/instruct.h"
-#include "ipc/ipc_unit.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/channel/ipc_unit.h"
 #include "yrq_v8.h"
 
 namespace {

@@ -28,10 +28,10 @@
 #include <thread>
 #include <vector>
 
-#include "ipc/instruct.h"
-#include "ipc/packet.h"
-#include "ipc/packet_assembler.h"
-#include "ipc/pickle.h"
+#include "ipc/wire/instruct.h"
+#include "ipc/wire/packet.h"
+#include "ipc/wire/packet_assembler.h"
+#include "ipc/wire/pickle.h"
 #include "../support/report_file.h"
 
 using zolv::Instruct;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ipc/ipc_manager.h"
+#include "ipc/channel/ipc_manager.h"
 #include "tests/reliability/reliability_host.h"
-#include "ipc/ui_thread_combin.h"
+#include "ipc/engines/ui_thread_combin.h"
 
 using namespace reliability;
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "ipc/browser_lookup.h"
+#include "ipc/engines/browser_lookup.h"
 #include "page_file.h"
 #include "yrq_string.h"
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "ipc/wake_signal.h"
+#include "ipc/wire/wake_signal.h"
 
 namespace tessark_test {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "ipc/call_engine.h"
+#include "ipc/calls/call_engine.h"
 #include "tests/support/task_loop.h"
 
 namespace tessark_test {

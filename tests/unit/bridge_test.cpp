@@ -2,8 +2,8 @@
 // handler, replies never matched, and the window parameters that creation messages carry.
 #include <gtest/gtest.h>
 
-#include "ipc/bridage.h"
-#include "ipc/bridge_window_params.h"
+#include "ipc/bridge/bridage.h"
+#include "ipc/bridge/bridge_window_params.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "ipc/ipc_manager.h"
+#include "ipc/channel/ipc_manager.h"
 #include "channel_messages.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "channel_messages.h"
-#include "ipc/ipc_manager.h"
+#include "ipc/channel/ipc_manager.h"
 
 using channel_test::streamMessage;
 using std::chrono::milliseconds;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "handlers/response_ui.h"
-#include "ipc/name_hash.h"
+#include "ipc/wire/name_hash.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ipc/data_process_queue.h"
+#include "ipc/channel/data_process_queue.h"
 
 namespace {
 

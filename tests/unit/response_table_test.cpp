@@ -8,7 +8,7 @@
 #include "handlers/response_handle.h"
 #include "handlers/response_render.h"
 #include "handlers/response_ui.h"
-#include "ipc/name_hash.h"
+#include "ipc/wire/name_hash.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ipc/name_hash.h"
+#include "ipc/wire/name_hash.h"
 #include "webcontrol/cookies_manage.h"
 #include "webcontrol/request_context_handler.h"
 #include "yrq_test.h"

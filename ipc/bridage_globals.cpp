@@ -1,5 +1,0 @@
-// The two bridge endpoints of every process, built at load.
-#include "ipc/bridage.h"
-
-BridageHost bridageHost;
-BridageRender bridageRender;

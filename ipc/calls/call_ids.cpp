@@ -1,0 +1,54 @@
+#include "ipc/calls/call_ids.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#include <chrono>
+#endif
+
+namespace zolv {
+namespace {
+
+constexpr double kDrawRange = 32768.0;
+constexpr double kIdSpan = 268435454.0;
+
+int32_t callIdSeedCounter = 0;  // guarded by the caller's id lock
+std::atomic<int32_t> requestIdCounter{0};
+
+uint32_t processId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<uint32_t>(getpid());
+#endif
+}
+
+uint32_t tickCount() {
+#ifdef _WIN32
+  return GetTickCount();
+#else
+  using namespace std::chrono;
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+#endif
+}
+
+}  // namespace
+
+int32_t newCallId() {
+  ++callIdSeedCounter;
+  const uint32_t seed =
+      static_cast<uint32_t>(std::time(nullptr)) + static_cast<uint32_t>(callIdSeedCounter) + processId() + tickCount();
+  std::srand(seed);
+  const int r = std::rand() & 0x7FFF;
+  return static_cast<int32_t>(std::floor((r + 0.5) / kDrawRange * kIdSpan + 1));
+}
+
+int32_t nextRequestCount() { return requestIdCounter.fetch_add(1) + 1; }
+
+}  // namespace zolv

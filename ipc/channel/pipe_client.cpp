@@ -1,0 +1,99 @@
+#include "ipc/channel/pipe_client.h"
+
+namespace zolv {
+namespace {
+// How long the read thread waits before it looks for the peer's pipe again.
+constexpr DWORD kPeerPollMs = 10;
+}  // namespace
+
+std::shared_ptr<IPCPipeClient> IPCPipeClient::create(const std::wstring& peerName, OnClosed onClosed) {
+  std::shared_ptr<IPCPipeClient> endpoint(new IPCPipeClient(peerName));
+  if (onClosed) endpoint->onClosed_ = std::make_shared<const OnClosed>(std::move(onClosed));
+  endpoint->startWorker(endpoint);
+  endpoint->reader_.start([endpoint] { endpoint->readThread(); });
+  return endpoint;
+}
+
+IPCPipeClient::IPCPipeClient(const std::wstring& peerName) : IPC(peerName) {}
+
+IPCPipeClient::~IPCPipeClient() { close(); }
+
+void IPCPipeClient::setOnMessage(OnMessage onMessage) {
+  auto next = onMessage ? std::make_shared<const OnMessage>(std::move(onMessage)) : nullptr;
+  std::lock_guard<std::mutex> guard(callbackLock_);
+  onMessage_ = std::move(next);
+}
+
+void IPCPipeClient::close() {
+  std::shared_ptr<const OnMessage> message;
+  std::shared_ptr<const OnClosed> closed;
+  {
+    std::lock_guard<std::mutex> guard(callbackLock_);
+    message.swap(onMessage_);
+    closed.swap(onClosed_);
+  }
+  IPC::close();
+  if (reader_.isCurrent()) {
+    // Called from a callback: the read thread sees the stop event when the callback
+    // returns, and its share of this endpoint closes the pipe when it ends.
+    reader_.join();
+    return;
+  }
+  reader_.join();
+  readHandle_.reset();
+}
+
+void IPCPipeClient::onMessage(const char* bytes, size_t length) {
+  std::shared_ptr<const OnMessage> callback;
+  {
+    std::lock_guard<std::mutex> guard(callbackLock_);
+    callback = onMessage_;
+  }
+  if (callback) (*callback)(bytes, length);
+}
+
+bool IPCPipeClient::openPeer() {
+  while (!closed_) {
+    if (::WaitNamedPipeW(name_.c_str(), NMPWAIT_USE_DEFAULT_WAIT)) {
+      // Identification level only: the pipe's creator may learn who we are but cannot
+      // act as us.
+      readHandle_.reset(::CreateFileW(name_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+      if (!readHandle_.valid()) return false;
+      DWORD mode = PIPE_READMODE_MESSAGE;
+      return ::SetNamedPipeHandleState(readHandle_.get(), &mode, nullptr, nullptr) != FALSE;
+    }
+    if (stopEvent_.wait(kPeerPollMs)) break;
+  }
+  return false;
+}
+
+void IPCPipeClient::readThread() {
+  // Opening the peer's pipe failed, or close() ended the wait: no on-closed callback.
+  if (!openPeer()) return;
+  connected_ = true;
+  peerConnected_.set();
+  for (;;) {
+    OVERLAPPED ov = {};
+    ov.hEvent = readDone_.get();
+    DWORD read = 0;
+    const BOOL started = ::ReadFile(readHandle_.get(), readBuffer_, sizeof readBuffer_, nullptr, &ov);
+    const DWORD error = finishIo(readHandle_.get(), ov, started, &read);
+    if (error == ERROR_OPERATION_ABORTED || closed_) return;  // closed by our side
+    if ((error != ERROR_SUCCESS && error != ERROR_MORE_DATA) || read == 0) break;
+    onBytes(readBuffer_, read);
+    // Every pipe message is one packet: a read that ends a message ends a packet too.
+    if (error == ERROR_SUCCESS) onPipeMessageEnd();
+    if (closed_) return;  // a callback closed this endpoint
+  }
+  std::shared_ptr<const OnClosed> callback;
+  {
+    std::lock_guard<std::mutex> guard(callbackLock_);
+    callback = onClosed_;
+  }
+  // The callback may release the unit and close this endpoint; the share that this
+  // thread holds keeps the endpoint itself alive until the thread ends.
+  if (callback) (*callback)();
+}
+
+}  // namespace zolv

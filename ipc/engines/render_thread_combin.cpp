@@ -1,0 +1,147 @@
+#include "ipc/engines/render_thread_combin.h"
+
+#include "ipc/engines/browser_lookup.h"
+#include "ipc/wire/request_names.h"
+#include "ipc/engines/unit_access.h"
+
+namespace zolv {
+
+RenderThreadCombin::RenderThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner)
+    : CombinThreadComit([this](int unitId, const char* data, size_t length) {
+        std::shared_ptr<IPCUnit> unit = getUnit();
+        return unit && unitIdOf(unit) == unitId && sendOnUnit(unit, data, length);
+      }),
+      table_(std::move(table)),
+      owner_(std::move(owner)) {}
+
+RenderThreadCombin::~RenderThreadCombin() = default;
+
+void RenderThreadCombin::setUnit(std::shared_ptr<IPCUnit> unit) {
+  std::lock_guard<std::mutex> guard(unitLock_);
+  unit_ = std::move(unit);
+}
+
+std::shared_ptr<IPCUnit> RenderThreadCombin::getUnit() {
+  std::lock_guard<std::mutex> guard(unitLock_);
+  return unit_;
+}
+
+int RenderThreadCombin::pageUnitId() {
+  std::shared_ptr<IPCUnit> unit = getUnit();
+  return unit ? unitIdOf(unit) : 0;
+}
+
+bool RenderThreadCombin::findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser) {
+  BrowserLookup* lookup = pageBrowserLookup();
+  int unused = 0;
+  return lookup && lookup->findBrowser(browserId, browser, &unused);
+}
+
+bool RenderThreadCombin::isClosed(int32_t browserId) {
+  std::lock_guard<std::mutex> guard(closedLock_);
+  return closedBrowsers.count(browserId) != 0;
+}
+
+bool RenderThreadCombin::refuseCall(const Instruct& request) { return isClosed(request.browserId); }
+
+void RenderThreadCombin::invokeSync(CefRefPtr<CefBrowser> browser, Instruct* request, InstructPtr* reply) {
+  if (!browser) return;
+  invokeSync(browser->GetIdentifier(), request, reply);
+}
+
+void RenderThreadCombin::invokeAsync(CefRefPtr<CefBrowser> browser, Instruct* request) {
+  if (!browser) return;
+  invokeAsync(browser->GetIdentifier(), request);
+}
+
+void RenderThreadCombin::invokeSync(int32_t browserId, Instruct* request, InstructPtr* reply) {
+  // Closed browsers are refused again inside sendSync, under the routing lock, so a
+  // "closeBrowser" served meanwhile cannot miss a call that is being set up.
+  if (isClosed(browserId)) {
+    *reply = failureAnswer();
+    return;
+  }
+  request->browserId = browserId;
+  sendSync(pageUnitId(), request, reply);
+}
+
+void RenderThreadCombin::invokeAsync(int32_t browserId, Instruct* request) {
+  if (isClosed(browserId)) return;
+  request->browserId = browserId;
+  sendAsync(pageUnitId(), request);
+}
+
+void RenderThreadCombin::onMessage(int unitId, const char* bytes, size_t length) {
+  CombinThreadComit::onMessage(unitId, bytes, length);
+}
+
+void RenderThreadCombin::cancelPendingCalls(int32_t browserId) {
+  CombinThreadComit::cancelPendingCalls(
+      [browserId](const RequestContext& call) { return call.browserId == browserId; });
+}
+
+void RenderThreadCombin::closeBrowser(const InstructPtr& request, int32_t browserId) {
+  CefRefPtr<RenderThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, browserId] { self->closeBrowser(request, browserId); })) return;
+  {
+    std::lock_guard<std::mutex> routing(routingLock());
+    std::lock_guard<std::mutex> guard(closedLock_);
+    closedBrowsers.insert(browserId);
+  }
+  cancelPendingCalls(browserId);
+  writeMessage(pageUnitId(), *makeDirectReply(*request, true));
+}
+
+void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
+  CefRefPtr<RenderThreadCombin> self(this);
+  if (!onOwnerOrPost(
+          owner_, [self, request, unitId] { self->handleRequest(request, unitId); },
+          [this, &request, unitId] { refuseUnserved(request, unitId); }))
+    return;
+  (void)unitId;  // the page has one unit: every answer goes there
+  if (request->name == kCloseBrowser) {
+    undeferRequest(request);
+    if (request->values.size() < 1 || request->values.at(0).type != kValueInt) {
+      writeMessage(pageUnitId(), *makeDirectReply(*request, false));
+      return;
+    }
+    closeBrowser(request, request->values.getInt(0));
+    return;
+  }
+  if (isClosed(request->browserId)) {
+    undeferRequest(request);
+    writeMessage(pageUnitId(), *makeDirectReply(*request, false));
+    return;
+  }
+  acceptRequest(request);
+  InstructPtr reply = makeReply(*request);
+  CefRefPtr<CefBrowser> browser;
+  if (findBrowser(request->browserId, &browser)) reply->success = table_->dispatch(browser, request, reply);
+  sendReply(pageUnitId(), reply, request->transactionId, request->requestId);
+}
+
+void RenderThreadCombin::handleAsyncRequest(const InstructPtr& request, int unitId) {
+  CefRefPtr<RenderThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleAsyncRequest(request, unitId); })) return;
+  CefRefPtr<CefBrowser> browser;
+  if (!findBrowser(request->browserId, &browser)) return;
+  table_->dispatch(browser, request, makeReply(*request));
+}
+
+void RenderThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {
+  CefRefPtr<RenderThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->rejectRequest(request, unitId); })) return;
+  undeferRequest(request);
+  writeMessage(pageUnitId(), *makeDirectReply(*request, false));
+}
+
+void RenderThreadCombin::postRequest(const InstructPtr& request, int unitId) {
+  CefRefPtr<RenderThreadCombin> self(this);
+  if (!owner_.post([self, request, unitId] { self->handleRequest(request, unitId); })) refuseUnserved(request, unitId);
+}
+
+void bindUnitToRenderCombin(const std::shared_ptr<IPCUnit>& unit, RenderThreadCombin* engine) {
+  bindUnit(unit, engine);
+}
+
+}  // namespace zolv

@@ -1,0 +1,70 @@
+#pragma once
+// The page process's call engine. Owner thread: the renderer thread (TID_RENDERER).
+// Holds the process's one unit to the host, serves host requests with ResponseRender,
+// answers "closeBrowser" itself and refuses every later call of a closed browser.
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "handlers/response_handle.h"
+#include "ipc/calls/call_engine.h"
+#include "ipc/engines/owner_thread.h"
+#include "yrq_browser.h"
+
+namespace zolv {
+
+class IPCUnit;
+
+// Reference counted: hold it by CefRefPtr (posted tasks take references of their own).
+class RenderThreadCombin : public CefBase, public CombinThreadComit {
+ public:
+  // The table defaults to ResponseRender and the owner thread to TID_RENDERER.
+  RenderThreadCombin();
+  RenderThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner);
+  ~RenderThreadCombin() override;
+
+  // Set once when the renderer thread starts.
+  void setUnit(std::shared_ptr<IPCUnit> unit);
+  std::shared_ptr<IPCUnit> getUnit();
+
+  // Two-way call to the host; a closed browser gets a failure answer at once.
+  void invokeSync(CefRefPtr<CefBrowser> browser, Instruct* request, InstructPtr* reply);
+  void invokeAsync(CefRefPtr<CefBrowser> browser, Instruct* request);
+  void invokeSync(int32_t browserId, Instruct* request, InstructPtr* reply) override;
+  void invokeAsync(int32_t browserId, Instruct* request) override;
+
+  void onMessage(int unitId, const char* bytes, size_t length) override;
+
+  // Renderer thread: fail the browser's waiting calls, then answer the host's request.
+  void closeBrowser(const InstructPtr& request, int32_t browserId);
+  // Every waiting call of the browser ends with a failure answer, whichever thread waits.
+  void cancelPendingCalls(int32_t browserId);
+  bool isClosed(int32_t browserId);
+
+  void rejectRequest(const InstructPtr& request, int unitId) override;
+
+  void handleRequest(const InstructPtr& request, int unitId) override;
+  void handleAsyncRequest(const InstructPtr& request, int unitId) override;
+  void postRequest(const InstructPtr& request, int unitId) override;
+
+ protected:
+  bool onOwnerThread() override { return owner_.isCurrent(); }
+  bool refuseCall(const Instruct& request) override;
+
+ private:
+  int pageUnitId();
+  bool findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser);
+
+  std::mutex unitLock_;  // guards unit_
+  std::shared_ptr<IPCUnit> unit_;
+  std::unique_ptr<ResponseHandle> table_;
+  OwnerThread owner_;
+  std::mutex closedLock_;  // guards closedBrowsers, also read at call set-up
+  std::set<int32_t> closedBrowsers;
+
+  IMPLEMENT_REFCOUNTING(RenderThreadCombin);
+};
+
+void bindUnitToRenderCombin(const std::shared_ptr<IPCUnit>& unit, RenderThreadCombin* engine);
+
+}  // namespace zolv

@@ -1,0 +1,135 @@
+#include "ipc/engines/ui_thread_combin.h"
+
+#include "ipc/engines/browser_lookup.h"
+#include "ipc/wire/request_names.h"
+#include "ipc/engines/unit_access.h"
+
+namespace zolv {
+namespace {
+
+bool findIn(BrowserLookup* lookup, int32_t browserId, CefRefPtr<CefBrowser>* browser, int* unitId) {
+  return lookup && lookup->findBrowser(browserId, browser, unitId);
+}
+
+// Ends serving when a path leaves without a reply.
+class ServingScope {
+ public:
+  ServingScope(CombinThreadComit& engine, const Instruct& request)
+      : engine_(engine), transactionId_(request.transactionId), requestId_(request.requestId) {}
+  ~ServingScope() { engine_.endServing(transactionId_, requestId_); }
+
+ private:
+  CombinThreadComit& engine_;
+  int32_t transactionId_, requestId_;
+};
+
+}  // namespace
+
+UIThreadCombin::UIThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner)
+    : CombinThreadComit([](int unitId, const char* data, size_t length) { return sendOnUnit(unitId, data, length); }),
+      table_(std::move(table)),
+      owner_(std::move(owner)) {}
+
+UIThreadCombin::~UIThreadCombin() = default;
+
+bool UIThreadCombin::findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser, int* boundUnit) {
+  *boundUnit = 0;
+  return findIn(viewLookup(), browserId, browser, boundUnit) || findIn(controlLookup(), browserId, browser, boundUnit);
+}
+
+void UIThreadCombin::invokeSync(CefRefPtr<CefBrowser> browser, Instruct* request, InstructPtr* reply) {
+  if (!browser) return;
+  invokeSync(browser->GetIdentifier(), request, reply);
+}
+
+void UIThreadCombin::invokeAsync(CefRefPtr<CefBrowser> browser, Instruct* request) {
+  if (!browser) return;
+  invokeAsync(browser->GetIdentifier(), request);
+}
+
+void UIThreadCombin::invokeSync(int32_t browserId, Instruct* request, InstructPtr* reply) {
+  request->browserId = browserId;
+  CefRefPtr<CefBrowser> browser;
+  int unitId = 0;
+  // Two-way calls reach views only.
+  if (!findIn(viewLookup(), browserId, &browser, &unitId) || unitId == 0 || !unitAlive(unitId)) return;
+  sendSync(unitId, request, reply);
+}
+
+void UIThreadCombin::invokeAsync(int32_t browserId, Instruct* request) {
+  request->browserId = browserId;
+  CefRefPtr<CefBrowser> browser;
+  int unitId = 0;
+  if (!findIn(viewLookup(), browserId, &browser, &unitId) && !findIn(controlLookup(), browserId, &browser, &unitId))
+    return;
+  if (unitId == 0) return;
+  sendAsync(unitId, request);
+}
+
+void UIThreadCombin::onMessage(int unitId, const char* bytes, size_t length) {
+  CombinThreadComit::onMessage(unitId, bytes, length);
+}
+
+bool UIThreadCombin::mayRegister(const Instruct& request, int unitId, bool known, int boundUnit) {
+  const int named = unitByNames(request.values.getWString(0), request.values.getWString(1));
+  if (named == 0 || named != unitId) return false;
+  if (!known || boundUnit == 0 || boundUnit == unitId) return true;
+  return !unitAlive(boundUnit);  // a page process that ended frees its browsers
+}
+
+void UIThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
+  CefRefPtr<UIThreadCombin> self(this);
+  if (!onOwnerOrPost(
+          owner_, [self, request, unitId] { self->handleRequest(request, unitId); },
+          [this, &request, unitId] { refuseUnserved(request, unitId); }))
+    return;
+  acceptRequest(request);
+  ServingScope serving(*this, *request);
+  InstructPtr reply = makeReply(*request);
+  CefRefPtr<CefBrowser> browser;
+  int boundUnit = 0;
+  const bool known = findBrowser(request->browserId, &browser, &boundUnit);
+
+  if (request->name == kRegisterBrowser) {
+    if (!mayRegister(*request, unitId, known, boundUnit)) {
+      sendReply(unitId, reply, request->transactionId, request->requestId);
+      return;
+    }
+    if (!known) {
+      reply->values.appendInt(2);  // a browser the host does not track
+      sendReply(unitId, reply, request->transactionId, request->requestId);
+      return;
+    }
+  } else if (!known || boundUnit != unitId) {
+    // Unknown browser, or one that belongs to another page process: refused.
+    sendReply(unitId, reply, request->transactionId, request->requestId);
+    return;
+  }
+  reply->success = table_->dispatch(browser, request, reply);
+  sendReply(unitId, reply, request->transactionId, request->requestId);
+}
+
+void UIThreadCombin::handleAsyncRequest(const InstructPtr& request, int unitId) {
+  CefRefPtr<UIThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleAsyncRequest(request, unitId); })) return;
+  CefRefPtr<CefBrowser> browser;
+  int boundUnit = 0;
+  if (!findBrowser(request->browserId, &browser, &boundUnit) || boundUnit != unitId) return;
+  table_->dispatch(browser, request, makeReply(*request));
+}
+
+void UIThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {
+  CefRefPtr<UIThreadCombin> self(this);
+  if (!onOwnerOrPost(owner_, [self, request, unitId] { self->rejectRequest(request, unitId); })) return;
+  undeferRequest(request);
+  writeMessage(unitId, *makeDirectReply(*request, false));
+}
+
+void UIThreadCombin::postRequest(const InstructPtr& request, int unitId) {
+  CefRefPtr<UIThreadCombin> self(this);
+  if (!owner_.post([self, request, unitId] { self->handleRequest(request, unitId); })) refuseUnserved(request, unitId);
+}
+
+void bindUnitToUICombin(const std::shared_ptr<IPCUnit>& unit, UIThreadCombin* engine) { bindUnit(unit, engine); }
+
+}  // namespace zolv

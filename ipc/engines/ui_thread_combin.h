@@ -1,0 +1,63 @@
+#pragma once
+// The host's call engine. Owner thread: the UI thread (TID_UI). The message callback of
+// every unit in the host (one per page process); serves page requests with ResponseUI.
+//
+// Trust: a request is served only for a browser bound to the unit it came on, and its
+// reply goes back over that unit; every two-way request is answered, with failure when
+// it cannot be served.
+#include <memory>
+
+#include "handlers/response_handle.h"
+#include "ipc/calls/call_engine.h"
+#include "ipc/engines/owner_thread.h"
+#include "yrq_browser.h"
+
+namespace zolv {
+
+// Reference counted: hold it by CefRefPtr (posted tasks take references of their own).
+class UIThreadCombin : public CefBase, public CombinThreadComit {
+ public:
+  // The table defaults to ResponseUI and the owner thread to TID_UI.
+  UIThreadCombin();
+  UIThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner);
+  ~UIThreadCombin() override;
+
+  // Two-way call into the page of a view's browser. *reply stays as passed when the
+  // browser has no view channel.
+  void invokeSync(CefRefPtr<CefBrowser> browser, Instruct* request, InstructPtr* reply);
+  // One-way call through the browser's view, else its web control.
+  void invokeAsync(CefRefPtr<CefBrowser> browser, Instruct* request);
+  void invokeSync(int32_t browserId, Instruct* request, InstructPtr* reply) override;
+  void invokeAsync(int32_t browserId, Instruct* request) override;
+
+  void onMessage(int unitId, const char* bytes, size_t length) override;
+
+  // Owner thread: answer a request with failure over the unit it came on.
+  void rejectRequest(const InstructPtr& request, int unitId) override;
+
+  void handleRequest(const InstructPtr& request, int unitId) override;
+  void handleAsyncRequest(const InstructPtr& request, int unitId) override;
+  void postRequest(const InstructPtr& request, int unitId) override;
+
+ protected:
+  bool onOwnerThread() override { return owner_.isCurrent(); }
+
+ private:
+  // The browser among the views, then the web controls; its bound unit.
+  bool findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser, int* boundUnit);
+  // Whether a "RegisterBrowser" that came on `unitId` may bind: its names are those of
+  // that unit, and the browser is not bound to another unit that is still alive.
+  bool mayRegister(const Instruct& request, int unitId, bool known, int boundUnit);
+
+  std::unique_ptr<ResponseHandle> table_;
+  OwnerThread owner_;
+
+  IMPLEMENT_REFCOUNTING(UIThreadCombin);
+};
+
+// Connects the unit's incoming messages (and its end) to the host engine. The engine
+// lives as long as the process; the callback holds a plain pointer to it.
+class IPCUnit;
+void bindUnitToUICombin(const std::shared_ptr<IPCUnit>& unit, UIThreadCombin* engine);
+
+}  // namespace zolv
