@@ -38,7 +38,7 @@ install(FILES include/tessark.h include/tessark_webkit_control.h DESTINATION inc
 
 # The platform's CStringW: its headers under the paths its own header includes them by.
 install(FILES platform/atl/cstringw.h platform/atl/string_data.h DESTINATION platform/include/platform/atl)
-install(FILES ipc/wide.h DESTINATION platform/include/ipc)
+install(FILES ipc/wire/wide.h DESTINATION platform/include/ipc/wire)
 install(FILES $<TARGET_FILE:tessark_atl> DESTINATION platform/lib)
 
 install(DIRECTORY examples/sample_host/ DESTINATION share/tessark/sample_host PATTERN smoke_test.cpp EXCLUDE)
