@@ -108,6 +108,14 @@ TEST(Shell, PageThatClosesItsViewEndsTheLoopAndInitCefReturnsZero) {
   EXPECT_EQ(field(report, "create_browser"), url + ",windowless=1,transparent=1");
 }
 
+// The loop quit from another thread while the view is open: InitCef still takes the
+// view's window with it (it used to stay behind, its provider freed).
+TEST(Shell, QuitWhileTheViewIsOpenTakesTheWindowWithIt) {
+  const tessark_test::Report report = tessark_test::runHostProcess(L"shell_host", L"--quit-from-thread", kHostBoundMs);
+  expectShellSettings(report);
+  expectFields(report, {{"shell_window_left", "0"}});
+}
+
 struct WindowCase {
   const char* name;
   bool redPage;  // a start page of the "url" switch, or none
