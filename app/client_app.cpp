@@ -7,7 +7,7 @@
 #include "app/render_delegate.h"
 #include "ipc/wire/instruct.h"
 #include "ipc/channel/ipc_manager.h"
-#include "ipc/wire/request_names.h"
+#include "ipc/wire/requests_to_host.h"
 #include "packscheme/scheme_registration.h"
 #include "yrq_cookie.h"
 
@@ -66,8 +66,8 @@ bool firstDelegate(const ClientApp::RenderDelegateSet& delegates, F call) {
 
 ClientApp::ClientApp() {
   clientApp = this;
-  uiThreadCombin = new zolv::UIThreadCombin;
-  renderThreadCombin = new zolv::RenderThreadCombin;
+  uiThreadCombin_ = new zolv::UIThreadCombin;
+  renderThreadCombin_ = new zolv::RenderThreadCombin;
 }
 
 ClientApp::~ClientApp() {
@@ -75,8 +75,8 @@ ClientApp::~ClientApp() {
   if (clientApp == this) clientApp = nullptr;
 }
 
-CefRefPtr<zolv::UIThreadCombin> ClientApp::getUIThreadCombin() { return uiThreadCombin; }
-CefRefPtr<zolv::RenderThreadCombin> ClientApp::getRenderThreadCombin() { return renderThreadCombin; }
+CefRefPtr<zolv::UIThreadCombin> ClientApp::getUIThreadCombin() { return uiThreadCombin_; }
+CefRefPtr<zolv::RenderThreadCombin> ClientApp::getRenderThreadCombin() { return renderThreadCombin_; }
 
 CefRefPtr<zolv::UIThreadCombin> getUIThreadCombin() { return clientApp ? clientApp->getUIThreadCombin() : nullptr; }
 CefRefPtr<zolv::RenderThreadCombin> getRenderThreadCombin() {
@@ -84,7 +84,7 @@ CefRefPtr<zolv::RenderThreadCombin> getRenderThreadCombin() {
 }
 
 void ClientApp::addRenderDelegate(CefRefPtr<RenderDelegate> delegate) {
-  if (delegate) renderDelegates.insert(delegate);
+  if (delegate) renderDelegates_.insert(delegate);
 }
 
 void ClientApp::OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) {
@@ -93,13 +93,13 @@ void ClientApp::OnBeforeCommandLineProcessing(const CefString& process_type, Cef
 }
 
 void ClientApp::OnRegisterCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) {
-  for (const char* scheme : kCookieSchemes) cookieSchemes.push_back(scheme);
+  for (const char* scheme : kCookieSchemes) cookieSchemes_.push_back(scheme);
   registerCustomSchemes(registrar);
 }
 
 void ClientApp::OnContextInitialized() {
   CefRefPtr<CefCookieManager> manager = CefCookieManager::GetGlobalManager();
-  if (manager) manager->SetSupportedSchemes(cookieSchemes);
+  if (manager) manager->SetSupportedSchemes(cookieSchemes_);
 }
 
 void ClientApp::OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info) {
@@ -110,57 +110,55 @@ void ClientApp::OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info)
   extra_info->SetInt(static_cast<int>(extra_info->GetSize()), static_cast<int>(GetCurrentProcessId()));
   // The unit stays in ipcManager until its pipe breaks.
   std::shared_ptr<zolv::IPCUnit> unit = ipcManager.createUnit(names.server, names.client);
-  zolv::bindUnitToUICombin(unit, uiThreadCombin.get());
+  zolv::bindUnitToUICombin(unit, uiThreadCombin_.get());
 }
 
 void ClientApp::OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) {
   CefRefPtr<ClientApp> self(this);
   zolv::setPageBrowserLookup(&browserIdentifier);
-  makeRenderDelegates(renderDelegates);
+  makeRenderDelegates(renderDelegates_);
   std::wstring server, client;
   DWORD hostPid = 0;
   if (handedOverNames(extra_info, &server, &client, &hostPid)) {
     hostProcess_.reset(OpenProcess(SYNCHRONIZE, FALSE, hostPid));
     // Swapped: this side writes the "cli" pipe and reads the "srv" pipe.
     std::shared_ptr<zolv::IPCUnit> unit = ipcManager.createUnit(client, server);
-    zolv::bindUnitToRenderCombin(unit, renderThreadCombin.get());
-    renderThreadCombin->setUnit(unit);
+    zolv::bindUnitToRenderCombin(unit, renderThreadCombin_.get());
+    renderThreadCombin_->setUnit(unit);
   }
-  everyDelegate(renderDelegates,
+  everyDelegate(renderDelegates_,
                 [&](const CefRefPtr<RenderDelegate>& d) { d->OnRenderThreadCreated(self, extra_info); });
 }
 
 void ClientApp::OnWebKitInitialized() {
   CefRefPtr<ClientApp> self(this);
-  everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) { d->OnWebKitInitialized(self); });
+  everyDelegate(renderDelegates_, [&](const CefRefPtr<RenderDelegate>& d) { d->OnWebKitInitialized(self); });
 }
 
 void ClientApp::OnBrowserCreated(CefRefPtr<CefBrowser> browser) {
   CefRefPtr<ClientApp> self(this);
   if (browser) registerBrowser(browser);
-  everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) { d->OnBrowserCreated(self, browser); });
+  everyDelegate(renderDelegates_, [&](const CefRefPtr<RenderDelegate>& d) { d->OnBrowserCreated(self, browser); });
 }
 
 void ClientApp::OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) {
   CefRefPtr<ClientApp> self(this);
   if (browser) browserIdentifier.removeBrowser(browser->GetIdentifier());
-  everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) { d->OnBrowserDestroyed(self, browser); });
+  everyDelegate(renderDelegates_, [&](const CefRefPtr<RenderDelegate>& d) { d->OnBrowserDestroyed(self, browser); });
 }
 
 void ClientApp::registerBrowser(CefRefPtr<CefBrowser> browser) {
   const int32_t id = browser->GetIdentifier();
   // Recorded first, so page-side work for it finds it while the request waits.
   browserIdentifier.addBrowser(id, browser);
-  std::shared_ptr<zolv::IPCUnit> unit = renderThreadCombin->getUnit();
+  std::shared_ptr<zolv::IPCUnit> unit = renderThreadCombin_->getUnit();
   if (!unit || !hostPipeOpen(unit, hostProcess_.valid() ? hostProcess_.get() : nullptr))
     return;  // no channel: the answer stays 0
   zolv::Instruct request;
-  request.setName(zolv::kRegisterBrowser);
   // In the order the host made its unit: its server (srv) name first.
-  request.values.appendWString(unit->secondName());
-  request.values.appendWString(unit->firstName());
+  zolv::to_host::kRegisterBrowser.write(&request, unit->secondName(), unit->firstName());
   zolv::InstructPtr reply;
-  renderThreadCombin->invokeSync(browser, &request, &reply);
+  renderThreadCombin_->invokeSync(browser, &request, &reply);
   // Kept whatever the success flag; a reply without an int leaves 0.
   if (reply && !reply->values.empty() && reply->values.at(0).type == zolv::kValueInt)
     browserIdentifier.setRegisterAnswer(id, reply->values.getInt(0));
@@ -168,7 +166,7 @@ void ClientApp::registerBrowser(CefRefPtr<CefBrowser> browser) {
 
 CefRefPtr<CefLoadHandler> ClientApp::GetLoadHandler() {
   CefRefPtr<ClientApp> self(this);
-  for (const CefRefPtr<RenderDelegate>& d : renderDelegates)
+  for (const CefRefPtr<RenderDelegate>& d : renderDelegates_)
     if (CefRefPtr<CefLoadHandler> handler = d->GetLoadHandler(self)) return handler;
   return nullptr;
 }
@@ -176,7 +174,7 @@ CefRefPtr<CefLoadHandler> ClientApp::GetLoadHandler() {
 bool ClientApp::OnBeforeNavigation(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                    CefRefPtr<CefRequest> request, NavigationType navigation_type, bool is_redirect) {
   CefRefPtr<ClientApp> self(this);
-  return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+  return firstDelegate(renderDelegates_, [&](const CefRefPtr<RenderDelegate>& d) {
     return d->OnBeforeNavigation(self, browser, frame, request, navigation_type, is_redirect);
   });
 }
@@ -184,14 +182,14 @@ bool ClientApp::OnBeforeNavigation(CefRefPtr<CefBrowser> browser, CefRefPtr<CefF
 void ClientApp::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                  CefRefPtr<CefV8Context> context) {
   CefRefPtr<ClientApp> self(this);
-  everyDelegate(renderDelegates,
+  everyDelegate(renderDelegates_,
                 [&](const CefRefPtr<RenderDelegate>& d) { d->OnContextCreated(self, browser, frame, context); });
 }
 
 void ClientApp::OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                   CefRefPtr<CefV8Context> context) {
   CefRefPtr<ClientApp> self(this);
-  everyDelegate(renderDelegates,
+  everyDelegate(renderDelegates_,
                 [&](const CefRefPtr<RenderDelegate>& d) { d->OnContextReleased(self, browser, frame, context); });
 }
 
@@ -199,7 +197,7 @@ void ClientApp::OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<Cef
                                     CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Exception> exception,
                                     CefRefPtr<CefV8StackTrace> stackTrace) {
   CefRefPtr<ClientApp> self(this);
-  everyDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+  everyDelegate(renderDelegates_, [&](const CefRefPtr<RenderDelegate>& d) {
     d->OnUncaughtException(self, browser, frame, context, exception, stackTrace);
   });
 }
@@ -207,14 +205,14 @@ void ClientApp::OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<Cef
 void ClientApp::OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                      CefRefPtr<CefDOMNode> node) {
   CefRefPtr<ClientApp> self(this);
-  everyDelegate(renderDelegates,
+  everyDelegate(renderDelegates_,
                 [&](const CefRefPtr<RenderDelegate>& d) { d->OnFocusedNodeChanged(self, browser, frame, node); });
 }
 
 bool ClientApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source_process,
                                          CefRefPtr<CefProcessMessage> message) {
   CefRefPtr<ClientApp> self(this);
-  return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+  return firstDelegate(renderDelegates_, [&](const CefRefPtr<RenderDelegate>& d) {
     return d->OnProcessMessageReceived(self, browser, source_process, message);
   });
 }
@@ -223,7 +221,7 @@ bool ClientApp::OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int sourc
                                         CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> reply,
                                         bool& handled) {
   CefRefPtr<ClientApp> self(this);
-  return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+  return firstDelegate(renderDelegates_, [&](const CefRefPtr<RenderDelegate>& d) {
     return d->OnProcessMessageRequest(self, browser, source_process, message, reply, handled);
   });
 }
@@ -231,14 +229,14 @@ bool ClientApp::OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int sourc
 bool ClientApp::OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id, bool success,
                                       CefRefPtr<CefListValue> reply) {
   CefRefPtr<ClientApp> self(this);
-  return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+  return firstDelegate(renderDelegates_, [&](const CefRefPtr<RenderDelegate>& d) {
     return d->OnProcessMessageReply(self, browser, source_process, request_id, success, reply);
   });
 }
 
 bool ClientApp::OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) {
   CefRefPtr<ClientApp> self(this);
-  return firstDelegate(renderDelegates, [&](const CefRefPtr<RenderDelegate>& d) {
+  return firstDelegate(renderDelegates_, [&](const CefRefPtr<RenderDelegate>& d) {
     return d->OnProcessMessageNotice(self, browser, source_process, notice);
   });
 }

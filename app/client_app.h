@@ -22,7 +22,7 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
 
   // Renderer thread only, while the thread starts.
   void addRenderDelegate(CefRefPtr<RenderDelegate> delegate);
-  const std::vector<CefString>& getCookieSchemes() const { return cookieSchemes; }
+  const std::vector<CefString>& getCookieSchemes() const { return cookieSchemes_; }
 
   // CefApp: every process, during its start-up.
   void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) override;
@@ -69,10 +69,10 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
   void makeRenderDelegates(RenderDelegateSet& delegates);
 
   // Filled and read on the renderer thread only; ordered by address.
-  RenderDelegateSet renderDelegates;
-  std::vector<CefString> cookieSchemes;
-  CefRefPtr<zolv::UIThreadCombin> uiThreadCombin;
-  CefRefPtr<zolv::RenderThreadCombin> renderThreadCombin;
+  RenderDelegateSet renderDelegates_;
+  std::vector<CefString> cookieSchemes_;
+  CefRefPtr<zolv::UIThreadCombin> uiThreadCombin_;
+  CefRefPtr<zolv::RenderThreadCombin> renderThreadCombin_;
   // Page process: the host named in the start-up list, watched while a browser waits
   // for the host's pipe. Renderer thread.
   zolv::ScopedHandle hostProcess_;

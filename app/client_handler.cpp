@@ -30,25 +30,25 @@ int ClientHandler::browserCount() { return openBrowsers; }
 ClientHandler::ClientHandler() {
   CefRefPtr<CefCommandLine> line = CefCommandLine::GetGlobalCommandLine();
   if (line) {
-    if (line->HasSwitch(kUrlSwitch)) initialUrl = line->GetSwitchValue(kUrlSwitch).ToString();
-    cursorChangeDisabled = line->HasSwitch(kCursorChangeDisabledSwitch);
+    if (line->HasSwitch(kUrlSwitch)) initialUrl_ = line->GetSwitchValue(kUrlSwitch).ToString();
+    cursorChangeDisabled_ = line->HasSwitch(kCursorChangeDisabledSwitch);
   }
-  if (initialUrl.empty()) initialUrl = kBlankUrl;
+  if (initialUrl_.empty()) initialUrl_ = kBlankUrl;
 }
 
 CefRefPtr<CefBrowser> ClientHandler::currentBrowser() {
-  std::lock_guard<std::mutex> g(browserLock);
-  return firstBrowser;
+  std::lock_guard<std::mutex> g(browserLock_);
+  return firstBrowser_;
 }
 
 bool ClientHandler::isClosing() {
-  std::lock_guard<std::mutex> g(browserLock);
-  return closing;
+  std::lock_guard<std::mutex> g(browserLock_);
+  return closing_;
 }
 
 int ClientHandler::currentBrowserId() {
-  std::lock_guard<std::mutex> g(browserLock);
-  return browserId;
+  std::lock_guard<std::mutex> g(browserLock_);
+  return browserId_;
 }
 
 void ClientHandler::setHostWindow(HWND window) {
@@ -57,7 +57,7 @@ void ClientHandler::setHostWindow(HWND window) {
     postToUi([self, window] { self->setHostWindow(window); });
     return;
   }
-  hostWindow = window;
+  hostWindow_ = window;
 }
 
 void ClientHandler::setOffscreenRenderer(CefRefPtr<RenderHandler> renderer) {
@@ -66,7 +66,7 @@ void ClientHandler::setOffscreenRenderer(CefRefPtr<RenderHandler> renderer) {
     postToUi([self, renderer] { self->setOffscreenRenderer(renderer); });
     return;
   }
-  offscreenRenderer = renderer;
+  offscreenRenderer_ = renderer;
 }
 
 void ClientHandler::closeBrowserWhenReady() {
@@ -76,7 +76,7 @@ void ClientHandler::closeBrowserWhenReady() {
     return;
   }
   // A browser still being created would otherwise keep the loop alive forever.
-  if (currentBrowserId() == 0) closeOnArrival = true;
+  if (currentBrowserId() == 0) closeOnArrival_ = true;
 }
 
 // IO thread.
@@ -110,15 +110,15 @@ void ClientHandler::notifyWindowedPopup(int browserId, const std::wstring& url) 
 }
 
 void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
-  if (!messageRouter) messageRouter = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
+  if (!messageRouter_) messageRouter_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
-  if (cursorChangeDisabled && host) host->SetMouseCursorChangeDisabled(true);
+  if (cursorChangeDisabled_ && host) host->SetMouseCursorChangeDisabled(true);
   if (!currentBrowser()) {
-    std::lock_guard<std::mutex> g(browserLock);
-    firstBrowser = browser;
-    browserId = browser->GetIdentifier();
+    std::lock_guard<std::mutex> g(browserLock_);
+    firstBrowser_ = browser;
+    browserId_ = browser->GetIdentifier();
   } else if (browser->IsPopup()) {
-    popupBrowsers.push_back(browser);
+    popupBrowsers_.push_back(browser);
     postToUi([browser] {
       if (browser->GetHost()) browser->GetHost()->SetFocus(true);
     });
@@ -135,42 +135,42 @@ void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
     if (auto created = hostEntry(echoCallbacks, &EchoCallbacks::onBrowserCreated))
       created(&parent, &window, &hostValue, &id);
   }
-  if (closeOnArrival && host) {
-    closeOnArrival = false;
+  if (closeOnArrival_ && host) {
+    closeOnArrival_ = false;
     host->CloseBrowser(true);
   }
 }
 
 bool ClientHandler::DoClose(CefRefPtr<CefBrowser> browser) {
-  std::lock_guard<std::mutex> g(browserLock);
-  if (browser->GetIdentifier() == browserId) closing = true;
+  std::lock_guard<std::mutex> g(browserLock_);
+  if (browser->GetIdentifier() == browserId_) closing_ = true;
   return false;
 }
 
 void ClientHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   int id = browser->GetIdentifier();
-  if (messageRouter) messageRouter->OnBeforeClose(browser);
+  if (messageRouter_) messageRouter_->OnBeforeClose(browser);
   if (id == currentBrowserId()) {
     {
-      std::lock_guard<std::mutex> g(browserLock);
-      firstBrowser = nullptr;
+      std::lock_guard<std::mutex> g(browserLock_);
+      firstBrowser_ = nullptr;
     }
-    if (offscreenRenderer) {
+    if (offscreenRenderer_) {
       // Released before the call returns: the view window may go away inside it.
-      CefRefPtr<RenderHandler> renderer = offscreenRenderer;
-      offscreenRenderer = nullptr;
+      CefRefPtr<RenderHandler> renderer = offscreenRenderer_;
+      offscreenRenderer_ = nullptr;
       renderer->OnBeforeClose(browser);
     }
   } else if (browser->IsPopup()) {
-    for (auto it = popupBrowsers.begin(); it != popupBrowsers.end(); ++it) {
+    for (auto it = popupBrowsers_.begin(); it != popupBrowsers_.end(); ++it) {
       if ((*it)->IsSame(browser)) {
-        popupBrowsers.erase(it);
+        popupBrowsers_.erase(it);
         break;
       }
     }
   }
   if (--openBrowsers == 0) {
-    messageRouter = nullptr;
+    messageRouter_ = nullptr;
     quitMessageLoop();
   } else if (auto closed = hostEntry(echoCallbacks, &EchoCallbacks::onBrowserClosed)) {
     closed(&id);
@@ -178,44 +178,44 @@ void ClientHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
 }
 
 bool ClientHandler::GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
-  return offscreenRenderer && offscreenRenderer->GetRootScreenRect(browser, rect);
+  return offscreenRenderer_ && offscreenRenderer_->GetRootScreenRect(browser, rect);
 }
 
 bool ClientHandler::GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) {
-  return offscreenRenderer && offscreenRenderer->GetViewRect(browser, rect);
+  return offscreenRenderer_ && offscreenRenderer_->GetViewRect(browser, rect);
 }
 
 bool ClientHandler::GetScreenPoint(CefRefPtr<CefBrowser> browser, int viewX, int viewY, int& screenX, int& screenY) {
-  return offscreenRenderer && offscreenRenderer->GetScreenPoint(browser, viewX, viewY, screenX, screenY);
+  return offscreenRenderer_ && offscreenRenderer_->GetScreenPoint(browser, viewX, viewY, screenX, screenY);
 }
 
 bool ClientHandler::GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& screen_info) {
-  return offscreenRenderer && offscreenRenderer->GetScreenInfo(browser, screen_info);
+  return offscreenRenderer_ && offscreenRenderer_->GetScreenInfo(browser, screen_info);
 }
 
 void ClientHandler::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
-  if (offscreenRenderer) offscreenRenderer->OnPopupShow(browser, show);
+  if (offscreenRenderer_) offscreenRenderer_->OnPopupShow(browser, show);
 }
 
 void ClientHandler::OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) {
-  if (offscreenRenderer) offscreenRenderer->OnPopupSize(browser, rect);
+  if (offscreenRenderer_) offscreenRenderer_->OnPopupSize(browser, rect);
 }
 
 void ClientHandler::OnPaint(CefRefPtr<CefBrowser> browser, CefRenderHandler::PaintElementType type,
                             const CefRenderHandler::RectList& dirtyRects, const void* buffer, int width, int height) {
-  if (offscreenRenderer) offscreenRenderer->OnPaint(browser, type, dirtyRects, buffer, width, height);
+  if (offscreenRenderer_) offscreenRenderer_->OnPaint(browser, type, dirtyRects, buffer, width, height);
 }
 
 void ClientHandler::OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor,
                                    CefRenderHandler::CursorType type, const CefCursorInfo& custom_cursor_info) {
-  if (offscreenRenderer) offscreenRenderer->OnCursorChange(browser, cursor, type, custom_cursor_info);
+  if (offscreenRenderer_) offscreenRenderer_->OnCursorChange(browser, cursor, type, custom_cursor_info);
 }
 
 bool ClientHandler::StartDragging(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> drag_data,
                                   CefRenderHandler::DragOperationsMask allowed_ops, int x, int y) {
-  return offscreenRenderer && offscreenRenderer->StartDragging(browser, drag_data, allowed_ops, x, y);
+  return offscreenRenderer_ && offscreenRenderer_->StartDragging(browser, drag_data, allowed_ops, x, y);
 }
 
 void ClientHandler::UpdateDragCursor(CefRefPtr<CefBrowser> browser, CefRenderHandler::DragOperation operation) {
-  if (offscreenRenderer) offscreenRenderer->UpdateDragCursor(browser, operation);
+  if (offscreenRenderer_) offscreenRenderer_->UpdateDragCursor(browser, operation);
 }

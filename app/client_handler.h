@@ -55,7 +55,7 @@ class ClientHandler : public CefClient,
 
   CefRefPtr<CefBrowser> currentBrowser();
   bool isClosing();
-  std::string startupUrl() const { return initialUrl; }
+  std::string startupUrl() const { return initialUrl_; }
   int currentBrowserId();
 
   // UI thread; posted there from any other thread.
@@ -214,22 +214,22 @@ class ClientHandler : public CefClient,
   // The browser when a web control holds it; empty otherwise.
   CefRefPtr<CefBrowser> controlBrowser();
 
-  std::string initialUrl;
-  bool cursorChangeDisabled = false;
+  std::string initialUrl_;
+  bool cursorChangeDisabled_ = false;
 
-  std::mutex browserLock;  // firstBrowser, browserId, closing
-  CefRefPtr<CefBrowser> firstBrowser;
-  int browserId = 0;
-  bool closing = false;
+  std::mutex browserLock_;  // firstBrowser_, browserId_, closing_
+  CefRefPtr<CefBrowser> firstBrowser_;
+  int browserId_ = 0;
+  bool closing_ = false;
 
   // UI thread only.
-  std::list<CefRefPtr<CefBrowser>> popupBrowsers;
-  HWND hostWindow = nullptr;
-  CefRefPtr<RenderHandler> offscreenRenderer;
-  CefRefPtr<CefMessageRouterBrowserSide> messageRouter;
-  bool closeOnArrival = false;
+  std::list<CefRefPtr<CefBrowser>> popupBrowsers_;
+  HWND hostWindow_ = nullptr;
+  CefRefPtr<RenderHandler> offscreenRenderer_;
+  CefRefPtr<CefMessageRouterBrowserSide> messageRouter_;
+  bool closeOnArrival_ = false;
   // Fixed at the client's first console message; UI thread.
-  std::string consoleLogPath;
+  std::string consoleLogPath_;
   // Sends the host's script for the frame one-way to the page ("injectJS").
   static void sendInjectJS(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const wchar_t* script);
 

@@ -10,10 +10,12 @@
 #include "app/client_handler.h"
 #include "ipc/engines/browser_lookup.h"
 #include "ipc/wire/instruct.h"
-#include "ipc/wire/method_name.h"
+#include "ipc/wire/requests_to_page.h"
 #include "platform/atl/cstringw.h"
 
 namespace {
+
+namespace req = zolv::to_page;
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
@@ -46,18 +48,6 @@ bool answerInto(const zolv::InstructPtr& reply, atl::CStringW* result) {
   std::wstring text;
   if (result && firstText(*reply, &text)) result->assign(text.c_str(), static_cast<int>(text.size()));
   return reply->success;
-}
-
-// The values of a call of the page's invokeMethod: module, method, parameters, frame name
-// ("" for the main frame), flag.
-void fillInvokeRequest(zolv::Instruct* request, const char* name, const char* module, const char* method,
-                       const char* params, const char* frameName, bool flag) {
-  request->setName(zolv::methodNameOf(name));
-  request->values.appendString(module);
-  request->values.appendString(method);
-  request->values.appendString(params);
-  request->values.appendString(orEmpty(frameName));
-  request->values.appendBool(flag);
 }
 
 struct ClickButton {
@@ -102,7 +92,7 @@ bool ClientHandler::invokedJSMethod(const char* module, const char* method, cons
   CefRefPtr<CefBrowser> browser = currentBrowser();
   if (!browser || !module || !method || !params) return false;
   zolv::Instruct request;
-  fillInvokeRequest(&request, "ClientHandler::invokedJSMethod", module, method, params, frameName, flag);
+  req::kInvokedJSMethod.write(&request, module, method, params, orEmpty(frameName), flag);
   return answerInto(callPage(browser, &request), result);
 }
 
@@ -112,10 +102,7 @@ bool ClientHandler::callJSMethod(const char* function, const char* argument, con
   CefRefPtr<CefBrowser> browser = currentBrowser();
   if (!browser || !function || !argument) return false;
   zolv::Instruct request;
-  request.setName(zolv::methodNameOf("ClientHandler::callJSMethod"));
-  request.values.appendString(function);
-  request.values.appendString(argument);
-  request.values.appendString(orEmpty(frameName));
+  req::kCallJSMethod.write(&request, function, argument, orEmpty(frameName));
   return answerInto(callPage(browser, &request), result);
 }
 
@@ -124,9 +111,7 @@ bool ClientHandler::queryElementAttrib(int x, int y, int screenX, int screenY, s
   CefRefPtr<CefBrowser> browser = currentBrowser();
   if (!browser) return false;
   zolv::Instruct request;
-  request.setName(zolv::methodNameOf("ClientHandler::queryElementAttrib"));
-  for (int v : {x, y, screenX, screenY}) request.values.appendInt(v);
-  request.values.appendDouble(GetMessageTime() / 1000.0);
+  req::kQueryElementAttrib.write(&request, x, y, screenX, screenY, GetMessageTime() / 1000.0);
   zolv::InstructPtr reply = callPage(browser, &request);
   if (!reply) return false;
   std::wstring text;
@@ -139,7 +124,7 @@ bool ClientHandler::asyncInvokedJSMethod(const char* module, const char* method,
   CefRefPtr<CefBrowser> browser = controlBrowser();
   if (!browser || !module || !method || !params) return false;
   zolv::Instruct request;
-  fillInvokeRequest(&request, "ClientHandler::asyncInvokedJSMethod", module, method, params, frameName, flag);
+  req::kAsyncInvokedJSMethod.write(&request, module, method, params, orEmpty(frameName), flag);
   return sendToPage(browser, &request);
 }
 
@@ -147,8 +132,7 @@ void ClientHandler::AdjustRenderSpeed(const double& factor) {
   CefRefPtr<CefBrowser> browser = controlBrowser();
   if (!browser) return;
   zolv::Instruct request;
-  request.setName(zolv::methodNameOf("ClientHandler::AdjustRenderSpeed"));
-  request.values.appendDouble(factor);
+  req::kAdjustRenderSpeed.write(&request, factor);
   sendToPage(browser, &request);
 }
 

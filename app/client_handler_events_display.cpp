@@ -46,14 +46,14 @@ std::string ClientHandler::consoleLogFolder() {
 
 bool ClientHandler::OnConsoleMessage(CefRefPtr<CefBrowser>, const CefString& message, const CefString& source,
                                      int line) {
-  if (consoleLogPath.empty()) {
+  if (consoleLogPath_.empty()) {
     const std::string folder = consoleLogFolder();
     // No folder: nothing is logged (rather than into the root of the current drive).
     if (folder.empty()) return false;
-    consoleLogPath = folder + kConsoleLogName;
+    consoleLogPath_ = folder + kConsoleLogName;
   }
   // Binary: the record carries its own line ends.
-  FILE* file = std::fopen(consoleLogPath.c_str(), "ab");
+  FILE* file = std::fopen(consoleLogPath_.c_str(), "ab");
   if (!file) return false;
   const std::string record = "Message: " + message.ToString() + "\r\nSource: " + source.ToString() +
                              "\r\nLine: " + std::to_string(line) + "\r\n-----------------------\r\n";

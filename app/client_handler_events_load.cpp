@@ -8,11 +8,11 @@
 #include "app/markup_escape.h"
 #include "ipc/engines/browser_lookup.h"
 #include "ipc/wire/instruct.h"
+#include "ipc/wire/requests_to_page.h"
 #include "lifecycle/host_tables.h"
 
 namespace {
 
-const char kInjectJS[] = "injectJS";
 const char kExternalProtocolPrefix[] = "spotify:";
 
 bool isWebControl(int browserId) {
@@ -29,15 +29,13 @@ bool beginsWith(const std::string& text, const char* prefix) {
 void ClientHandler::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool isLoading, bool canGoBack, bool canGoForward) {
   // The client's own browser id, whichever browser reported.
   if (auto notify = hostEntry(echoCallbacks, &EchoCallbacks::onLoadingStateChange))
-    notify(&browserId, &isLoading, &canGoBack, &canGoForward);
+    notify(&browserId_, &isLoading, &canGoBack, &canGoForward);
 }
 
 void ClientHandler::sendInjectJS(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const wchar_t* script) {
   if (!script || !*script || !clientApp) return;
   zolv::Instruct message;
-  message.setName(kInjectJS);
-  message.values.appendInt64(frame->GetIdentifier());
-  message.values.appendWString(script);
+  zolv::to_page::kInjectJS.write(&message, frame->GetIdentifier(), script);
   clientApp->getUIThreadCombin()->invokeAsync(browser, &message);
 }
 

@@ -9,7 +9,7 @@ const char kFocusedNodeChanged[] = "ClientRenderer.FocusedNodeChanged";
 
 bool ClientHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source_process,
                                              CefRefPtr<CefProcessMessage> message) {
-  if (messageRouter && messageRouter->OnProcessMessageReceived(browser, source_process, message)) return true;
+  if (messageRouter_ && messageRouter_->OnProcessMessageReceived(browser, source_process, message)) return true;
   // The page reports whether the focused element is editable; nothing here uses it.
   return message && message->GetName() == kFocusedNodeChanged;
 }
@@ -17,18 +17,18 @@ bool ClientHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefP
 bool ClientHandler::OnProcessMessageRequest(CefRefPtr<CefBrowser> browser, int source_process,
                                             CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> reply,
                                             bool& handled) {
-  if (messageRouter && messageRouter->OnProcessMessageRequest(browser, source_process, message, reply, handled))
+  if (messageRouter_ && messageRouter_->OnProcessMessageRequest(browser, source_process, message, reply, handled))
     return true;
   return bridageRender.dispatchRequest(nullptr, browser, message, reply, handled);
 }
 
 bool ClientHandler::OnProcessMessageReply(CefRefPtr<CefBrowser> browser, int source_process, int request_id,
                                           bool success, CefRefPtr<CefListValue> reply) {
-  if (messageRouter && messageRouter->OnProcessMessageReply(browser, source_process, request_id, success, reply))
+  if (messageRouter_ && messageRouter_->OnProcessMessageReply(browser, source_process, request_id, success, reply))
     return true;
   return bridageRender.dispatchReply(browser, request_id, success, reply);
 }
 
 bool ClientHandler::OnProcessMessageNotice(CefRefPtr<CefBrowser> browser, int source_process, int notice) {
-  return messageRouter && messageRouter->OnProcessMessageNotice(browser, source_process, notice);
+  return messageRouter_ && messageRouter_->OnProcessMessageNotice(browser, source_process, notice);
 }

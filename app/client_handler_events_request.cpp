@@ -31,7 +31,7 @@ bool ClientHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefF
       ask(&id, url.c_str(), &cancel);
     }
   }
-  if (messageRouter) messageRouter->OnBeforeBrowse(browser, frame);
+  if (messageRouter_) messageRouter_->OnBeforeBrowse(browser, frame);
   return cancel;
 }
 
@@ -57,7 +57,7 @@ void ClientHandler::OnPluginCrashed(CefRefPtr<CefBrowser> browser, const CefStri
 }
 
 void ClientHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, CefRequestHandler::TerminationStatus) {
-  if (messageRouter) messageRouter->OnRenderProcessTerminated(browser);
+  if (messageRouter_) messageRouter_->OnRenderProcessTerminated(browser);
   CefRefPtr<CefFrame> main = browser->GetMainFrame();
   if (!main) return;
   const std::string url = lowerAscii(main->GetURL().ToString());

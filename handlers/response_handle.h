@@ -2,14 +2,13 @@
 // A table of named request handlers, keyed by the name hash of "rsp_" + request name.
 // Filled by the constructor of a derived table and only read afterwards; each table is
 // used by its owner thread alone, so it takes no lock.
-#include <cstdint>
-#include <map>
 #include <memory>
 
 #include <boost/bind/bind.hpp>
 #include <boost/function.hpp>
 
 #include "ipc/wire/instruct.h"
+#include "ipc/wire/name_table.h"
 #include "yrq_browser.h"
 
 class ResponseHandle {
@@ -25,7 +24,7 @@ class ResponseHandle {
   bool dispatch(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
                 std::shared_ptr<zolv::Instruct> reply);
 
-  bool hasHandler(const char* key) const;
+  bool hasHandler(const char* key) const { return handlers_.contains(key); }
 
  protected:
   // Registers `method` of the derived table under the hash of `key`. A hash already
@@ -36,7 +35,15 @@ class ResponseHandle {
     using namespace boost::placeholders;
     insertHandler(key, Handler(boost::bind(method, static_cast<Table*>(this), _1, _2, _3)));
   }
-  void insertHandler(const char* key, Handler handler);
+  // Registers `method` as the handler of the request of that layout (requests_to_host.h,
+  // requests_to_page.h): under its handler key.
+  template <class Table, class Layout>
+  void serve(const Layout& request, bool (Table::*method)(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct>,
+                                                          std::shared_ptr<zolv::Instruct>)) {
+    registerHandler(request.handlerKey().c_str(), method);
+  }
+  void insertHandler(const char* key, Handler handler) { handlers_.add(key, std::move(handler)); }
 
-  std::map<uint32_t, Handler> handlers;
+ private:
+  zolv::NameTable<Handler> handlers_;
 };

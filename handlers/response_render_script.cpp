@@ -1,23 +1,20 @@
 // The page handlers that run script for the host: calls of the page's invokeMethod, of
 // any page function, and injected scripts. Renderer thread.
 #include <cwchar>
+#include <type_traits>
 
 #include "handlers/doc_complete.h"
 #include "handlers/page_scripts.h"
 #include "handlers/response_render.h"
 #include "handlers/v8_text.h"
-#include "ipc/wire/value.h"
+#include "ipc/wire/requests_to_page.h"
 #include "yrq_frame.h"
 
 namespace {
 
-const char kInvokeMethod[] = "invokeMethod";
+namespace req = zolv::to_page;
 
-bool byteText(const zolv::Instruct& request, size_t i, std::string* out) {
-  if (i >= request.values.size() || request.values.at(i).type != zolv::kValueString) return false;
-  *out = request.values.getString(i);
-  return true;
-}
+const char kInvokeMethod[] = "invokeMethod";
 
 // The main frame for an empty name, else the frame of that name.
 CefRefPtr<CefFrame> frameNamed(CefRefPtr<CefBrowser> browser, const std::string& name) {
@@ -39,11 +36,12 @@ bool evalIn(CefRefPtr<CefFrame> frame, const std::string& script, CefRefPtr<CefV
 
 bool ResponseRender::invokeJS(CefRefPtr<CefBrowser> browser, const zolv::Instruct& request,
                               CefRefPtr<CefV8Value>* result) {
+  // Both invoke requests have this layout.
+  static_assert(std::is_same<decltype(req::kInvokedJSMethod), decltype(req::kAsyncInvokedJSMethod)>::value,
+                "the two invoke requests share one layout");
   std::string module, method, parameters, frameName;
-  if (!byteText(request, 0, &module) || !byteText(request, 1, &method) || !byteText(request, 2, &parameters) ||
-      !byteText(request, 3, &frameName) || request.values.size() < 5 || request.values.at(4).type != zolv::kValueBool)
-    return false;
-  const bool flag = request.values.getBool(4);
+  bool flag = false;
+  if (!req::kInvokedJSMethod.read(request, &module, &method, &parameters, &frameName, &flag)) return false;
   CefRefPtr<CefFrame> frame = frameNamed(browser, frameName);
   if (!frame) return false;
   if (parameters.empty())
@@ -59,25 +57,24 @@ bool ResponseRender::invokeJS(CefRefPtr<CefBrowser> browser, const zolv::Instruc
   return ok;
 }
 
-bool ResponseRender::rsp_invokedJSMethod(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
-                                         std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseRender::rsp_invokedJSMethod(CefRefPtr<CefBrowser> browser, zolv::InstructPtr request,
+                                         zolv::InstructPtr reply) {
   CefRefPtr<CefV8Value> result;
   if (!invokeJS(browser, *request, &result)) return false;
   if (result) reply->values.appendWString(v8ValueToWString(result));
   return true;
 }
 
-bool ResponseRender::rsp_asyncInvokedJSMethod(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
-                                              std::shared_ptr<zolv::Instruct>) {
+bool ResponseRender::rsp_asyncInvokedJSMethod(CefRefPtr<CefBrowser> browser, zolv::InstructPtr request,
+                                              zolv::InstructPtr) {
   CefRefPtr<CefV8Value> result;
   return invokeJS(browser, *request, &result);
 }
 
-bool ResponseRender::rsp_callJSMethod(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
-                                      std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseRender::rsp_callJSMethod(CefRefPtr<CefBrowser> browser, zolv::InstructPtr request,
+                                      zolv::InstructPtr reply) {
   std::string function, argument, frameName;
-  if (!byteText(*request, 0, &function) || !byteText(*request, 1, &argument) || !byteText(*request, 2, &frameName))
-    return false;
+  if (!req::kCallJSMethod.read(*request, &function, &argument, &frameName)) return false;
   CefRefPtr<CefFrame> frame = frameNamed(browser, frameName);
   if (!frame) return false;
   CefRefPtr<CefV8Value> result;
@@ -86,14 +83,13 @@ bool ResponseRender::rsp_callJSMethod(CefRefPtr<CefBrowser> browser, std::shared
   return true;
 }
 
-bool ResponseRender::rsp_injectJS(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
-                                  std::shared_ptr<zolv::Instruct>) {
-  if (!browser || request->values.size() < 2 || request->values.at(0).type != zolv::kValueInt64 ||
-      request->values.at(1).type != zolv::kValueWString)
-    return false;
-  CefRefPtr<CefFrame> frame = browser->GetFrame(static_cast<int64>(request->values.getInt64(0)));
+bool ResponseRender::rsp_injectJS(CefRefPtr<CefBrowser> browser, zolv::InstructPtr request, zolv::InstructPtr) {
+  int64_t frameId = 0;
+  std::wstring script;
+  if (!browser || !req::kInjectJS.read(*request, &frameId, &script)) return false;
+  CefRefPtr<CefFrame> frame = browser->GetFrame(static_cast<int64>(frameId));
   if (!frame) return false;
-  evalIn(frame, CefString(std::wstring(request->values.getWString(1))).ToString(), nullptr);
+  evalIn(frame, CefString(script).ToString(), nullptr);
   return true;
 }
 
@@ -112,19 +108,15 @@ bool isHitTestName(const std::wstring& value) {
 
 }  // namespace
 
-bool ResponseRender::rsp_queryElementAttrib(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
-                                            std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseRender::rsp_queryElementAttrib(CefRefPtr<CefBrowser> browser, zolv::InstructPtr request,
+                                            zolv::InstructPtr reply) {
   int32_t point[4] = {};
-  for (size_t i = 0; i < 4; ++i) {
-    if (i >= request->values.size() || request->values.at(i).type != zolv::kValueInt) return false;
-    point[i] = request->values.getInt(i);
-  }
-  if (request->values.size() < 5 || request->values.at(4).type != zolv::kValueDouble) return false;
+  double time = 0.0;
+  if (!req::kQueryElementAttrib.read(*request, &point[0], &point[1], &point[2], &point[3], &time)) return false;
   CefString value;
   // Until the document is complete the page has no regions to report.
   if (browser && docComplete.isComplete(browser->GetIdentifier()))
-    browser->QueryElementAttribute(point[0], point[1], point[2], point[3], request->values.getDouble(4),
-                                   kHitTestAttribute, value);
+    browser->QueryElementAttribute(point[0], point[1], point[2], point[3], time, kHitTestAttribute, value);
   const std::wstring text = value.ToWString();
   reply->values.appendWString(text);
   if (!text.empty() && isHitTestName(text)) {

@@ -2,11 +2,11 @@
 // only to the browser named. Renderer thread.
 #include "handlers/response_render.h"
 #include "handlers/time_scaling.h"
-#include "ipc/wire/value.h"
+#include "ipc/wire/requests_to_page.h"
 
-bool ResponseRender::rsp_AdjustRenderSpeed(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                           std::shared_ptr<zolv::Instruct>) {
-  if (request->values.empty() || request->values.at(0).type != zolv::kValueDouble) return false;
-  applyRenderSpeed(request->values.getDouble(0));
+bool ResponseRender::rsp_AdjustRenderSpeed(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
+  double factor = 0.0;
+  if (!zolv::to_page::kAdjustRenderSpeed.read(*request, &factor)) return false;
+  applyRenderSpeed(factor);
   return true;
 }

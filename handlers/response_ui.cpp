@@ -5,56 +5,11 @@
 #include <cwchar>
 
 #include "ipc/engines/browser_lookup.h"
+#include "ipc/wire/requests_to_host.h"
 #include "ipc/engines/unit_access.h"
 
-namespace {
-
-struct Row {
-  const char* key;
-  ResponseUI::Method method;  // null until the handler exists
-};
-
-// Registration order of the host table. Rows without a method yet register nothing.
-const Row kRows[] = {
-    {"rsp_RegisterBrowser", &ResponseUI::rsp_RegisterBrowser},
-    {"rsp_getPrivateProfileString", &ResponseUI::rsp_getPrivateProfileString},
-    {"rsp_window_x", &ResponseUI::rsp_window_x},
-    {"rsp_window_y", &ResponseUI::rsp_window_y},
-    {"rsp_window_w", &ResponseUI::rsp_window_w},
-    {"rsp_window_h", &ResponseUI::rsp_window_h},
-    {"rsp_is_zoomed", &ResponseUI::rsp_is_zoomed},
-    {"rsp_is_iconic", &ResponseUI::rsp_is_iconic},
-    {"rsp_appname", &ResponseUI::rsp_appname},
-    {"rsp_appDir", &ResponseUI::rsp_appDir},
-    {"rsp_minWindow", &ResponseUI::rsp_minWindow},
-    {"rsp_maxWindow", &ResponseUI::rsp_maxWindow},
-    {"rsp_restoreWindow", &ResponseUI::rsp_restoreWindow},
-    {"rsp_closeWindow", &ResponseUI::rsp_closeWindow},
-    {"rsp_setWindowText", &ResponseUI::rsp_setWindowText},
-    {"rsp_writePrivateProfileString", &ResponseUI::rsp_writePrivateProfileString},
-    {"rsp_getPrivateProfileInt", &ResponseUI::rsp_getPrivateProfileInt},
-    {"rsp_setProfile", &ResponseUI::rsp_setProfile},
-    {"rsp_getProfile", &ResponseUI::rsp_getProfile},
-    {"rsp_setWindowSize", &ResponseUI::rsp_setWindowSize},
-    {"rsp_setWindowPos", &ResponseUI::rsp_setWindowPos},
-    {"rsp_setAlpha", &ResponseUI::rsp_setAlpha},
-    {"rsp_getSoftwareAttribute", &ResponseUI::rsp_getSoftwareAttribute},
-    {"rsp_winProty", &ResponseUI::rsp_winProty},
-    {"rsp_createWindow", &ResponseUI::rsp_createWindow},
-    {"rsp_createModalWindow", &ResponseUI::rsp_createModalWindow},
-    {"rsp_createModalWindow2", &ResponseUI::rsp_createModalWindow2},
-    {"rsp_invokeMethod", &ResponseUI::rsp_invokeMethod},
-    {"rsp_crossInvokeWebMethod", &ResponseUI::rsp_crossInvokeWebMethod},
-    {"rsp_crossInvokeWebMethod2", &ResponseUI::rsp_crossInvokeWebMethod2},
-    {"rsp_fullScreen", &ResponseUI::rsp_fullScreen},
-    {"rsp_appDataPath", &ResponseUI::rsp_appDataPath},
-    {"rsp_asyncCallMethod", &ResponseUI::rsp_asyncCallMethod},
-    {"rsp_getInjectJS", &ResponseUI::rsp_getInjectJS},
-};
-
-}  // namespace
-
 ResponseUI::ResponseUI() {
+  using zolv::kPathChars;
   wchar_t path[kPathChars] = {};
   GetModuleFileNameW(nullptr, path, kPathChars);
   if (wchar_t* slash = std::wcsrchr(path, L'\\')) {
@@ -62,16 +17,51 @@ ResponseUI::ResponseUI() {
     *slash = 0;
     wcsncpy_s(exeFolder, kPathChars, path, _TRUNCATE);
   }
-  for (const Row& row : kRows) {
-    if (row.method) registerHandler(row.key, row.method);
-  }
+  namespace req = zolv::to_host;
+  using Self = ResponseUI;
+  // Registration order of the host table.
+  serve(req::kRegisterBrowser, &Self::rsp_RegisterBrowser);
+  serve(req::kGetPrivateProfileString, &Self::rsp_getPrivateProfileString);
+  serve(req::kWindowX, &Self::rsp_window_x);
+  serve(req::kWindowY, &Self::rsp_window_y);
+  serve(req::kWindowW, &Self::rsp_window_w);
+  serve(req::kWindowH, &Self::rsp_window_h);
+  serve(req::kIsZoomed, &Self::rsp_is_zoomed);
+  serve(req::kIsIconic, &Self::rsp_is_iconic);
+  serve(req::kAppname, &Self::rsp_appname);
+  serve(req::kAppDir, &Self::rsp_appDir);
+  serve(req::kMinWindow, &Self::rsp_minWindow);
+  serve(req::kMaxWindow, &Self::rsp_maxWindow);
+  serve(req::kRestoreWindow, &Self::rsp_restoreWindow);
+  serve(req::kCloseWindow, &Self::rsp_closeWindow);
+  serve(req::kSetWindowText, &Self::rsp_setWindowText);
+  serve(req::kWritePrivateProfileString, &Self::rsp_writePrivateProfileString);
+  serve(req::kGetPrivateProfileInt, &Self::rsp_getPrivateProfileInt);
+  serve(req::kSetProfile, &Self::rsp_setProfile);
+  serve(req::kGetProfile, &Self::rsp_getProfile);
+  serve(req::kSetWindowSize, &Self::rsp_setWindowSize);
+  serve(req::kSetWindowPos, &Self::rsp_setWindowPos);
+  serve(req::kSetAlpha, &Self::rsp_setAlpha);
+  serve(req::kGetSoftwareAttribute, &Self::rsp_getSoftwareAttribute);
+  serve(req::kWinProty, &Self::rsp_winProty);
+  serve(req::kCreateWindow, &Self::rsp_createWindow);
+  serve(req::kCreateModalWindow, &Self::rsp_createModalWindow);
+  serve(req::kCreateModalWindow2, &Self::rsp_createModalWindow2);
+  serve(req::kInvokeMethod, &Self::rsp_invokeMethod);
+  serve(req::kCrossInvokeWebMethod, &Self::rsp_crossInvokeWebMethod);
+  serve(req::kCrossInvokeWebMethod2, &Self::rsp_crossInvokeWebMethod2);
+  serve(req::kFullScreen, &Self::rsp_fullScreen);
+  serve(req::kAppDataPath, &Self::rsp_appDataPath);
+  serve(req::kAsyncCallMethod, &Self::rsp_asyncCallMethod);
+  serve(req::kGetInjectJS, &Self::rsp_getInjectJS);
 }
 
 ResponseUI::~ResponseUI() { profileStore.clear(); }
 
-bool ResponseUI::rsp_RegisterBrowser(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                     std::shared_ptr<zolv::Instruct> reply) {
-  const int unitId = zolv::unitByNames(request->values.getWString(0), request->values.getWString(1));
+bool ResponseUI::rsp_RegisterBrowser(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
+  std::wstring server, client;  // a value of another type names no unit
+  zolv::to_host::kRegisterBrowser.read(*request, &server, &client);
+  const int unitId = zolv::unitByNames(server, client);
   int answer = 0;
   if (zolv::BrowserLookup* views = zolv::viewLookup(); views && views->bindUnit(request->browserId, unitId)) {
     answer = 1;

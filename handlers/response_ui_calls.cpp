@@ -8,97 +8,83 @@
 
 #include "app/host_entry.h"
 #include "handlers/host_text.h"
-#include "handlers/request_values.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
+#include "ipc/wire/requests_to_host.h"
 #include "lifecycle/host_tables.h"
 
 namespace {
 
-using zolv::intValue;
-using zolv::wideValue;
+namespace req = zolv::to_host;
+using handlers::hostText;
+using handlers::isWebControl;
+using handlers::liveViewWindow;
 
-// Values 0 to 2 wide texts, 3 an int: the request of invokeMethod and asyncCallMethod.
+// The values of invokeMethod and asyncCallMethod.
 struct MethodCall {
-  std::wstring s0, s1, s2;
-  int32_t i3 = 0;
-  bool read(const zolv::Instruct& r) {
-    return wideValue(r, 0, &s0) && wideValue(r, 1, &s1) && wideValue(r, 2, &s2) && intValue(r, 3, &i3);
-  }
-};
-
-// Value 0 an int, then `texts` wide texts, then a bool.
-struct CrossCall {
-  int32_t i0 = 0;
-  std::wstring s[4];
-  bool flag = false;
-  bool read(const zolv::Instruct& r, size_t texts) {
-    if (!intValue(r, 0, &i0)) return false;
-    for (size_t i = 0; i < texts; ++i)
-      if (!wideValue(r, i + 1, &s[i])) return false;
-    return zolv::boolValue(r, texts + 1, &flag);
-  }
+  std::wstring module, method, parameters;
+  int32_t extra = 0;
 };
 
 }  // namespace
 
-bool ResponseUI::rsp_invokeMethod(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                  std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_invokeMethod(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   MethodCall c;
-  if (!c.read(*request)) return false;
-  if (const HWND window = zolv::liveViewWindow(*request)) {
+  if (!req::kInvokeMethod.read(*request, &c.module, &c.method, &c.parameters, &c.extra)) return false;
+  if (const HWND window = liveViewWindow(*request)) {
     auto invoke = hostEntry(windowCallbacks, &WindowCallbacks::invokeMethod);
     if (!invoke) return false;
-    reply->values.appendWString(zolv::hostText(invoke(window, &c.s0, &c.s1, &c.s2, c.i3)));
+    reply->values.appendWString(hostText(invoke(window, &c.module, &c.method, &c.parameters, c.extra)));
     return true;
   }
   auto echoInvoke = hostEntry(echoCallbacks, &EchoCallbacks::invokeMethod);
-  if (!echoInvoke || !zolv::isWebControl(*request)) return false;
+  if (!echoInvoke || !isWebControl(*request)) return false;
   int browserId = request->browserId;
-  reply->values.appendWString(zolv::hostText(echoInvoke(&browserId, &c.s0, &c.s1, &c.s2, c.i3)));
+  reply->values.appendWString(hostText(echoInvoke(&browserId, &c.module, &c.method, &c.parameters, c.extra)));
   return true;
 }
 
-bool ResponseUI::rsp_crossInvokeWebMethod(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                          std::shared_ptr<zolv::Instruct> reply) {
-  CrossCall c;
-  const HWND window = zolv::liveViewWindow(*request);
+bool ResponseUI::rsp_crossInvokeWebMethod(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
+  int32_t first = 0;
+  std::wstring s[3];
+  bool flag = false;
+  const HWND window = liveViewWindow(*request);
   auto cross = hostEntry(windowCallbacks, &WindowCallbacks::crossInvokeWebMethod);
-  if (!window || !cross || !c.read(*request, 3)) return false;
-  reply->values.appendWString(zolv::hostText(cross(window, c.i0, &c.s[0], &c.s[1], &c.s[2], c.flag)));
+  if (!window || !cross || !req::kCrossInvokeWebMethod.read(*request, &first, &s[0], &s[1], &s[2], &flag)) return false;
+  reply->values.appendWString(hostText(cross(window, first, &s[0], &s[1], &s[2], flag)));
   return true;
 }
 
-bool ResponseUI::rsp_crossInvokeWebMethod2(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                           std::shared_ptr<zolv::Instruct> reply) {
-  CrossCall c;
-  const HWND window = zolv::liveViewWindow(*request);
+bool ResponseUI::rsp_crossInvokeWebMethod2(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
+  int32_t first = 0;
+  std::wstring s[4];
+  bool flag = false;
+  const HWND window = liveViewWindow(*request);
   auto cross2 = hostEntry(windowCallbacks, &WindowCallbacks::crossInvokeWebMethod2);
-  if (!window || !cross2 || !c.read(*request, 4)) return false;
-  reply->values.appendWString(zolv::hostText(cross2(window, c.i0, &c.s[0], &c.s[1], &c.s[2], &c.s[3], c.flag)));
+  if (!window || !cross2 || !req::kCrossInvokeWebMethod2.read(*request, &first, &s[0], &s[1], &s[2], &s[3], &flag))
+    return false;
+  reply->values.appendWString(hostText(cross2(window, first, &s[0], &s[1], &s[2], &s[3], flag)));
   return true;
 }
 
 // One-way: the result is dropped by the engine. A view's page calls nothing.
-bool ResponseUI::rsp_asyncCallMethod(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                     std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_asyncCallMethod(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   MethodCall c;
-  if (!c.read(*request)) return false;
-  if (zolv::liveViewWindow(*request)) return windowCallbacks != nullptr;
+  if (!req::kAsyncCallMethod.read(*request, &c.module, &c.method, &c.parameters, &c.extra)) return false;
+  if (liveViewWindow(*request)) return windowCallbacks != nullptr;
   auto echoAsync = hostEntry(echoCallbacks, &EchoCallbacks::asyncCallMethod);
-  if (!echoAsync || !zolv::isWebControl(*request)) return false;
+  if (!echoAsync || !isWebControl(*request)) return false;
   int browserId = request->browserId;
-  echoAsync(&browserId, &c.s0, &c.s1, &c.s2, c.i3);
+  echoAsync(&browserId, &c.module, &c.method, &c.parameters, c.extra);
   return true;
 }
 
-bool ResponseUI::rsp_getInjectJS(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                 std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_getInjectJS(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   std::wstring url, frameName;
-  HWND window = zolv::liveViewWindow(*request);
+  HWND window = liveViewWindow(*request);
   auto inject = hostEntry(windowCallbacks, &WindowCallbacks::getInjectJS);
-  if (!window || !inject || !wideValue(*request, 0, &url) || !wideValue(*request, 1, &frameName)) return false;
-  const std::wstring script = zolv::hostText(inject(&window, url.c_str(), frameName.c_str()));
+  if (!window || !inject || !req::kGetInjectJS.read(*request, &url, &frameName)) return false;
+  const std::wstring script = hostText(inject(&window, url.c_str(), frameName.c_str()));
   if (script.empty()) return false;
   reply->values.appendWString(script);
   return true;

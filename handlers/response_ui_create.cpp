@@ -4,20 +4,27 @@
 #include <windows.h>
 
 #include <string>
+#include <type_traits>
 
 #include "app/host_entry.h"
-#include "handlers/request_values.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
 #include "ipc/bridge/bridge_window_params.h"
+#include "ipc/wire/requests_to_host.h"
 #include "lifecycle/host_tables.h"
 
 namespace {
 
+namespace req = zolv::to_host;
+
 enum class Kind { kWindow, kModal, kModal2 };
 
 bool createFor(const zolv::Instruct& request, Kind kind) {
-  const HWND window = zolv::liveViewWindow(request);
+  // The three requests have one layout.
+  static_assert(std::is_same<decltype(req::kCreateWindow), decltype(req::kCreateModalWindow2)>::value &&
+                    std::is_same<decltype(req::kCreateModalWindow), decltype(req::kCreateModalWindow2)>::value,
+                "the window creations share one layout");
+  const HWND window = handlers::liveViewWindow(request);
   auto create = hostEntry(windowCallbacks,
                           kind == Kind::kWindow ? &WindowCallbacks::createWindow : &WindowCallbacks::createModalWindow);
   auto create2 = hostEntry(windowCallbacks, &WindowCallbacks::createModalWindow2);
@@ -25,7 +32,7 @@ bool createFor(const zolv::Instruct& request, Kind kind) {
   BridgeWindowParams p;
   const bool entrySet = kind == Kind::kModal2 ? create2 != nullptr : create != nullptr;
   if (!window || !entrySet) return false;
-  if (!zolv::byteValue(request, 0, &json) || !parseBridgeWindowParams(json, &p)) return false;
+  if (!req::kCreateWindow.read(request, &json) || !parseBridgeWindowParams(json, &p)) return false;
   // The JSON text is UTF-8, and so is the skin. Lives for the length of the host's call.
   const std::wstring skin = CefString(p.skin).ToWString();
   if (kind == Kind::kModal2)
@@ -39,17 +46,14 @@ bool createFor(const zolv::Instruct& request, Kind kind) {
 
 }  // namespace
 
-bool ResponseUI::rsp_createWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                  std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_createWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   return createFor(*request, Kind::kWindow);
 }
 
-bool ResponseUI::rsp_createModalWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                       std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_createModalWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   return createFor(*request, Kind::kModal);
 }
 
-bool ResponseUI::rsp_createModalWindow2(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                        std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_createModalWindow2(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   return createFor(*request, Kind::kModal2);
 }

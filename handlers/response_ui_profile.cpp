@@ -8,12 +8,12 @@
 #include <cwchar>
 #include <memory>
 
-#include "handlers/request_values.h"
+#include "ipc/wire/requests_to_host.h"
 #include "handlers/response_ui.h"
 
 namespace {
 
-using zolv::wideValue;
+namespace req = zolv::to_host;
 
 // The read buffer takes the file's size in bytes as its length in characters, so a
 // value never comes back longer than the file; bounded so that a huge file cannot
@@ -24,25 +24,20 @@ struct ProfileKey {
   std::wstring section, key, third, path;
 };
 
-// Values 0, 1 and 3 are wide texts; value 2 is read by the caller.
-bool readKey(const zolv::Instruct& request, ProfileKey* k) {
-  return wideValue(request, 0, &k->section) && wideValue(request, 1, &k->key) && wideValue(request, 3, &k->path);
-}
-
 // The file's folder: the path up to its last backslash. Empty when the path has none or
 // does not fit a path buffer; the write is then attempted without the folder step.
 std::wstring folderOf(const std::wstring& path) {
-  if (path.size() >= ResponseUI::kPathChars) return std::wstring();
+  if (path.size() >= zolv::kPathChars) return std::wstring();
   const size_t slash = path.rfind(L'\\');
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
 }  // namespace
 
-bool ResponseUI::rsp_getPrivateProfileString(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                             std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_getPrivateProfileString(CefRefPtr<CefBrowser>, zolv::InstructPtr request,
+                                             zolv::InstructPtr reply) {
   ProfileKey k;
-  if (!readKey(*request, &k) || !wideValue(*request, 2, &k.third)) return false;
+  if (!req::kGetPrivateProfileString.read(*request, &k.section, &k.key, &k.third, &k.path)) return false;
   if (_waccess_s(k.path.c_str(), 0) != 0) return false;
   struct _stat64 st = {};
   if (_wstat64(k.path.c_str(), &st) != 0 || st.st_size < 1) return false;
@@ -53,10 +48,9 @@ bool ResponseUI::rsp_getPrivateProfileString(CefRefPtr<CefBrowser>, std::shared_
   return true;
 }
 
-bool ResponseUI::rsp_writePrivateProfileString(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                               std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_writePrivateProfileString(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   ProfileKey k;
-  if (!readKey(*request, &k) || !wideValue(*request, 2, &k.third)) return false;
+  if (!req::kWritePrivateProfileString.read(*request, &k.section, &k.key, &k.third, &k.path)) return false;
   const std::wstring folder = folderOf(k.path);
   // Makes missing parents too; a folder that cannot be made still lets the write fail
   // on its own.
@@ -65,28 +59,25 @@ bool ResponseUI::rsp_writePrivateProfileString(CefRefPtr<CefBrowser>, std::share
   return WritePrivateProfileStringW(k.section.c_str(), k.key.c_str(), k.third.c_str(), k.path.c_str()) != 0;
 }
 
-bool ResponseUI::rsp_getPrivateProfileInt(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                          std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_getPrivateProfileInt(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   ProfileKey k;
   int32_t fallback = 0;
-  if (!readKey(*request, &k) || !zolv::intValue(*request, 2, &fallback)) return false;
+  if (!req::kGetPrivateProfileInt.read(*request, &k.section, &k.key, &fallback, &k.path)) return false;
   const UINT read = GetPrivateProfileIntW(k.section.c_str(), k.key.c_str(), fallback, k.path.c_str());
   reply->values.appendInt(static_cast<int32_t>(read));
   return true;
 }
 
-bool ResponseUI::rsp_setProfile(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_setProfile(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   std::wstring key, value;
-  if (!wideValue(*request, 0, &key) || !wideValue(*request, 1, &value)) return false;
+  if (!req::kSetProfile.read(*request, &key, &value)) return false;
   profileStore[key] = value;
   return true;
 }
 
-bool ResponseUI::rsp_getProfile(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_getProfile(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   std::wstring key;
-  if (!wideValue(*request, 0, &key)) return false;
+  if (!req::kGetProfile.read(*request, &key)) return false;
   auto it = profileStore.find(key);
   // An absent key answers the bool true, which a page reading a text sees as empty.
   if (it == profileStore.end())

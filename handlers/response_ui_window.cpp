@@ -5,16 +5,17 @@
 
 #include "app/host_entry.h"
 #include "handlers/host_text.h"
-#include "handlers/request_values.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
 #include "ipc/engines/browser_lookup.h"
+#include "ipc/wire/requests_to_host.h"
 #include "lifecycle/host_tables.h"
 #include "lifecycle/process_values.h"
 
 namespace {
 
-using zolv::liveViewWindow;
+namespace req = zolv::to_host;
+using handlers::liveViewWindow;
 
 // Cleared for full screen, set again when it ends.
 const LONG kFrameStyles = WS_DLGFRAME | WS_THICKFRAME;
@@ -48,75 +49,62 @@ bool postCommand(const zolv::Instruct& request, WPARAM command) {
 }
 
 bool answerName(const zolv::Instruct& request, zolv::Instruct& reply, const std::wstring& name) {
-  if (!zolv::isView(request)) return false;
+  if (!handlers::isView(request)) return false;
   reply.values.appendWString(name);
   return true;
 }
 
 }  // namespace
 
-bool ResponseUI::rsp_window_x(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                              std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_window_x(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   return answerRect(*request, *reply, Edge::kLeft);
 }
 
-bool ResponseUI::rsp_window_y(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                              std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_window_y(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   return answerRect(*request, *reply, Edge::kTop);
 }
 
-bool ResponseUI::rsp_window_w(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                              std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_window_w(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   return answerRect(*request, *reply, Edge::kWidth);
 }
 
-bool ResponseUI::rsp_window_h(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                              std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_window_h(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   return answerRect(*request, *reply, Edge::kHeight);
 }
 
-bool ResponseUI::rsp_is_zoomed(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                               std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_is_zoomed(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   return answerState(*request, *reply, IsZoomed);
 }
 
-bool ResponseUI::rsp_is_iconic(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                               std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_is_iconic(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   return answerState(*request, *reply, IsIconic);
 }
 
-bool ResponseUI::rsp_appname(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                             std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_appname(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   return answerName(*request, *reply, exeName);
 }
 
-bool ResponseUI::rsp_appDir(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                            std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_appDir(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   return answerName(*request, *reply, exeFolder);
 }
 
-bool ResponseUI::rsp_appDataPath(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                 std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_appDataPath(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   return answerName(*request, *reply, appDataFolder);
 }
 
-bool ResponseUI::rsp_minWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                               std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_minWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   return postCommand(*request, SC_MINIMIZE);
 }
 
-bool ResponseUI::rsp_maxWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                               std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_maxWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   return postCommand(*request, SC_MAXIMIZE);
 }
 
-bool ResponseUI::rsp_restoreWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                   std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_restoreWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   return postCommand(*request, SC_RESTORE);
 }
 
-bool ResponseUI::rsp_closeWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                 std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_closeWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   const HWND window = liveViewWindow(*request);
   auto closeWindow = hostEntry(windowCallbacks, &WindowCallbacks::closeWindow);
   if (!window || !closeWindow) return false;
@@ -124,70 +112,59 @@ bool ResponseUI::rsp_closeWindow(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::In
   return true;
 }
 
-bool ResponseUI::rsp_setWindowText(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                   std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_setWindowText(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   std::wstring text;
   const HWND window = liveViewWindow(*request);
-  if (!window || !zolv::wideValue(*request, 0, &text)) return false;
+  if (!window || !req::kSetWindowText.read(*request, &text)) return false;
   SetWindowTextW(window, text.c_str());
   return true;
 }
 
-bool ResponseUI::rsp_setWindowSize(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                   std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_setWindowSize(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   int32_t v[4] = {};
   const HWND window = liveViewWindow(*request);
-  if (!window) return false;
-  for (size_t i = 0; i < 4; ++i)
-    if (!zolv::intValue(*request, i, &v[i])) return false;
+  if (!window || !req::kSetWindowSize.read(*request, &v[0], &v[1], &v[2], &v[3])) return false;
   SetWindowPos(window, HWND_NOTOPMOST, v[0], v[1], v[2], v[3], kSetSizeFlags);
   return true;
 }
 
-bool ResponseUI::rsp_setWindowPos(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                  std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_setWindowPos(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   int32_t v[6] = {};
   const HWND window = liveViewWindow(*request);
-  if (!window) return false;
-  for (size_t i = 0; i < 6; ++i)
-    if (!zolv::intValue(*request, i, &v[i])) return false;
+  if (!window || !req::kSetWindowPos.read(*request, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5])) return false;
   if (auto setWindowPos = hostEntry(windowCallbacks, &WindowCallbacks::setWindowPos))
     setWindowPos(window, v[0], v[1], v[2], v[3], v[4], v[5]);
   return true;
 }
 
-bool ResponseUI::rsp_setAlpha(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                              std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_setAlpha(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   int32_t alpha = 0;
   zolv::BrowserLookup* views = zolv::viewLookup();
-  if (!liveViewWindow(*request) || !zolv::intValue(*request, 0, &alpha)) return false;
+  if (!liveViewWindow(*request) || !req::kSetAlpha.read(*request, &alpha)) return false;
   // Nothing is repainted here: the next paint of the view uses it.
   return views->setViewAlpha(request->browserId, alpha & 0xff);
 }
 
-bool ResponseUI::rsp_getSoftwareAttribute(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                          std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_getSoftwareAttribute(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   int32_t which = 0;
   auto attribute = hostEntry(windowCallbacks, &WindowCallbacks::getSoftwareAttribute);
-  if (!attribute || !zolv::intValue(*request, 0, &which)) return false;
-  reply->values.appendWString(zolv::hostText(attribute(which)));
+  if (!attribute || !req::kGetSoftwareAttribute.read(*request, &which)) return false;
+  reply->values.appendWString(handlers::hostText(attribute(which)));
   return true;
 }
 
-bool ResponseUI::rsp_winProty(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                              std::shared_ptr<zolv::Instruct> reply) {
+bool ResponseUI::rsp_winProty(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   const HWND window = liveViewWindow(*request);
   auto winProty = hostEntry(windowCallbacks, &WindowCallbacks::winProty);
   if (!window || !winProty) return false;
-  reply->values.appendWString(zolv::hostText(winProty(window)));
+  reply->values.appendWString(handlers::hostText(winProty(window)));
   return true;
 }
 
-bool ResponseUI::rsp_fullScreen(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct> request,
-                                std::shared_ptr<zolv::Instruct>) {
+bool ResponseUI::rsp_fullScreen(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
   bool on = false;
   const HWND window = liveViewWindow(*request);
-  if (!window || !zolv::boolValue(*request, 0, &on)) return false;
+  if (!window || !req::kFullScreen.read(*request, &on)) return false;
   const LONG style = GetWindowLongW(window, GWL_STYLE);
   if (on) {
     SetWindowLongW(window, GWL_STYLE, style & ~kFrameStyles);

@@ -2,23 +2,23 @@
 
 #include "ipc/engines/browser_lookup.h"
 
-namespace zolv {
+namespace handlers {
 
-bool isView(const Instruct& request) {
-  BrowserLookup* views = viewLookup();
+bool isView(const zolv::Instruct& request) {
+  zolv::BrowserLookup* views = zolv::viewLookup();
   return views && views->findBrowser(request.browserId, nullptr, nullptr);
 }
 
-HWND liveViewWindow(const Instruct& request) {
-  BrowserLookup* views = viewLookup();
+HWND liveViewWindow(const zolv::Instruct& request) {
+  zolv::BrowserLookup* views = zolv::viewLookup();
   if (!views) return nullptr;
   const HWND window = views->viewWindow(request.browserId);
   return window && IsWindow(window) ? window : nullptr;
 }
 
-bool isWebControl(const Instruct& request) {
-  BrowserLookup* controls = controlLookup();
+bool isWebControl(const zolv::Instruct& request) {
+  zolv::BrowserLookup* controls = zolv::controlLookup();
   return controls && controls->findBrowser(request.browserId, nullptr, nullptr);
 }
 
-}  // namespace zolv
+}  // namespace handlers

@@ -5,13 +5,13 @@
 
 #include "ipc/wire/instruct.h"
 
-namespace zolv {
+namespace handlers {
 
 // Whether the browser is a view, whatever the state of its window.
-bool isView(const Instruct& request);
+bool isView(const zolv::Instruct& request);
 // The view's window when the browser is a view and its window still exists; else null.
-HWND liveViewWindow(const Instruct& request);
+HWND liveViewWindow(const zolv::Instruct& request);
 // Whether the browser is a web control.
-bool isWebControl(const Instruct& request);
+bool isWebControl(const zolv::Instruct& request);
 
-}  // namespace zolv
+}  // namespace handlers

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "app/client_app.h"
+#include "ipc/wire/wide.h"
 #include "yrq_command_line.h"
 
-constexpr size_t kPathChars = MAX_PATH;  // every path buffer of this folder
+using zolv::kPathChars;  // every path buffer of this folder
 
 // The library's folder, no trailing backslash; empty when its path did not fit.
 extern wchar_t moduleFolder[kPathChars];

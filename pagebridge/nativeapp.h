@@ -2,11 +2,10 @@
 // The accessor of the page object `nativeapp`: its read-only properties. Eight ask the
 // host with a two-way call at every read, six are answered in the page process.
 // Renderer thread only.
-#include <cstdint>
-#include <map>
-
 #include <boost/function.hpp>
 
+#include "ipc/wire/name_table.h"
+#include "ipc/wire/request_layout.h"
 #include "yrq_browser.h"
 #include "yrq_frame.h"
 #include "yrq_v8.h"
@@ -45,12 +44,12 @@ class Nativeapp : public CefV8Accessor {
   void ver(CefRefPtr<CefV8Value>& result);
 
  private:
-  CefRefPtr<CefV8Value> hostText(const char* qualifiedName);
-  CefRefPtr<CefV8Value> hostInt(const char* qualifiedName);
+  CefRefPtr<CefV8Value> hostText(const zolv::RequestLayout<>& layout);
+  CefRefPtr<CefV8Value> hostInt(const zolv::RequestLayout<>& layout);
 
   CefRefPtr<CefBrowser> browser_;
   CefRefPtr<CefFrame> frame_;  // kept for the object's life; no getter uses it
-  std::map<uint32_t, NativeappGetter> getters_;
+  zolv::NameTable<NativeappGetter> getters_;
 
   IMPLEMENT_REFCOUNTING(Nativeapp);
 };

@@ -1,10 +1,9 @@
 #include "pagebridge/nativeapp_handler.h"
 
-#include <cstring>
-
 #include <boost/bind/bind.hpp>
 
 #include "ipc/wire/name_hash.h"
+#include "ipc/wire/requests_to_host.h"
 #include "pagebridge/frame_load_watches.h"
 #include "pagebridge/frame_path.h"
 #include "pagebridge/script_args.h"
@@ -12,11 +11,12 @@
 using pagebridge::boolArg;
 using pagebridge::callHost;
 using pagebridge::intArg;
-using pagebridge::nameRequest;
 using pagebridge::textArg;
 using pagebridge::utf8Arg;
 
 namespace {
+
+namespace req = zolv::to_host;
 
 const char kProductName[] = "zolv";
 // invokeMethod answers this one question itself.
@@ -30,21 +30,6 @@ CefRefPtr<CefV8Value> text(const zolv::wstring16& value) {
   return CefV8Value::CreateString(CefString(std::wstring(value.begin(), value.end())));
 }
 
-// A request named after the member that sends it.
-zolv::Instruct named(const char* qualifiedName) {
-  zolv::Instruct request;
-  nameRequest(&request, qualifiedName);
-  return request;
-}
-
-void appendInts(zolv::Instruct* request, const CefV8ValueList& arguments, size_t first, size_t count) {
-  for (size_t i = first; i < first + count; ++i) request->values.appendInt(intArg(arguments, i));
-}
-
-void appendTexts(zolv::Instruct* request, const CefV8ValueList& arguments, size_t first, size_t count) {
-  for (size_t i = first; i < first + count; ++i) request->values.appendWString(textArg(arguments, i));
-}
-
 }  // namespace
 
 NativeappHandler::NativeappHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame)
@@ -54,14 +39,13 @@ NativeappHandler::~NativeappHandler() { methods_.clear(); }
 
 bool NativeappHandler::registerMethod(const char* name, Member member) {
   using namespace boost::placeholders;
-  return methods_.emplace(zolv::nameHash(name, std::strlen(name)), NativeappMethod(boost::bind(member, this, _1, _2)))
-      .second;
+  return methods_.add(name, NativeappMethod(boost::bind(member, this, _1, _2)));
 }
 
 bool NativeappHandler::dispatch(uint32_t nameHash, const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  auto it = methods_.find(nameHash);
-  if (it == methods_.end()) return false;
-  it->second(arguments, result);
+  const NativeappMethod* method = methods_.find(nameHash);
+  if (!method) return false;
+  (*method)(arguments, result);
   return true;
 }
 
@@ -70,72 +54,77 @@ bool NativeappHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>, con
   // A two-way member waits, and host requests served meanwhile may release the context
   // and with it the last function holding this handler.
   CefRefPtr<NativeappHandler> self(this);
-  const std::string utf8 = name.ToString();
-  return dispatch(zolv::nameHash(utf8.c_str(), std::strlen(utf8.c_str())), arguments, retval);
+  return dispatch(zolv::nameHash(name.ToString()), arguments, retval);
 }
 
 // ---- window of the view
 
 void NativeappHandler::setWindowSize(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::setWindowSize");
-  appendInts(&request, arguments, 0, 4);
+  zolv::Instruct request;
+  req::kSetWindowSize.write(&request, intArg(arguments, 0), intArg(arguments, 1), intArg(arguments, 2),
+                            intArg(arguments, 3));
   result = command(&request);
 }
 
 void NativeappHandler::minWindow(const CefV8ValueList&, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::minWindow");
+  zolv::Instruct request;
+  req::kMinWindow.write(&request);
   result = command(&request);
 }
 
 void NativeappHandler::maxWindow(const CefV8ValueList&, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::maxWindow");
+  zolv::Instruct request;
+  req::kMaxWindow.write(&request);
   result = command(&request);
 }
 
 void NativeappHandler::restoreWindow(const CefV8ValueList&, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::restoreWindow");
+  zolv::Instruct request;
+  req::kRestoreWindow.write(&request);
   result = command(&request);
 }
 
 // The script gets undefined whatever the host answers.
 void NativeappHandler::closeWindow(const CefV8ValueList&, CefRefPtr<CefV8Value>&) {
-  zolv::Instruct request = named("NativeappHandler::closeWindow");
+  zolv::Instruct request;
+  req::kCloseWindow.write(&request);
   callHost(browser_, &request);
 }
 
 void NativeappHandler::setWindowText(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>&) {
-  zolv::Instruct request = named("NativeappHandler::setWindowText");
-  appendTexts(&request, arguments, 0, 1);
+  zolv::Instruct request;
+  req::kSetWindowText.write(&request, textArg(arguments, 0));
   callHost(browser_, &request);
 }
 
 void NativeappHandler::fullScreen(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::fullScreen");
-  request.values.appendBool(boolArg(arguments, 0));
+  zolv::Instruct request;
+  req::kFullScreen.write(&request, boolArg(arguments, 0));
   result = command(&request);
 }
 
 void NativeappHandler::createWindow(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  result = windowCreation("NativeappHandler::createWindow", arguments);
+  result = windowCreation(req::kCreateWindow, arguments);
 }
 
 void NativeappHandler::createModalWindow(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  result = windowCreation("NativeappHandler::createModalWindow", arguments);
+  result = windowCreation(req::kCreateModalWindow, arguments);
 }
 
 void NativeappHandler::createModalWindow2(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  result = windowCreation("NativeappHandler::createModalWindow2", arguments);
+  result = windowCreation(req::kCreateModalWindow2, arguments);
 }
 
 void NativeappHandler::setAlpha(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::setAlpha");
-  appendInts(&request, arguments, 0, 1);
+  zolv::Instruct request;
+  req::kSetAlpha.write(&request, intArg(arguments, 0));
   result = command(&request);
 }
 
 void NativeappHandler::setWindowPos(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::setWindowPos");
-  appendInts(&request, arguments, 0, 6);
+  zolv::Instruct request;
+  req::kSetWindowPos.write(&request, intArg(arguments, 0), intArg(arguments, 1), intArg(arguments, 2),
+                           intArg(arguments, 3), intArg(arguments, 4), intArg(arguments, 5));
   result = command(&request);
 }
 
@@ -147,46 +136,42 @@ void NativeappHandler::invokeMethod(const CefV8ValueList& arguments, CefRefPtr<C
     result = text(kSkinName);
     return;
   }
-  zolv::Instruct request = named("NativeappHandler::invokeMethod");
-  request.values.appendWString(module);
-  request.values.appendWString(method);
-  appendTexts(&request, arguments, 2, 1);
-  appendInts(&request, arguments, 3, 1);
+  zolv::Instruct request;
+  req::kInvokeMethod.write(&request, module, method, textArg(arguments, 2), intArg(arguments, 3));
   result = textCall(&request);
 }
 
 // One way: the script learns nothing of the host's handling.
 void NativeappHandler::asyncCallMethod(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>&) {
-  zolv::Instruct request = named("NativeappHandler::asyncCallMethod");
-  appendTexts(&request, arguments, 0, 3);
-  appendInts(&request, arguments, 3, 1);
+  zolv::Instruct request;
+  req::kAsyncCallMethod.write(&request, textArg(arguments, 0), textArg(arguments, 1), textArg(arguments, 2),
+                              intArg(arguments, 3));
   pagebridge::postToHost(browser_, &request);
 }
 
 void NativeappHandler::crossInvokeWebMethod(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::crossInvokeWebMethod");
-  appendInts(&request, arguments, 0, 1);
-  appendTexts(&request, arguments, 1, 3);
-  request.values.appendBool(boolArg(arguments, 4));
+  zolv::Instruct request;
+  req::kCrossInvokeWebMethod.write(&request, intArg(arguments, 0), textArg(arguments, 1), textArg(arguments, 2),
+                                   textArg(arguments, 3), boolArg(arguments, 4));
   result = textCall(&request);
 }
 
 void NativeappHandler::crossInvokeWebMethod2(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::crossInvokeWebMethod2");
-  appendInts(&request, arguments, 0, 1);
-  appendTexts(&request, arguments, 1, 4);
-  request.values.appendBool(boolArg(arguments, 5));
+  zolv::Instruct request;
+  req::kCrossInvokeWebMethod2.write(&request, intArg(arguments, 0), textArg(arguments, 1), textArg(arguments, 2),
+                                    textArg(arguments, 3), textArg(arguments, 4), boolArg(arguments, 5));
   result = textCall(&request);
 }
 
 void NativeappHandler::winProty(const CefV8ValueList&, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::winProty");
+  zolv::Instruct request;
+  req::kWinProty.write(&request);
   result = textCall(&request);
 }
 
 void NativeappHandler::getSoftwareAttribute(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::getSoftwareAttribute");
-  appendInts(&request, arguments, 0, 1);
+  zolv::Instruct request;
+  req::kGetSoftwareAttribute.write(&request, intArg(arguments, 0));
   result = textCall(&request);
 }
 
@@ -195,37 +180,38 @@ void NativeappHandler::pushMessage(const CefV8ValueList&, CefRefPtr<CefV8Value>&
 // ---- profile files and the host's store
 
 void NativeappHandler::writePrivateProfileString(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::writePrivateProfileString");
-  appendTexts(&request, arguments, 0, 4);
+  zolv::Instruct request;
+  req::kWritePrivateProfileString.write(&request, textArg(arguments, 0), textArg(arguments, 1), textArg(arguments, 2),
+                                        textArg(arguments, 3));
   result = command(&request);
 }
 
 // The default goes to the host and is also the failure result.
 void NativeappHandler::getPrivateProfileInt(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
   const int fallback = intArg(arguments, 2);
-  zolv::Instruct request = named("NativeappHandler::getPrivateProfileInt");
-  appendTexts(&request, arguments, 0, 2);
-  request.values.appendInt(fallback);
-  appendTexts(&request, arguments, 3, 1);
+  zolv::Instruct request;
+  req::kGetPrivateProfileInt.write(&request, textArg(arguments, 0), textArg(arguments, 1), fallback,
+                                   textArg(arguments, 3));
   int value = 0;
   result = CefV8Value::CreateInt(pagebridge::replyInt(callHost(browser_, &request), &value) ? value : fallback);
 }
 
 void NativeappHandler::getPrivateProfileString(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::getPrivateProfileString");
-  appendTexts(&request, arguments, 0, 4);
+  zolv::Instruct request;
+  req::kGetPrivateProfileString.write(&request, textArg(arguments, 0), textArg(arguments, 1), textArg(arguments, 2),
+                                      textArg(arguments, 3));
   result = textCall(&request, textArg(arguments, 2));
 }
 
 void NativeappHandler::setProfile(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::setProfile");
-  appendTexts(&request, arguments, 0, 2);
+  zolv::Instruct request;
+  req::kSetProfile.write(&request, textArg(arguments, 0), textArg(arguments, 1));
   result = command(&request);
 }
 
 void NativeappHandler::getProfile(const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& result) {
-  zolv::Instruct request = named("NativeappHandler::getProfile");
-  appendTexts(&request, arguments, 0, 1);
+  zolv::Instruct request;
+  req::kGetProfile.write(&request, textArg(arguments, 0));
   result = textCall(&request);
 }
 
@@ -241,9 +227,9 @@ CefRefPtr<CefV8Value> NativeappHandler::textCall(zolv::Instruct* request, const 
 }
 
 // The window parameters, a JSON text, go as UTF-8 bytes.
-CefRefPtr<CefV8Value> NativeappHandler::windowCreation(const char* qualifiedName, const CefV8ValueList& arguments) {
-  zolv::Instruct request = named(qualifiedName);
-  request.values.appendString(utf8Arg(arguments, 0));
+CefRefPtr<CefV8Value> NativeappHandler::windowCreation(const WindowCreation& layout, const CefV8ValueList& arguments) {
+  zolv::Instruct request;
+  layout.write(&request, utf8Arg(arguments, 0));
   return command(&request);
 }
 

@@ -3,12 +3,11 @@
 // by every function of that context's object. Each function runs the member registered
 // under the name hash of its name. Renderer thread only; two-way members hold the thread
 // until the host answers (host requests are served inside that wait).
-#include <cstdint>
-#include <map>
-
 #include <boost/function.hpp>
 
 #include "ipc/wire/instruct.h"
+#include "ipc/wire/name_table.h"
+#include "ipc/wire/request_layout.h"
 #include "ipc/wire/wide.h"
 #include "yrq_browser.h"
 #include "yrq_frame.h"
@@ -63,11 +62,12 @@ class NativeappHandler : public CefV8Handler {
   // Two-way calls: int 1 on success and 0 otherwise; the text of value 0, or `fallback`.
   CefRefPtr<CefV8Value> command(zolv::Instruct* request);
   CefRefPtr<CefV8Value> textCall(zolv::Instruct* request, const zolv::wstring16& fallback = zolv::wstring16());
-  CefRefPtr<CefV8Value> windowCreation(const char* qualifiedName, const CefV8ValueList& arguments);
+  using WindowCreation = zolv::RequestLayout<std::string>;
+  CefRefPtr<CefV8Value> windowCreation(const WindowCreation& layout, const CefV8ValueList& arguments);
 
   CefRefPtr<CefBrowser> browser_;
   CefRefPtr<CefFrame> frame_;
-  std::map<uint32_t, NativeappMethod> methods_;  // filled at set-up, read afterwards
+  zolv::NameTable<NativeappMethod> methods_;  // filled at set-up, read afterwards
 
   IMPLEMENT_REFCOUNTING(NativeappHandler);
 };

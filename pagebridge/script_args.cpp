@@ -1,7 +1,6 @@
 #include "pagebridge/script_args.h"
 
 #include "app/client_app.h"
-#include "ipc/wire/method_name.h"
 
 namespace pagebridge {
 
@@ -33,10 +32,6 @@ zolv::wstring16 textArg(const CefV8ValueList& arguments, size_t i) {
 std::string utf8Arg(const CefV8ValueList& arguments, size_t i) {
   CefRefPtr<CefV8Value> v = arg(arguments, i);
   return v ? v->GetStringValue().ToString() : std::string();
-}
-
-void nameRequest(zolv::Instruct* request, const char* qualifiedName) {
-  request->setName(zolv::methodNameOf(qualifiedName));
 }
 
 zolv::InstructPtr callHost(CefRefPtr<CefBrowser> browser, zolv::Instruct* request) {

@@ -16,10 +16,6 @@ bool boolArg(const CefV8ValueList& arguments, size_t i);
 zolv::wstring16 textArg(const CefV8ValueList& arguments, size_t i);
 std::string utf8Arg(const CefV8ValueList& arguments, size_t i);
 
-// A fresh request named after the sending member ("NativeappHandler::setAlpha" gives
-// "setAlpha").
-void nameRequest(zolv::Instruct* request, const char* qualifiedName);
-
 // Two-way call through the page call engine; the renderer thread waits here. The reply
 // when the host answered with success, else empty.
 zolv::InstructPtr callHost(CefRefPtr<CefBrowser> browser, zolv::Instruct* request);

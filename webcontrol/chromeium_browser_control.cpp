@@ -8,13 +8,13 @@ const DWORD kBrowserWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_C
 
 ChromeiumBrowserControl::~ChromeiumBrowserControl() {
   // The context handler goes before the client.
-  requestContextHandler = nullptr;
-  handler = nullptr;
+  requestContextHandler_ = nullptr;
+  handler_ = nullptr;
 }
 
 CefRefPtr<ClientHandler> ChromeiumBrowserControl::getClientHandler() {
-  std::lock_guard<std::mutex> g(handlerLock);
-  return handler;
+  std::lock_guard<std::mutex> g(handlerLock_);
+  return handler_;
 }
 
 CefRefPtr<CefBrowser> ChromeiumBrowserControl::browser() {
@@ -31,9 +31,9 @@ HWND ChromeiumBrowserControl::attach(HWND host, const wchar_t* url, const wchar_
   if (!IsWindow(host)) return nullptr;
   CefRefPtr<ClientHandler> previous;  // released after the lock
   {
-    std::lock_guard<std::mutex> g(handlerLock);
-    previous = handler;
-    handler = new ClientHandler;
+    std::lock_guard<std::mutex> g(handlerLock_);
+    previous = handler_;
+    handler_ = new ClientHandler;
   }
   RECT client = {};
   GetClientRect(host, &client);
@@ -50,10 +50,10 @@ HWND ChromeiumBrowserControl::attach(HWND host, const wchar_t* url, const wchar_
 
   CefRefPtr<CefRequestContext> context;
   if (cookieFolder && *cookieFolder) {
-    requestContextHandler = new RequestContextHandler(cookieFolder);
-    context = CefRequestContext::CreateContext(requestContextHandler.get());
+    requestContextHandler_ = new RequestContextHandler(cookieFolder);
+    context = CefRequestContext::CreateContext(requestContextHandler_.get());
   }
-  CefBrowserHost::CreateBrowser(info, handler.get(), CefString(url ? url : L""), settings, context);
+  CefBrowserHost::CreateBrowser(info, handler_.get(), CefString(url ? url : L""), settings, context);
   CefRefPtr<CefBrowserHost> created = browserHost();
   return created ? created->GetWindowHandle() : nullptr;
 }
@@ -110,11 +110,11 @@ void ChromeiumBrowserControl::setAudioMuted(const bool& mute) {
 }
 
 bool ChromeiumBrowserControl::close() {
-  if (closed) return true;
-  if (!handler || handler->isClosing()) return false;
+  if (closed_) return true;
+  if (!handler_ || handler_->isClosing()) return false;
   CefRefPtr<CefBrowserHost> h = browserHost();
   if (!h) return false;
   h->CloseBrowser(true);
-  closed = true;
+  closed_ = true;
   return true;
 }

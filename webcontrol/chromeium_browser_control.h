@@ -49,11 +49,11 @@ class ChromeiumBrowserControl : public CefBase {
  private:
   CefRefPtr<CefBrowserHost> browserHost();
 
-  // Replaced by attach on the UI thread, read from any: under handlerLock.
-  CefRefPtr<ClientHandler> handler;
-  std::mutex handlerLock;
-  bool closed = false;
-  CefRefPtr<RequestContextHandler> requestContextHandler;
+  // Replaced by attach on the UI thread, read from any: under handlerLock_.
+  CefRefPtr<ClientHandler> handler_;
+  std::mutex handlerLock_;
+  bool closed_ = false;
+  CefRefPtr<RequestContextHandler> requestContextHandler_;
 
   IMPLEMENT_REFCOUNTING(ChromeiumBrowserControl);
 };

@@ -3,13 +3,13 @@
 
 bool ChromeiumBrowserControl::asyncInvokedJSMethod(const char* module, const char* method, const char* params,
                                                    const char* frameName, bool flag) {
-  return handler && browser() && handler->asyncInvokedJSMethod(module, method, params, frameName, flag);
+  return handler_ && browser() && handler_->asyncInvokedJSMethod(module, method, params, frameName, flag);
 }
 
 void ChromeiumBrowserControl::adjustRenderSpeed(const double& factor) {
-  if (handler && browser()) handler->AdjustRenderSpeed(factor);
+  if (handler_ && browser()) handler_->AdjustRenderSpeed(factor);
 }
 
 void ChromeiumBrowserControl::sendMouseClickEvent(const UINT& message, const DWORD& a, const DWORD& b) {
-  if (handler && browser()) handler->SendMouseClickEvent(message, a, b);
+  if (handler_ && browser()) handler_->SendMouseClickEvent(message, a, b);
 }

@@ -9,8 +9,8 @@ CookiesManage::~CookiesManage() = default;
 CefRefPtr<CefCookieManager> CookiesManage::getCookieManager(const wchar_t* folder) {
   const std::wstring text = folder ? folder : L"";
   const uint32_t key = zolv::nameHash(text);
-  std::lock_guard<std::mutex> g(lock);
-  Bucket& bucket = managers[key];
+  std::lock_guard<std::mutex> g(lock_);
+  Bucket& bucket = managers_[key];
   for (auto& entry : bucket)
     if (entry.first == text) return entry.second;
   CefRefPtr<CefCookieManager> manager = CefCookieManager::CreateManager(CefString(text), false);

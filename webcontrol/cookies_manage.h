@@ -23,8 +23,8 @@ class CookiesManage {
   // Keyed by the folder's name hash; folders whose hashes collide each keep their own
   // store inside the bucket.
   typedef std::vector<std::pair<std::wstring, CefRefPtr<CefCookieManager>>> Bucket;
-  std::mutex lock;
-  std::map<uint32_t, Bucket> managers;
+  std::mutex lock_;
+  std::map<uint32_t, Bucket> managers_;
 };
 
 extern CookiesManage cookieManagers;

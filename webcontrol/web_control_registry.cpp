@@ -38,7 +38,7 @@ struct LookupInstaller {
 
 // Unload (or the process's end): no host window may keep a procedure in this library.
 WebControlRegistry::~WebControlRegistry() {
-  for (auto& entry : controls) restoreHostWindow(entry.first, entry.second->savedWndProc);
+  for (auto& entry : controls_) restoreHostWindow(entry.first, entry.second->savedWndProc);
   for (auto& entry : released) restoreHostWindow(entry.first, entry.second);
 }
 
@@ -52,16 +52,16 @@ bool hasLiveControl(const CefRefPtr<WebkitControl>& control) {
 
 void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, const wchar_t* cookieFolder) {
   CefRefPtr<WebkitControl> control(new WebkitControl);
-  auto existing = controls.find(host);
+  auto existing = controls_.find(host);
   // A window that keeps its control keeps its procedures as they are: installing ours
   // again would put it above a subclass the host made since, and cut that one off.
-  const bool keepsItsControl = existing != controls.end() && hasLiveControl(existing->second);
+  const bool keepsItsControl = existing != controls_.end() && hasLiveControl(existing->second);
   control->savedWndProc = keepsItsControl ? existing->second->savedWndProc : subclassHostWindow(host);
   control->browserControl->attach(host, url, cookieFolder);
   if (keepsItsControl) return;
-  auto it = controls.find(host);
-  if (it == controls.end()) {
-    controls.insert(std::make_pair(host, control));
+  auto it = controls_.find(host);
+  if (it == controls_.end()) {
+    controls_.insert(std::make_pair(host, control));
   } else if (!hasLiveControl(it->second)) {
     // The entry was made for a handle that was no window then; a window that now has
     // that handle value gets its own control.
@@ -70,27 +70,24 @@ void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, 
 }
 
 bool WebControlRegistry::closeWebControl(const HWND& host) {
-  auto it = controls.find(host);
-  if (it == controls.end() || !it->second->browserControl) return false;
+  auto it = controls_.find(host);
+  if (it == controls_.end() || !it->second->browserControl) return false;
   if (!it->second->browserControl->close()) return false;
   CefRefPtr<WebkitControl> control = it->second;
-  controls.erase(it);
+  controls_.erase(it);
   releaseHostWindow(host, control->savedWndProc);
   return true;
 }
 
 CefRefPtr<WebkitControl> WebControlRegistry::findWebControlByWindow(HWND host) {
-  auto it = controls.find(host);
-  return it == controls.end() ? nullptr : it->second;
+  auto it = controls_.find(host);
+  return it == controls_.end() ? nullptr : it->second;
 }
 
 CefRefPtr<WebkitControl> WebControlRegistry::findWebControlByBrowserId(int browserId) {
-  for (auto& entry : controls) {
-    if (!entry.second->browserControl) continue;
-    CefRefPtr<CefBrowser> browser = entry.second->browserControl->browser();
-    if (browser && browser->GetIdentifier() == browserId) return entry.second;
-  }
-  return nullptr;
+  return findByBrowserId(controls_, browserId, [](const CefRefPtr<WebkitControl>& control) {
+    return control->browserControl ? control->browserControl->browser() : nullptr;
+  });
 }
 
 CefRefPtr<CefBrowser> WebControlRegistry::findBrowserById(int browserId) {
@@ -102,9 +99,9 @@ void WebControlRegistry::closeAllWebControls() {
   // close() may reach the engine, which reports on later tasks; copy anyway so that a
   // change of the map inside a call cannot break the walk.
   std::vector<CefRefPtr<WebkitControl>> all;
-  for (auto& entry : controls) all.push_back(entry.second);
+  for (auto& entry : controls_) all.push_back(entry.second);
   for (auto& control : all)
     if (control->browserControl) control->browserControl->close();
 }
 
-void WebControlRegistry::forgetWindow(HWND host) { controls.erase(host); }
+void WebControlRegistry::forgetWindow(HWND host) { controls_.erase(host); }

@@ -3,9 +3,9 @@
 // only, no lock.
 #include <windows.h>
 
-#include <cstdint>
 #include <map>
 
+#include "app/window_registry.h"
 #include "webcontrol/web_control.h"
 
 class WebControlRegistry {
@@ -22,6 +22,7 @@ class WebControlRegistry {
   CefRefPtr<WebkitControl> findWebControlByWindow(HWND host);
   // First control, in ascending window order, whose browser exists and has the id.
   CefRefPtr<WebkitControl> findWebControlByBrowserId(int browserId);
+  // Part of the registry's interface; nothing in the library calls it.
   CefRefPtr<CefBrowser> findBrowserById(int browserId);
   // Asks every control to close; the entries stay.
   void closeAllWebControls();
@@ -36,13 +37,7 @@ class WebControlRegistry {
   std::map<HWND, WNDPROC>& releasedWindows() { return released; }
 
  private:
-  struct HandleOrder {
-    bool operator()(HWND a, HWND b) const {
-      return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a)) <
-             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b));
-    }
-  };
-  std::map<HWND, CefRefPtr<WebkitControl>, HandleOrder> controls;
+  WindowRegistry<WebkitControl> controls_;
   std::map<HWND, WNDPROC> released;
 };
 

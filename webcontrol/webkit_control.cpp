@@ -21,10 +21,10 @@ void CChromeiumBrowserControl::operator delete(void* block) noexcept {
   if (block) HeapFree(GetProcessHeap(), 0, block);
 }
 
-void CChromeiumBrowserControl::addRef() { InterlockedIncrement(&refs); }
+void CChromeiumBrowserControl::addRef() { InterlockedIncrement(&refs_); }
 
 void CChromeiumBrowserControl::release() {
-  if (InterlockedDecrement(&refs) == 0) delete this;
+  if (InterlockedDecrement(&refs_) == 0) delete this;
 }
 
 HWND CChromeiumBrowserControl::attach(HWND parent, const wchar_t* url) { return part->attach(parent, url, nullptr); }

@@ -46,7 +46,7 @@ class CChromeiumBrowserControl {
 
   // Its client is empty until attach; each attach makes a new one.
   CefRefPtr<ChromeiumBrowserControl> part{new (std::nothrow) ChromeiumBrowserControl};
-  volatile LONG refs = 1;  // host objects that refer to this one
+  volatile LONG refs_ = 1;  // host objects that refer to this one
 };
 
 // The host's object, as the platform compiler lays out a class whose only virtual

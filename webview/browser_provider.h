@@ -15,12 +15,12 @@ class OSRBrowserProvider {
 // Serves the browser of one client.
 class ClientBrowserProvider : public CefBase, public OSRBrowserProvider {
  public:
-  explicit ClientBrowserProvider(CefRefPtr<ClientHandler> handler) : handler(handler) {}
-  CefRefPtr<CefBrowser> getBrowser() override { return handler ? handler->currentBrowser() : nullptr; }
-  CefRefPtr<ClientHandler> getClientHandler() override { return handler; }
+  explicit ClientBrowserProvider(CefRefPtr<ClientHandler> handler) : handler_(handler) {}
+  CefRefPtr<CefBrowser> getBrowser() override { return handler_ ? handler_->currentBrowser() : nullptr; }
+  CefRefPtr<ClientHandler> getClientHandler() override { return handler_; }
 
  private:
-  CefRefPtr<ClientHandler> handler;
+  CefRefPtr<ClientHandler> handler_;
 };
 
 // The views' provider.

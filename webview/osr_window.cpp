@@ -65,7 +65,7 @@ CefRefPtr<OSRWindow> OSRWindow::create(OSRBrowserProvider* provider) {
 }
 
 OSRWindow::~OSRWindow() {
-  if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+  if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
 }
 
 bool OSRWindow::createWindow(const RECT& rect, HINSTANCE instance, const wchar_t* className,
@@ -73,41 +73,42 @@ bool OSRWindow::createWindow(const RECT& rect, HINSTANCE instance, const wchar_t
   WNDCLASSEXW existing = {};
   existing.cbSize = sizeof(existing);
   if (!GetClassInfoExW(instance, className, &existing)) registerOsrWindowClass(instance, className);
-  transparent = transparentWindow;
-  hwnd = CreateWindowExW(transparent ? kLayeredExStyle : kPlainExStyle, className, nullptr, kWindowStyle, rect.left,
-                         rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
-  if (!hwnd) return false;
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  transparent_ = transparentWindow;
+  hwnd_ =
+      CreateWindowExW(transparent_ ? kLayeredExStyle : kPlainExStyle, className, nullptr, kWindowStyle, rect.left,
+                      rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+  if (!hwnd_) return false;
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   AddRef();  // held by the window until WM_DESTROY
-  tipWin.setOwner(hwnd);
+  tipWin_.setOwner(hwnd_);
   return true;
 }
 
 void OSRWindow::windowDestroyed() {
-  if (hwnd) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-  hwnd = nullptr;
-  frameBitmap.release();  // no more paints without a window
+  if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  hwnd_ = nullptr;
+  frameBitmap_.release();  // no more paints without a window
   Release();
 }
 
 bool OSRWindow::GetRootScreenRect(CefRefPtr<CefBrowser>, CefRect& rect) {
   RECT r;
-  if (!hwnd || !GetWindowRect(GetAncestor(hwnd, GA_ROOT), &r)) return false;
+  if (!hwnd_ || !GetWindowRect(GetAncestor(hwnd_, GA_ROOT), &r)) return false;
   rect = CefRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
   return true;
 }
 
 bool OSRWindow::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
   RECT r;
-  if (!hwnd || !GetClientRect(hwnd, &r)) return false;
+  if (!hwnd_ || !GetClientRect(hwnd_, &r)) return false;
   rect = CefRect(0, 0, r.right, r.bottom);
   return true;
 }
 
 bool OSRWindow::GetScreenPoint(CefRefPtr<CefBrowser>, int viewX, int viewY, int& screenX, int& screenY) {
-  if (!IsWindow(hwnd)) return false;
+  if (!IsWindow(hwnd_)) return false;
   POINT p = {viewX, viewY};
-  ClientToScreen(hwnd, &p);
+  ClientToScreen(hwnd_, &p);
   screenX = p.x;
   screenY = p.y;
   return true;
@@ -115,20 +116,20 @@ bool OSRWindow::GetScreenPoint(CefRefPtr<CefBrowser>, int viewX, int viewY, int&
 
 void OSRWindow::OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) {
   if (show) return;
-  renderer.clearPopupRects();
+  renderer_.clearPopupRects();
   if (browser && browser->GetHost()) browser->GetHost()->Invalidate(PET_VIEW);
 }
 
 void OSRWindow::OnPopupSize(CefRefPtr<CefBrowser>, const CefRect& rect) {
-  renderer.updatePopupRect(rect, lastWidth, lastHeight);
+  renderer_.updatePopupRect(rect, lastWidth_, lastHeight_);
 }
 
 void OSRWindow::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const RectList& dirtyRects, const void* buffer,
                         int width, int height) {
-  if (type != PET_VIEW || !hwnd || !buffer || !frameSizeValid(width, height)) return;
-  HDC windowDc = GetDC(hwnd);
+  if (type != PET_VIEW || !hwnd_ || !buffer || !frameSizeValid(width, height)) return;
+  HDC windowDc = GetDC(hwnd_);
   if (!windowDc) return;
-  if (!transparent) {
+  if (!transparent_) {
     // An opaque view takes the frame straight from the engine's buffer: one copy.
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -138,45 +139,45 @@ void OSRWindow::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const Rect
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(windowDc, 0, 0, width, height, 0, 0, 0, height, buffer, &info, DIB_RGB_COLORS);
-    lastWidth = width;
-    lastHeight = height;
-    ReleaseDC(hwnd, windowDc);
+    lastWidth_ = width;
+    lastHeight_ = height;
+    ReleaseDC(hwnd_, windowDc);
     return;
   }
-  if (frameBitmap.fit(windowDc, width, height)) {
+  if (frameBitmap_.fit(windowDc, width, height)) {
     // The DIB is top-down, so the buffer's first row is the top row.
-    std::memcpy(frameBitmap.bits(), buffer, static_cast<size_t>(kBytesPerPixel) * width * height);
-    const bool sizeChanged = width != lastWidth || height != lastHeight;
-    lastWidth = width;
-    lastHeight = height;
+    std::memcpy(frameBitmap_.bits(), buffer, static_cast<size_t>(kBytesPerPixel) * width * height);
+    const bool sizeChanged = width != lastWidth_ || height != lastHeight_;
+    lastWidth_ = width;
+    lastHeight_ = height;
     const bool fullPaint = sizeChanged || (dirtyRects.size() == 1 && dirtyRects[0] == CefRect(0, 0, width, height));
-    present(windowDc, frameBitmap.dc(), width, height, fullPaint);
+    present(windowDc, frameBitmap_.dc(), width, height, fullPaint);
   }
-  ReleaseDC(hwnd, windowDc);
+  ReleaseDC(hwnd_, windowDc);
 }
 
 // Layered views: every paint copies the whole frame from its top-left corner: a dirty
 // rectangle smaller than the frame must not shrink the layered window.
 void OSRWindow::present(HDC windowDc, HDC memoryDc, int width, int height, bool fullPaint) {
-  BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha & 0xff), AC_SRC_ALPHA};
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha_ & 0xff), AC_SRC_ALPHA};
   POINT source = {0, 0};
   SIZE size = {width, height};
-  if (UpdateLayeredWindow(hwnd, windowDc, nullptr, &size, memoryDc, &source, 0, &blend, ULW_ALPHA)) return;
+  if (UpdateLayeredWindow(hwnd_, windowDc, nullptr, &size, memoryDc, &source, 0, &blend, ULW_ALPHA)) return;
   if (!fullPaint || GetLastError() != ERROR_INVALID_PARAMETER) return;
   // The window lost its layered state: set it up afresh and try once more.
-  const LONG exStyle = GetWindowLongW(hwnd, GWL_EXSTYLE);
-  applyExStyle(hwnd, exStyle & ~WS_EX_LAYERED);
-  applyExStyle(hwnd, exStyle | WS_EX_LAYERED);
-  UpdateLayeredWindow(hwnd, windowDc, nullptr, &size, memoryDc, &source, 0, &blend, ULW_ALPHA);
+  const LONG exStyle = GetWindowLongW(hwnd_, GWL_EXSTYLE);
+  applyExStyle(hwnd_, exStyle & ~WS_EX_LAYERED);
+  applyExStyle(hwnd_, exStyle | WS_EX_LAYERED);
+  UpdateLayeredWindow(hwnd_, windowDc, nullptr, &size, memoryDc, &source, 0, &blend, ULW_ALPHA);
 }
 
 void OSRWindow::OnCursorChange(CefRefPtr<CefBrowser>, CefCursorHandle cursor, CursorType, const CefCursorInfo&) {
-  if (!IsWindow(hwnd)) return;
+  if (!IsWindow(hwnd_)) return;
   // The class cursor is shared by every view.
-  SetClassLongPtrW(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+  SetClassLongPtrW(hwnd_, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
   SetCursor(cursor);
 }
 
 void OSRWindow::OnBeforeClose(CefRefPtr<CefBrowser>) {
-  if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+  if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
 }

@@ -27,11 +27,11 @@ class OSRWindow : public ClientHandler::RenderHandler {
   static CefRefPtr<OSRWindow> create(OSRBrowserProvider* provider);
 
   bool createWindow(const RECT& rect, HINSTANCE instance, const wchar_t* className, const bool& transparent);
-  HWND windowHandle() const { return hwnd; }
-  OSRBrowserProvider* browserProvider() const { return provider; }
-  void setAlpha(int value) { alpha = value; }
-  int viewAlpha() const { return alpha; }
-  ClientOSRenderer& popupRects() { return renderer; }
+  HWND windowHandle() const { return hwnd_; }
+  OSRBrowserProvider* browserProvider() const { return provider_; }
+  void setAlpha(int value) { alpha_ = value; }
+  int viewAlpha() const { return alpha_; }
+  ClientOSRenderer& popupRects() { return renderer_; }
 
   // The window procedure's WM_DESTROY: the window is gone, drop its reference.
   void windowDestroyed();
@@ -42,7 +42,7 @@ class OSRWindow : public ClientHandler::RenderHandler {
   bool isOverPopup(int x, int y);
   // Moves a point on the placed popup to where the engine has the popup.
   void applyPopupOffset(int& x, int& y);
-  TipWin& tip() { return tipWin; }
+  TipWin& tip() { return tipWin_; }
 
   bool GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
   bool GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
@@ -56,19 +56,19 @@ class OSRWindow : public ClientHandler::RenderHandler {
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
 
  private:
-  explicit OSRWindow(OSRBrowserProvider* provider) : provider(provider) {}
+  explicit OSRWindow(OSRBrowserProvider* provider) : provider_(provider) {}
   ~OSRWindow();
   void present(HDC windowDc, HDC memoryDc, int width, int height, bool fullPaint);
 
-  ClientOSRenderer renderer;
-  OSRBrowserProvider* provider;  // not counted: the WebItem holds it
-  HWND hwnd = nullptr;
-  int lastWidth = 0;
-  int lastHeight = 0;
-  int alpha = 255;  // low 8 bits used
-  TipWin tipWin;
-  bool transparent = true;
-  FrameBitmap frameBitmap;  // the last frame's size
+  ClientOSRenderer renderer_;
+  OSRBrowserProvider* provider_;  // not counted: the WebItem holds it
+  HWND hwnd_ = nullptr;
+  int lastWidth_ = 0;
+  int lastHeight_ = 0;
+  int alpha_ = 255;  // low 8 bits used
+  TipWin tipWin_;
+  bool transparent_ = true;
+  FrameBitmap frameBitmap_;  // the last frame's size
 
   IMPLEMENT_REFCOUNTING(OSRWindow);
 };

@@ -1,7 +1,7 @@
 // Closing a view from its window (WM_CLOSE) and the end of the window (WM_DESTROY).
 // UI thread.
 #include "ipc/wire/instruct.h"
-#include "ipc/wire/request_names.h"
+#include "ipc/wire/requests_to_page.h"
 #include "ipc/engines/ui_thread_combin.h"
 #include "lifecycle/process_values.h"
 #include "webview/view_message.h"
@@ -16,8 +16,7 @@ void tellPageProcess(CefRefPtr<CefBrowser> browser) {
   CefRefPtr<zolv::UIThreadCombin> engine = getUIThreadCombin();
   if (!engine) return;
   zolv::Instruct request;
-  request.setName(zolv::kCloseBrowser);
-  request.values.appendInt(browser->GetIdentifier());
+  zolv::to_page::kCloseBrowser.write(&request, browser->GetIdentifier());
   zolv::InstructPtr reply;
   engine->invokeSync(browser, &request, &reply);  // the answer is not read
 }
@@ -39,6 +38,6 @@ void closeViewFromWindow(const ViewMessage& m) {
 }
 
 void OSRWindow::onDestroyed() {
-  webViewFactory.remove(hwnd);
+  webViewFactory.remove(hwnd_);
   windowDestroyed();
 }

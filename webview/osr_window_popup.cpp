@@ -3,12 +3,12 @@
 #include "webview/osr_window.h"
 
 bool OSRWindow::isOverPopup(int x, int y) {
-  const CefRect& placed = renderer.popupRect;
+  const CefRect& placed = renderer_.popupRect;
   return placed.x <= x && x < placed.x + placed.width && placed.y <= y && y < placed.y + placed.height;
 }
 
 void OSRWindow::applyPopupOffset(int& x, int& y) {
   if (!isOverPopup(x, y)) return;
-  x += renderer.reportedPopupRect.x - renderer.popupRect.x;
-  y += renderer.reportedPopupRect.y - renderer.popupRect.y;
+  x += renderer_.reportedPopupRect.x - renderer_.popupRect.x;
+  y += renderer_.reportedPopupRect.y - renderer_.popupRect.y;
 }

@@ -36,32 +36,32 @@ TipWin::~TipWin() { destroy(); }
 
 void TipWin::create(HWND ownerWindow) {
   if (!ensureCommonControls()) return;
-  if (tipWindow && IsWindow(tipWindow)) return;
-  owner = ownerWindow;
-  tipWindow = CreateWindowExW(kTipExStyle, TOOLTIPS_CLASSW, nullptr, kTipStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
-  if (!tipWindow) return;
-  TOOLINFOW tool = ownerTool(owner, kToolFlags);
-  SendMessageW(tipWindow, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageW(tipWindow, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
+  if (tipWindow_ && IsWindow(tipWindow_)) return;
+  owner_ = ownerWindow;
+  tipWindow_ = CreateWindowExW(kTipExStyle, TOOLTIPS_CLASSW, nullptr, kTipStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, owner_, nullptr, nullptr, nullptr);
+  if (!tipWindow_) return;
+  TOOLINFOW tool = ownerTool(owner_, kToolFlags);
+  SendMessageW(tipWindow_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tipWindow_, TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
 }
 
 void TipWin::setText(const std::wstring& newText) {
-  if (newText == text) return;
-  text = newText;
-  if (text.empty()) {
+  if (newText == text_) return;
+  text_ = newText;
+  if (text_.empty()) {
     destroy();
     return;
   }
-  create(owner);
-  if (!tipWindow) return;
-  TOOLINFOW tool = ownerTool(owner, TTF_IDISHWND);
-  tool.lpszText = const_cast<wchar_t*>(text.c_str());  // copied by the control
-  SendMessageW(tipWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageW(tipWindow, TTM_ACTIVATE, TRUE, 0);
+  create(owner_);
+  if (!tipWindow_) return;
+  TOOLINFOW tool = ownerTool(owner_, TTF_IDISHWND);
+  tool.lpszText = const_cast<wchar_t*>(text_.c_str());  // copied by the control
+  SendMessageW(tipWindow_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tipWindow_, TTM_ACTIVATE, TRUE, 0);
 }
 
 void TipWin::destroy() {
-  if (tipWindow && IsWindow(tipWindow)) DestroyWindow(tipWindow);
-  tipWindow = nullptr;
+  if (tipWindow_ && IsWindow(tipWindow_)) DestroyWindow(tipWindow_);
+  tipWindow_ = nullptr;
 }

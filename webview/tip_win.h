@@ -20,12 +20,12 @@ class TipWin {
   // Destroys the tooltip window; the text stays, so the same text does not bring it back.
   void destroy();
 
-  void setOwner(HWND window) { owner = window; }
-  HWND tooltipWindow() const { return tipWindow; }
-  const std::wstring& currentText() const { return text; }
+  void setOwner(HWND window) { owner_ = window; }
+  HWND tooltipWindow() const { return tipWindow_; }
+  const std::wstring& currentText() const { return text_; }
 
  private:
-  HWND owner = nullptr;
-  HWND tipWindow = nullptr;
-  std::wstring text;
+  HWND owner_ = nullptr;
+  HWND tipWindow_ = nullptr;
+  std::wstring text_;
 };

@@ -109,23 +109,20 @@ HWND WebViewFactory::create(const int& x, const int& y, const int& width, const 
   CefBrowserSettings settings;
   settings.universal_access_from_file_urls = STATE_ENABLED;
   CefBrowserHost::CreateBrowser(info, item->handler.get(), url, settings, nullptr);
-  views.insert(std::make_pair(view, item));
+  views_.insert(std::make_pair(view, item));
   return view;
 }
 
-void WebViewFactory::remove(HWND view) { views.erase(view); }
+void WebViewFactory::remove(HWND view) { views_.erase(view); }
 
 CefRefPtr<WebItem> WebViewFactory::findByWindow(HWND view) {
-  auto it = views.find(view);
-  return it == views.end() ? nullptr : it->second;
+  auto it = views_.find(view);
+  return it == views_.end() ? nullptr : it->second;
 }
 
 CefRefPtr<WebItem> WebViewFactory::findById(int browserId) {
-  for (auto& entry : views) {
-    CefRefPtr<CefBrowser> browser = entry.second->provider->getBrowser();
-    if (browser && browser->GetIdentifier() == browserId) return entry.second;
-  }
-  return nullptr;
+  return findByBrowserId(views_, browserId,
+                         [](const CefRefPtr<WebItem>& item) { return item->provider->getBrowser(); });
 }
 
 CefRefPtr<CefBrowser> WebViewFactory::findBrowserById(int browserId) {
@@ -137,7 +134,7 @@ void WebViewFactory::closeAll() {
   webControls.closeAllWebControls();
   // Views leave the map while they close.
   std::vector<CefRefPtr<WebItem>> items;
-  for (auto& entry : views) items.push_back(entry.second);
+  for (auto& entry : views_) items.push_back(entry.second);
   for (auto& item : items) item->handler->closeBrowserWhenReady();
 }
 
@@ -146,7 +143,7 @@ void WebViewFactory::clearBrowserData(int what) {
     CefPostTask(TID_UI, CefCreateClosureTask([what] { webViewFactory.clearBrowserData(what); }));
     return;
   }
-  if (views.empty()) return;
-  CefRefPtr<CefBrowser> browser = views.begin()->second->provider->getBrowser();
+  if (views_.empty()) return;
+  CefRefPtr<CefBrowser> browser = views_.begin()->second->provider->getBrowser();
   if (browser) browser->GetHost()->ClearBrowserData(what);
 }

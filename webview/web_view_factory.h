@@ -3,9 +3,7 @@
 // no lock.
 #include <windows.h>
 
-#include <cstdint>
-#include <map>
-
+#include "app/window_registry.h"
 #include "webview/web_item.h"
 
 extern const wchar_t kWebViewWindowClass[];
@@ -18,20 +16,14 @@ class WebViewFactory : public CefBase {
   CefRefPtr<WebItem> findByWindow(HWND view);
   // First view, in ascending window order, whose browser exists and has the id.
   CefRefPtr<WebItem> findById(int browserId);
+  // Part of the registry's interface; nothing in the library calls it.
   CefRefPtr<CefBrowser> findBrowserById(int browserId);
   void closeAll();
   // Any thread: posted to the UI thread from elsewhere.
   void clearBrowserData(int what);
 
  private:
-  // Window handles compared as unsigned 32-bit numbers.
-  struct HandleOrder {
-    bool operator()(HWND a, HWND b) const {
-      return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a)) <
-             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b));
-    }
-  };
-  std::map<HWND, CefRefPtr<WebItem>, HandleOrder> views;
+  WindowRegistry<WebItem> views_;
 
   // The object is static: the count is never used.
  public:

@@ -3,11 +3,9 @@
 // table of handlers keyed by the name hash of "rsp_" + the message name. Tables are
 // filled when the endpoint is built and only read afterwards: dispatch takes no lock and
 // runs on whichever engine thread delivers the hook.
-#include <cstdint>
-#include <map>
-
 #include <boost/function.hpp>
 
+#include "ipc/wire/name_table.h"
 #include "yrq_app.h"
 #include "yrq_browser.h"
 #include "yrq_process_message.h"
@@ -37,7 +35,7 @@ class Bridage {
   void registerBridgeHandler(const char* key, Handler handler);
 
  private:
-  std::map<uint32_t, Handler> handlers_;
+  zolv::NameTable<Handler> handlers_;
 };
 
 // Page process: answers the render delegate's hooks.

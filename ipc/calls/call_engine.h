@@ -70,6 +70,7 @@ class CombinThreadComit {
   void sendReply(int unitId, const InstructPtr& reply, int32_t transactionId, int32_t requestId);
 
   RequestContextPtr findPendingCall(int32_t transactionId, int32_t requestId);
+  // Part of the engine's interface; nothing calls it.
   RequestContextPtr innermostPendingCall();
   // The most recent call waiting on the owner thread: where a received request goes.
   RequestContextPtr innermostOwnerCall();
@@ -89,7 +90,8 @@ class CombinThreadComit {
   virtual void handleRequest(const InstructPtr& request, int unitId) = 0;
   // Owner thread (post there otherwise): serve a one-way request; nothing is sent back.
   virtual void handleAsyncRequest(const InstructPtr& request, int unitId) = 0;
-  // Owner thread: answer a request with failure.
+  // Owner thread: answer a request with failure. Part of the engine's interface; nothing
+  // in the library calls it.
   virtual void rejectRequest(const InstructPtr& request, int unitId) = 0;
   // Post handleRequest of the request to the owner thread.
   virtual void postRequest(const InstructPtr& request, int unitId) = 0;

@@ -1,7 +1,7 @@
 #include "ipc/engines/render_thread_combin.h"
 
 #include "ipc/engines/browser_lookup.h"
-#include "ipc/wire/request_names.h"
+#include "ipc/wire/requests_to_page.h"
 #include "ipc/engines/unit_access.h"
 
 namespace zolv {
@@ -39,7 +39,7 @@ bool RenderThreadCombin::findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* b
 
 bool RenderThreadCombin::isClosed(int32_t browserId) {
   std::lock_guard<std::mutex> guard(closedLock_);
-  return closedBrowsers.count(browserId) != 0;
+  return closedBrowsers_.count(browserId) != 0;
 }
 
 bool RenderThreadCombin::refuseCall(const Instruct& request) { return isClosed(request.browserId); }
@@ -86,7 +86,7 @@ void RenderThreadCombin::closeBrowser(const InstructPtr& request, int32_t browse
   {
     std::lock_guard<std::mutex> routing(routingLock());
     std::lock_guard<std::mutex> guard(closedLock_);
-    closedBrowsers.insert(browserId);
+    closedBrowsers_.insert(browserId);
   }
   cancelPendingCalls(browserId);
   writeMessage(pageUnitId(), *makeDirectReply(*request, true));
@@ -99,13 +99,14 @@ void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
           [this, &request, unitId] { refuseUnserved(request, unitId); }))
     return;
   (void)unitId;  // the page has one unit: every answer goes there
-  if (request->name == kCloseBrowser) {
+  if (to_page::kCloseBrowser.names(*request)) {
     undeferRequest(request);
-    if (request->values.size() < 1 || request->values.at(0).type != kValueInt) {
+    int32_t browserId = 0;
+    if (!to_page::kCloseBrowser.read(*request, &browserId)) {
       writeMessage(pageUnitId(), *makeDirectReply(*request, false));
       return;
     }
-    closeBrowser(request, request->values.getInt(0));
+    closeBrowser(request, browserId);
     return;
   }
   if (isClosed(request->browserId)) {

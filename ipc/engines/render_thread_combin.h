@@ -59,8 +59,8 @@ class RenderThreadCombin : public CefBase, public CombinThreadComit {
   std::shared_ptr<IPCUnit> unit_;
   std::unique_ptr<ResponseHandle> table_;
   OwnerThread owner_;
-  std::mutex closedLock_;  // guards closedBrowsers, also read at call set-up
-  std::set<int32_t> closedBrowsers;
+  std::mutex closedLock_;  // guards closedBrowsers_, also read at call set-up
+  std::set<int32_t> closedBrowsers_;
 
   IMPLEMENT_REFCOUNTING(RenderThreadCombin);
 };

@@ -1,7 +1,7 @@
 #include "ipc/engines/ui_thread_combin.h"
 
 #include "ipc/engines/browser_lookup.h"
-#include "ipc/wire/request_names.h"
+#include "ipc/wire/requests_to_host.h"
 #include "ipc/engines/unit_access.h"
 
 namespace zolv {
@@ -90,7 +90,7 @@ void UIThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
   int boundUnit = 0;
   const bool known = findBrowser(request->browserId, &browser, &boundUnit);
 
-  if (request->name == kRegisterBrowser) {
+  if (to_host::kRegisterBrowser.names(*request)) {
     if (!mayRegister(*request, unitId, known, boundUnit)) {
       sendReply(unitId, reply, request->transactionId, request->requestId);
       return;

@@ -18,7 +18,7 @@
 #include "ipc/engines/browser_lookup.h"
 #include "ipc/channel/ipc_manager.h"
 #include "ipc/engines/render_thread_combin.h"
-#include "ipc/wire/request_names.h"
+#include "ipc/wire/requests_to_host.h"
 #include "ipc/engines/unit_access.h"
 #include "tests/calls/bare_pipe.h"
 #include "tests/calls/call_names.h"
@@ -171,7 +171,7 @@ class PageTable : public ResponseHandle {
   // Registers a browser id with this process's pipe names, or with the two names given.
   bool registerOther(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
     Instruct r;
-    r.setName(zolv::kRegisterBrowser);
+    r.setName(zolv::to_host::kRegisterBrowser.name());
     const bool named = request->values.size() >= 3;
     r.values.appendWString(named ? request->values.getWString(1) : srvName);
     r.values.appendWString(named ? request->values.getWString(2) : cliName);
@@ -281,7 +281,7 @@ int main() {
   for (int32_t id : browsers.ids) {
     loop.post([id] {
       Instruct r;
-      r.setName(zolv::kRegisterBrowser);
+      r.setName(zolv::to_host::kRegisterBrowser.name());
       r.values.appendWString(srvName);
       r.values.appendWString(cliName);
       InstructPtr answer;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_host.h"
-#include "ipc/wire/request_names.h"
+#include "ipc/wire/requests_to_page.h"
 
 using namespace bridge_test;
 
@@ -93,7 +93,7 @@ TEST(PageObject, CallsOfAClosedBrowserFail) {
   std::string closeReply = "<unset>";
   table.testHooks["close"] = [&](CefRefPtr<CefBrowser>, const zolv::Instruct& request) {
     zolv::Instruct close;
-    close.setName(zolv::kCloseBrowser);
+    close.setName(zolv::to_page::kCloseBrowser.name());
     close.values.appendInt(request.browserId);
     zolv::InstructPtr reply;
     host().engine->invokeSync(request.browserId, &close, &reply);

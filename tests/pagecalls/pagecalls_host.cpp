@@ -8,14 +8,29 @@
 //                                             host's closeWindow does <how>: destroy,
 //                                             wmclose or closewebview (destroy: the
 //                                             browser stays, the host quits the loop)
+//   pagecalls_host <report> killed            the page process dies while the host waits
+//                                             in callJSMethod; a new view then answers
+//   pagecalls_host <report> big               1 MiB each way through callJSMethod and
+//                                             through the page's nativeapp.invokeMethod
+//   pagecalls_host <report> quit-in-call      the host quits its loop and shuts down while
+//                                             the page waits in nativeapp.invokeMethod
+//   pagecalls_host <report> quit-starting     the host shuts down while the page process
+//                                             is still starting
+//   pagecalls_host <report> hold              the host's invokeMethod reports the page
+//                                             process and never returns (the test kills
+//                                             the host there)
 //
-// Every mode ends its loop by closing its last view; a bound quits it otherwise and says so.
+// Every mode but the last two ends its loop by closing its last view; a bound quits it
+// otherwise and says so.
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "../support/page_file.h"
 #include "../support/report_file.h"
@@ -23,6 +38,7 @@
 #include "platform/atl/cstringw.h"
 #include "tessark.h"
 #include "yrq_engine.h"
+#include "yrq_test.h"
 
 namespace {
 
@@ -53,8 +69,19 @@ std::string writePage(const wchar_t* name, const std::string& html) {
   return tessark_test::fileUrl(path);
 }
 
+// The report as it stands, replaced whole so that a reader never sees half of it.
+void writeReportNow() {
+  const std::wstring part = reportPath + L".part";
+  tessark_test::writeReportFile(part, report);
+  MoveFileExW(part.c_str(), reportPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 int createdCount = 0;
-void __stdcall onBrowserCreated(HWND*, HWND*, int*, int*) { ++createdCount; }
+std::map<HWND, int> browserIds;  // from the created notices
+void __stdcall onBrowserCreated(HWND*, HWND* window, int*, int* id) {
+  ++createdCount;
+  browserIds[*window] = *id;
+}
 void __stdcall onBrowserClosed(int*) {}
 EchoCallbacks echo = {};
 
@@ -62,6 +89,11 @@ void __stdcall onMainFrameLoaded(HWND*) {}
 void __stdcall onFrameLoaded(HWND*, const wchar_t*, const wchar_t*) {}
 const wchar_t* __stdcall getInjectJS(HWND*, const wchar_t*, const wchar_t*) { return nullptr; }
 void __stdcall onPopup(HWND*, const wchar_t*, const wchar_t*) {}
+std::function<const wchar_t*(HWND, const std::wstring&, const std::wstring&, const std::wstring&, int)> invokeAction;
+const wchar_t* __stdcall invokeMethod(HWND window, const std::wstring* module, const std::wstring* method,
+                                      const std::wstring* params, int flag) {
+  return invokeAction ? invokeAction(window, *module, *method, *params, flag) : L"";
+}
 std::function<void(HWND)> closeWindowAction;
 int closeWindowCalls = 0;
 void __stdcall closeWindow(HWND window) {
@@ -252,6 +284,224 @@ void modeClosing(const std::wstring& how) {
   };
 }
 
+// The page process of a view, by the browser id of its created notice.
+DWORD pageProcessOf(HWND view) {
+  const auto it = browserIds.find(view);
+  return it == browserIds.end() ? 0 : YrqTestPageProcessId(it->second);
+}
+
+// Processes this host started that are still running.
+int liveChildren() {
+  int n = 0;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W pe = {};
+  pe.dwSize = sizeof(pe);
+  if (Process32FirstW(snap, &pe)) {
+    do {
+      if (pe.th32ParentProcessID == GetCurrentProcessId()) ++n;
+    } while (Process32NextW(snap, &pe));
+  }
+  CloseHandle(snap);
+  return n;
+}
+
+const char kEchoPage[] =
+    "<html><body><script>"
+    "function echo(a) { return 'main:' + a; }"
+    "function spin(a) { for (;;) {} }"
+    "</script></body></html>";
+
+// The page process of the view is killed while the host waits in callJSMethod for a
+// function that never returns. The call must fail soon after, the dead view must fail
+// at once, and a view opened afterwards must answer.
+void modeKilled() {
+  const std::string url = writePage(L"tessark_pagecalls_killed.html", kEchoPage);
+  HWND view = openView(url);
+  HWND fresh = nullptr;
+  int phase = 0;
+  step = [=]() mutable {
+    atl::CStringW probe;
+    if (phase == 0) {
+      if (!callJSMethod(view, "echo", "x", nullptr, &probe)) return false;
+      const DWORD pid = pageProcessOf(view);
+      report["page_known"] = pid ? "1" : "0";
+      std::atomic<DWORD> killedAt{0};
+      std::thread killer([&] {
+        Sleep(500);  // the host is in its wait by now; the page spins for ever
+        HANDLE page = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+        if (!page) return;
+        killedAt = GetTickCount();
+        TerminateProcess(page, 9);
+        WaitForSingleObject(page, 10000);
+        CloseHandle(page);
+      });
+      atl::CStringW result(L"before");
+      const bool ok = callJSMethod(view, "spin", "", nullptr, &result);
+      const DWORD returnedAt = GetTickCount();
+      killer.join();
+      report["killed_call"] = outcome(ok, result);
+      report["killed_call_after_kill_ms"] = killedAt ? std::to_string(returnedAt - killedAt) : "no kill";
+      const DWORD before = GetTickCount();
+      atl::CStringW again(L"before");
+      report["dead_view_call"] = outcome(callJSMethod(view, "echo", "y", nullptr, &again), again);
+      report["dead_view_call_ms"] = std::to_string(GetTickCount() - before);
+      fresh = openView(url);
+      phase = 1;
+      return false;
+    }
+    if (!callJSMethod(fresh, "echo", "z", nullptr, &probe)) return false;
+    report["new_view_call"] = outcome(true, probe);
+    report["dead_view_still_window"] = IsWindow(view) ? "1" : "0";
+    CloseAllWebView();
+    return true;
+  };
+}
+
+// 1 MiB of UTF-8 in 32-byte blocks, each with its number, so that a lost, doubled or
+// moved packet shows: "%08x|<two Chinese characters>|abcdefghijklmnop".
+std::string bigText() {
+  std::string s;
+  s.reserve(1 << 20);
+  for (unsigned i = 0; i < (1u << 20) / 32; ++i) {
+    char head[16];
+    wsprintfA(head, "%08x|", i);
+    s += head;
+    s += "\xE4\xB8\xAD\xE6\x96\x87|abcdefghijklmnop";
+  }
+  return s;
+}
+
+std::wstring upper(std::wstring w) {
+  for (wchar_t& c : w)
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  return w;
+}
+
+// "ok:<length>" when the texts are equal, else where they first differ.
+std::string compare(const std::wstring& got, const std::wstring& expected) {
+  if (got == expected) return "ok:" + std::to_string(got.size());
+  size_t i = 0;
+  while (i < got.size() && i < expected.size() && got[i] == expected[i]) ++i;
+  return "differ at " + std::to_string(i) + " of " + std::to_string(got.size()) + "/" + std::to_string(expected.size());
+}
+
+// The page builds the same blocks as bigText(), sends them to the host, checks the host's
+// answer (the same text upper-cased) and tells the host what it found.
+const char kBigPage[] =
+    "<html><body><script>"
+    "function blocks(n) { var parts = [];"
+    "  for (var i = 0; i < n; i++) parts.push(('0000000' + i.toString(16)).slice(-8) + "
+    "'|\\u4e2d\\u6587|abcdefghijklmnop');"
+    "  return parts.join(''); }"
+    "function up(a) { return a.toUpperCase(); }"
+    "function send(n) { setTimeout(function() {"
+    "  var s = blocks(+n);"
+    "  var r = nativeapp.invokeMethod('big', 'echo', s, 7);"
+    "  var u = s.toUpperCase(), v = 'ok:' + r.length;"
+    "  if (r !== u) { var i = 0; while (i < r.length && r.charCodeAt(i) == u.charCodeAt(i)) i++;"
+    "    v = 'differ at ' + i + ' of ' + r.length; }"
+    "  nativeapp.invokeMethod('big', 'verdict', v, 0);"
+    "}, 0); return 'sending'; }"
+    "</script></body></html>";
+
+void modeBig() {
+  static const std::string text = bigText();
+  static const std::wstring wide = CefString(text).ToWString();
+  static const std::wstring answer = upper(wide);
+  invokeAction = [](HWND, const std::wstring& module, const std::wstring& method, const std::wstring& params,
+                    int flag) -> const wchar_t* {
+    if (module != L"big") return L"";
+    if (method == L"echo") {
+      report["invoke_params"] = compare(params, wide);
+      report["invoke_flag"] = std::to_string(flag);
+      return answer.c_str();
+    }
+    report["invoke_answer_in_page"] = CefString(params).ToString();
+    return L"";
+  };
+  windows.invokeMethod = invokeMethod;
+  InitVorn(&windows);
+  HWND view = openView(writePage(L"tessark_pagecalls_big.html", kBigPage));
+  int phase = 0;
+  step = [=]() mutable {
+    atl::CStringW result;
+    if (phase == 0) {
+      if (!callJSMethod(view, "up", "x", nullptr, &result)) return false;
+      const bool ok = callJSMethod(view, "up", text.c_str(), nullptr, &result);
+      report["js_big"] = std::string(ok ? "1|" : "0|") + compare(std::wstring(result.chars(), result.length()), answer);
+      callJSMethod(view, "send", std::to_string(text.size() / 32).c_str(), nullptr, &result);
+      phase = 1;
+      return false;
+    }
+    if (!report.count("invoke_answer_in_page")) return false;
+    CloseWebview(view);
+    return true;
+  };
+}
+
+// The page calls the host again as soon as each call returns. The host quits its loop
+// from the fifth call and shuts down after the page's next call has reached it: the page
+// waits in that call while the engine shuts down.
+const char kTickPage[] =
+    "<html><body><script>"
+    "function tick() { nativeapp.invokeMethod('tick', 'next', '', 0); setTimeout(tick, 0); }"
+    "setTimeout(tick, 0);"
+    "</script></body></html>";
+
+void modeQuitInCall() {
+  static int ticks = 0;
+  invokeAction = [](HWND window, const std::wstring&, const std::wstring&, const std::wstring&, int) -> const wchar_t* {
+    if (++ticks == 5) {
+      report["page_pid"] = std::to_string(pageProcessOf(window));
+      QuitLoop();
+    }
+    return L"";
+  };
+  windows.invokeMethod = invokeMethod;
+  InitVorn(&windows);
+  openView(writePage(L"tessark_pagecalls_ticks.html", kTickPage));
+  step = [] { return false; };
+  runLoop();
+  report["ticks_in_loop"] = std::to_string(ticks);
+  Sleep(500);  // the next call arrives and is left waiting
+  report["ticks_before_shutdown"] = std::to_string(ticks);
+}
+
+// Quits as soon as the page process exists, long before it can have registered.
+void modeQuitStarting() {
+  HWND view = openView(writePage(L"tessark_pagecalls_starting.html", kEchoPage));
+  step = [=] {
+    if (liveChildren() == 0) return false;
+    // No channel is bound yet, so this fails at once.
+    report["answered_before_quit"] = callJSMethod(view, "echo", "x", nullptr, nullptr) ? "1" : "0";
+    QuitLoop();
+    return true;
+  };
+  runLoop();
+}
+
+// The page calls the host as it loads; the host reports its page process and stays in
+// that call until it is killed.
+const char kHoldPage[] =
+    "<html><body><script>"
+    "setTimeout(function() { nativeapp.invokeMethod('hold', 'wait', '', 0); }, 0);"
+    "</script></body></html>";
+
+void modeHold() {
+  invokeAction = [](HWND window, const std::wstring&, const std::wstring& method, const std::wstring&,
+                    int) -> const wchar_t* {
+    if (method != L"wait") return L"";
+    report["page_pid"] = std::to_string(pageProcessOf(window));
+    writeReportNow();
+    for (;;) Sleep(1000);
+  };
+  windows.invokeMethod = invokeMethod;
+  InitVorn(&windows);
+  openView(writePage(L"tessark_pagecalls_hold.html", kHoldPage));
+  step = [] { return false; };
+  runLoop();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -271,7 +521,26 @@ int wmain(int argc, wchar_t** argv) {
     modeCalls();
   else if (mode == L"closing" && argc > 3)
     modeClosing(argv[3]);
-  else
+  else if (mode == L"killed")
+    modeKilled();
+  else if (mode == L"big")
+    modeBig();
+  // These run their loop themselves and shut down with a view still open.
+  else if (mode == L"quit-in-call" || mode == L"quit-starting" || mode == L"hold") {
+    if (mode == L"quit-in-call")
+      modeQuitInCall();
+    else if (mode == L"quit-starting")
+      modeQuitStarting();
+    else
+      modeHold();
+    const DWORD before = GetTickCount();
+    TessarkFreeLibrary();
+    report["shutdown_ms"] = std::to_string(GetTickCount() - before);
+    report["children_after_shutdown"] = std::to_string(liveChildren());
+    report["created_count"] = std::to_string(createdCount);
+    tessark_test::writeReportFile(reportPath, report);
+    return 0;
+  } else
     return 2;
   runLoop();
   report["created_count"] = std::to_string(createdCount);

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "../support/process_image.h"
 #include "../support/run_host.h"
+#include "../support/running_host.h"
 
 namespace {
 
@@ -103,6 +107,87 @@ TEST(PageCalls, ViewClosedByAPageRequestDuringTheHostsWait) {
     if (what != "destroy")
       EXPECT_EQ(r.count("quit_by_bound"), 0u) << what << ": the last view's close did not end the loop";
   }
+}
+
+// A run of the host whose processes are checked after it ended: it must end by itself,
+// with no page process left behind.
+tessark_test::HostRun runHostToEnd(const std::wstring& args) {
+  tessark_test::HostProcess host(L"pagecalls_host", args);
+  tessark_test::HostRun run = host.finish(kHostBoundMs);
+  EXPECT_EQ(run.exitCode, 0u) << "the host did not end cleanly";
+  EXPECT_TRUE(run.leftChildren.empty()) << run.leftChildren.size() << " page processes outlived the host";
+  return run;
+}
+
+std::string::size_type number(const Report& r, const char* key) {
+  return static_cast<std::string::size_type>(std::strtoul(field(r, key).c_str(), nullptr, 10));
+}
+
+// The page process dies while the host waits in callJSMethod for a function that never
+// returns: the call fails soon after, the dead view fails at once, and a view opened
+// afterwards answers.
+TEST(PageCalls, PageProcessKilledDuringTheHostsWait) {
+  const Report r = runHostToEnd(L"killed").report;
+  expectFields(r, {{"page_known", "1"},
+                   {"killed_call", "0|before"},
+                   {"dead_view_call", "0|before"},
+                   {"new_view_call", "1|main:z"}});
+  EXPECT_LT(number(r, "killed_call_after_kill_ms"), 5000u) << field(r, "killed_call_after_kill_ms");
+  EXPECT_LT(number(r, "dead_view_call_ms"), 1000u);
+  std::printf("page calls: the waiting call failed %s ms after the page process was killed\n",
+              field(r, "killed_call_after_kill_ms").c_str());
+  std::fflush(stdout);
+  expectLoopEndedByLastView(r);
+}
+
+// 1 MiB of numbered blocks with Chinese characters: as callJSMethod's argument and
+// result, and as the arguments of the page's nativeapp.invokeMethod and the host's answer.
+TEST(PageCalls, OneMebibyteEachWayArrivesWhole) {
+  const Report r = runHostToEnd(L"big").report;
+  const std::string whole = "ok:" + std::to_string((1 << 20) / 32 * 28);  // UTF-16 units
+  expectFields(
+      r, {{"js_big", "1|" + whole}, {"invoke_params", whole}, {"invoke_flag", "7"}, {"invoke_answer_in_page", whole}});
+  expectLoopEndedByLastView(r);
+}
+
+// The host quits its loop and shuts the engine down while the page waits in a call to
+// it that nobody will serve: the shut-down ends and takes the page process with it.
+TEST(PageCalls, ShutDownWhileThePageWaitsOnTheHost) {
+  const Report r = runHostToEnd(L"quit-in-call").report;
+  EXPECT_GE(number(r, "ticks_in_loop"), 5u);
+  EXPECT_EQ(field(r, "ticks_before_shutdown"), field(r, "ticks_in_loop")) << "a call was served outside the loop";
+  EXPECT_NE(field(r, "page_pid"), "0");
+  expectFields(r, {{"loop_returned", "1"}, {"children_after_shutdown", "0"}});
+  std::printf("page calls: shut-down with the page waiting on the host took %s ms\n", field(r, "shutdown_ms").c_str());
+  std::fflush(stdout);
+}
+
+// The host shuts down as soon as its page process exists, before it has registered.
+TEST(PageCalls, ShutDownWhileThePageProcessStarts) {
+  const Report r = runHostToEnd(L"quit-starting").report;
+  expectFields(r, {{"loop_returned", "1"}, {"answered_before_quit", "0"}, {"children_after_shutdown", "0"}});
+}
+
+// The host dies while its page waits in a call to it: the page process ends by itself.
+TEST(PageCalls, PageProcessEndsWhenItsHostDiesDuringItsCall) {
+  tessark_test::HostProcess host(L"pagecalls_host", L"hold");
+  DWORD pagePid = 0;
+  for (DWORD end = GetTickCount() + kHostBoundMs; !pagePid && GetTickCount() < end; Sleep(50))
+    pagePid = static_cast<DWORD>(number(host.reportSoFar(), "page_pid"));
+  ASSERT_NE(pagePid, 0u) << "the page never called the host";
+  HANDLE page = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pagePid);
+  ASSERT_NE(page, nullptr);
+  std::wstring image = processImageName(pagePid);
+  for (wchar_t& c : image) c = towlower(c);
+  EXPECT_EQ(image, L"render.exe");
+  host.kill();
+  const DWORD killedAt = GetTickCount();
+  const bool ended = WaitForSingleObject(page, 20000) == WAIT_OBJECT_0;
+  EXPECT_TRUE(ended) << "the page process outlived its host by 20 s";
+  if (!ended) TerminateProcess(page, 99);
+  std::printf("page calls: the page process ended %lu ms after its host died\n", GetTickCount() - killedAt);
+  std::fflush(stdout);
+  CloseHandle(page);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "child_processes.h"
 #include "host_report.h"
 
 namespace tessark_test {
@@ -13,6 +15,7 @@ namespace tessark_test {
 struct HostRun {
   Report report;
   DWORD exitCode = 0xffffffffu;
+  std::vector<DWORD> leftChildren;  // processes it started that outlived it
 };
 
 // One run of a host: started by the constructor, ended by finish (or, when a test
@@ -46,6 +49,17 @@ class HostProcess {
 
   DWORD pid() const { return info.dwProcessId; }
 
+  // What the host has reported so far (hosts that report while they run replace the
+  // file whole).
+  Report reportSoFar() const { return readReport(reportPath); }
+
+  // Ends the host as a crash would.
+  void kill() {
+    if (!info.hProcess) return;
+    TerminateProcess(info.hProcess, 99);
+    WaitForSingleObject(info.hProcess, kKillWaitMs);
+  }
+
   // Waits for the end, at most boundMs (then ends it by force and fails).
   HostRun finish(DWORD boundMs) {
     HostRun run;
@@ -56,6 +70,7 @@ class HostProcess {
       WaitForSingleObject(info.hProcess, kKillWaitMs);
     }
     GetExitCodeProcess(info.hProcess, &run.exitCode);
+    run.leftChildren = liveChildrenOf(info.dwProcessId, info.hProcess);
     close();
     run.report = readReport(reportPath);
     DeleteFileW(reportPath.c_str());

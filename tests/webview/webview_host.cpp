@@ -8,6 +8,9 @@
 //   webview_host <report> popup             the page of a view opens a popup
 //   webview_host <report> early             a view kept out of the taskbar, closed right after
 //                                           CreateWebView
+//   webview_host <report> alpha-mask        transparent views of alpha 511, -1, 256 and 0;
+//                                           the last two then raise their alpha from the page
+//   webview_host <report> partial           a small box of a transparent view changes colour
 //   webview_host <report> opaque-initbrowser  as opaque, started with InitBrowser (no host module)
 //
 // Engine switches may follow the mode (the engine reads the host's command line).
@@ -341,6 +344,100 @@ void modeEmptyEntries() {
   };
 }
 
+// A red page over the whole view; reveal() raises the window's alpha and turns it green.
+const char kMaskPage[] =
+    "<html><body style='margin:0'>"
+    "<div id='box' style='position:absolute;left:0px;top:0px;width:160px;height:90px;background:#ff0000'></div>"
+    "<script>function ping(a) { return a; }"
+    "function reveal(a) { nativeapp.setAlpha(255); document.getElementById('box').style.background = '#00ff00';"
+    "  return 'shown'; }</script></body></html>";
+
+// The alpha given to CreateWebView is kept as its low 8 bits: 511 and -1 show the page
+// fully, 256 and 0 show nothing until the page raises the alpha.
+void modeAlphaMask() {
+  const std::string url = fileUrl("tessark_alpha_mask.html", kMaskPage);
+  struct View {
+    const char* name;
+    int alpha;
+    HWND window;
+    POINT centre;
+  };
+  std::vector<View> views = {{"511", 511}, {"-1", -1}, {"256", 256}, {"0", 0}};
+  for (size_t i = 0; i < views.size(); ++i) {
+    const int y = 60 + static_cast<int>(i) * 110;
+    views[i].window = openView(url, views[i].alpha, true, kViewX, y);
+    views[i].centre = {kViewX + kViewW / 2, y + kViewH / 2};
+  }
+  int phase = 0, samples = 0;
+  step = [=]() mutable {
+    if (phase == 0) {
+      // Every page answers, and the two full views show it.
+      if (created.size() < views.size()) return false;
+      for (const View& v : views)
+        if (!callJSMethod(v.window, "ping", "x", nullptr, nullptr)) return false;
+      for (const View& v : {views[0], views[1]})
+        if (screenPixel(v.centre.x, v.centre.y) != RGB(255, 0, 0)) return false;
+      for (const View& v : views) report["shown_" + std::string(v.name)] = hex(screenPixel(v.centre.x, v.centre.y));
+      phase = 1;
+      return false;
+    }
+    if (phase == 1) {
+      // The hidden views stay black over some frames; the brightest pixel seen is kept.
+      for (const View& v : {views[2], views[3]}) {
+        const std::string key = "hidden_" + std::string(v.name);
+        const std::string seen = hex(screenPixel(v.centre.x, v.centre.y));
+        if (!report.count(key) || seen > report[key]) report[key] = seen;
+      }
+      if (++samples < 10) return false;
+      for (const View& v : {views[2], views[3]})
+        report["reveal_" + std::string(v.name)] = callJSMethod(v.window, "reveal", "", nullptr, nullptr) ? "1" : "0";
+      phase = 2;
+      return false;
+    }
+    for (const View& v : {views[2], views[3]})
+      if (screenPixel(v.centre.x, v.centre.y) != RGB(0, 255, 0)) return false;
+    for (const View& v : {views[2], views[3]})
+      report["revealed_" + std::string(v.name)] = hex(screenPixel(v.centre.x, v.centre.y));
+    CloseAllWebView();
+    return true;
+  };
+}
+
+// Red in the top-left corner, blue in the bottom-right one; change() paints a small white
+// box in the middle, which the engine reports as the only dirty rectangle.
+const char kPartialPage[] =
+    "<html><body style='margin:0'>"
+    "<div style='position:absolute;left:0px;top:0px;width:40px;height:30px;background:#ff0000'></div>"
+    "<div style='position:absolute;left:120px;top:60px;width:40px;height:30px;background:#0000ff'></div>"
+    "<div id='mid' style='position:absolute;left:70px;top:40px;width:10px;height:10px'></div>"
+    "<script>function change(a) { document.getElementById('mid').style.background = '#ffffff'; return a; }"
+    "</script></body></html>";
+
+void modePartial() {
+  HWND view = openView(fileUrl("tessark_partial.html", kPartialPage), 255, true);
+  const POINT red = {kViewX + 5, kViewY + 5}, blue = {kViewX + kViewW - 5, kViewY + kViewH - 5},
+              mid = {kViewX + 75, kViewY + 45}, clear = {kViewX + 100, kViewY + 20};
+  int phase = 0;
+  step = [=]() mutable {
+    if (phase == 0) {
+      if (created.empty() || screenPixel(red.x, red.y) != RGB(255, 0, 0) ||
+          screenPixel(blue.x, blue.y) != RGB(0, 0, 255))
+        return false;
+      report["mid_before"] = hex(screenPixel(mid.x, mid.y));
+      report["change"] = callJSMethod(view, "change", "x", nullptr, nullptr) ? "1" : "0";
+      phase = 1;
+      return false;
+    }
+    if (screenPixel(mid.x, mid.y) != RGB(255, 255, 255)) return false;
+    recordWindow(view);
+    for (auto& p :
+         std::vector<std::pair<std::string, POINT>>{{"red", red}, {"blue", blue}, {"mid", mid}, {"clear", clear}})
+      report[p.first] = hex(screenPixel(p.second.x, p.second.y));
+    CloseWebview(view);
+    return true;
+  };
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -371,6 +468,10 @@ int wmain(int argc, wchar_t** argv) {
     modeEarlyClose();
   else if (mode == L"empty-entries")
     modeEmptyEntries();
+  else if (mode == L"alpha-mask")
+    modeAlphaMask();
+  else if (mode == L"partial")
+    modePartial();
   runLoop();
   std::string ids;
   for (int id : closed) ids += (ids.empty() ? "" : ",") + std::to_string(id);

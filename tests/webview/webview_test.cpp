@@ -134,4 +134,34 @@ TEST(WebView, HostTablesWithEmptyEntriesAreSkipped) {
   expectLoopEndedByLastView(r);
 }
 
+// CreateWebView keeps the low 8 bits of the alpha: 511 and -1 show the page fully, 256 and
+// 0 show nothing, and the page raising the alpha later shows that those views were there.
+TEST(WebView, AlphaIsTakenAsItsLowByte) {
+  const Report r = runHost(L"alpha-mask");
+  expectFields(r, {{"shown_511", "0000ff"},
+                   {"shown_-1", "0000ff"},
+                   {"hidden_256", "000000"},
+                   {"hidden_0", "000000"},
+                   {"reveal_256", "1"},
+                   {"reveal_0", "1"},
+                   {"revealed_256", "00ff00"},
+                   {"revealed_0", "00ff00"}});
+  expectLoopEndedByLastView(r);
+}
+
+// After a change in a small box of a transparent view the window still shows the whole
+// frame: the new box, both far corners and the clear parts between them.
+TEST(WebView, SmallChangeOfATransparentViewKeepsTheWholeFrame) {
+  const Report r = runHost(L"partial");
+  expectFields(r, {{"change", "1"},
+                   {"mid_before", "000000"},
+                   {"mid", "ffffff"},
+                   {"red", "0000ff"},
+                   {"blue", "ff0000"},
+                   {"clear", "000000"},
+                   {"size", "160x90"},
+                   {"layered", "1"}});
+  expectLoopEndedByLastView(r);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // the engine's order, frame documents and painting.
 #include "page_side.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine.h"
@@ -335,17 +336,45 @@ void PageBrowser::paint() {
   } else if (!transparent) {
     std::fill(px.begin(), px.end(), 0xFF);
   }
+  int dirty[4];
+  dirtyRect(px, dirty);
   Writer w;
   w.u8(kMsgPaint);
   w.i32(id_);
   w.i32(width_);
   w.i32(height_);
-  w.i32(0);
-  w.i32(0);
-  w.i32(width_);
-  w.i32(height_);
+  for (int v : dirty) w.i32(v);
   w.bytes(px.data(), px.size());
   sendToHost(w.data());
+  last_frame_.swap(px);
+  last_frame_w_ = width_;
+  last_frame_h_ = height_;
+}
+
+void PageBrowser::dirtyRect(const std::vector<uint8_t>& px, int rect[4]) const {
+  rect[0] = 0;
+  rect[1] = 0;
+  rect[2] = width_;
+  rect[3] = height_;
+  if (last_frame_w_ != width_ || last_frame_h_ != height_ || last_frame_.size() != px.size()) return;
+  const uint32_t* now = reinterpret_cast<const uint32_t*>(px.data());
+  const uint32_t* before = reinterpret_cast<const uint32_t*>(last_frame_.data());
+  int left = width_, top = height_, right = -1, bottom = -1;
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      const size_t i = static_cast<size_t>(y) * width_ + x;
+      if (now[i] == before[i]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return;
+  rect[0] = left;
+  rect[1] = top;
+  rect[2] = right - left + 1;
+  rect[3] = bottom - top + 1;
 }
 
 CefRefPtr<PageFrame> PageBrowser::addChildFrame(int64 parent, const CefString& name) {
@@ -490,6 +519,7 @@ void PageBrowser::handle(uint8_t type, const std::vector<uint8_t>& m) {
       schedulePaint();
       break;
     case kMsgInvalidate:
+      last_frame_.clear();
       schedulePaint();
       break;
     case kMsgMouseClick: {

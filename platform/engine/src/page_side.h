@@ -142,6 +142,9 @@ class PageBrowser : public CefBrowser {
   // Sends request (its i32 request id at id_at is filled here) and waits for the answer.
   bool askHost(const Bytes& request, size_t id_at, Bytes* answer, DWORD timeout_ms);
   void paint();
+  // The rectangle of pixels that differ from the last frame sent (x, y, width, height);
+  // the whole frame after a resize or an invalidation, or when nothing differs.
+  void dirtyRect(const std::vector<uint8_t>& px, int rect[4]) const;
   void sendHistory(int delta);
 
   std::weak_ptr<PageSide> side_;
@@ -155,6 +158,8 @@ class PageBrowser : public CefBrowser {
   bool can_back_ = false, can_forward_ = false, loading_ = false;
   bool paint_pending_ = false;
   uint64_t last_paint_ = 0;
+  std::vector<uint8_t> last_frame_;  // empty: the next paint is a whole one
+  int last_frame_w_ = 0, last_frame_h_ = 0;
   IMPLEMENT_REFCOUNTING(PageBrowser);
 };
 

@@ -930,6 +930,27 @@ TEST(Pages, UnknownSchemesGoToTheClient) {
   closeBrowser(c);
 }
 
+// A repaint after a script changed one box reports that box as its dirty rectangle; an
+// invalidation repaints the whole view.
+TEST(Pages, RepaintsReportWhatChanged) {
+  EngineRun run;
+  ASSERT_TRUE(run.ok);
+  CefRefPtr<PageClient> c = new PageClient;
+  c->pages["http://site.test/r.html"] = {
+      "text/html", "<div id='m' style='position:absolute;left:30px;top:20px;width:10px;height:5px'></div>"};
+  CefRefPtr<CefBrowser> b = openWindowless(c, "http://site.test/r.html");
+  auto lastPaint = [&] {
+    auto p = c->eventsNamed("OnPaint");
+    return p.empty() ? std::string() : p.back().arg;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return c->count("OnLoadEnd") && lastPaint() == "160x120 0,0,160,120"; })) << lastPaint();
+  b->GetMainFrame()->ExecuteJavaScript("document.getElementById('m').style.background = '#ff0000';", "", 0);
+  EXPECT_TRUE(pumpUntil([&] { return lastPaint() == "160x120 30,20,10,5"; })) << lastPaint();
+  b->GetHost()->Invalidate(PET_VIEW);
+  EXPECT_TRUE(pumpUntil([&] { return lastPaint() == "160x120 0,0,160,120"; })) << lastPaint();
+  closeBrowser(c);
+}
+
 int main(int argc, char** argv) {
   // Started by the engine as a page process: run the page side only.
   CefRefPtr<RouterApp> app = new RouterApp;

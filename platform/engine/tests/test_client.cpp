@@ -112,16 +112,20 @@ bool TestClient::GetViewRect(CefRefPtr<CefBrowser>, CefRect& rect) {
   return true;
 }
 
-void TestClient::OnPaint(CefRefPtr<CefBrowser> b, PaintElementType type, const RectList&, const void* buffer, int width,
-                         int height) {
+void TestClient::OnPaint(CefRefPtr<CefBrowser> b, PaintElementType type, const RectList& dirty, const void* buffer,
+                         int width, int height) {
   std::lock_guard<std::mutex> g(lock);
   ++paints;
   paint_w = width;
   paint_h = height;
   if (width != view_w || height != view_h || type != PET_VIEW) paint_size_ok = false;
   memcpy(&first_pixel, buffer, 4);
-  events_.push_back(Event{"OnPaint", std::to_string(width) + "x" + std::to_string(height), YrqTestCurrentThread(),
-                          b->GetIdentifier()});
+  // "<width>x<height> <x>,<y>,<width>,<height>" of the first dirty rectangle.
+  std::string arg = std::to_string(width) + "x" + std::to_string(height);
+  if (!dirty.empty())
+    arg += " " + std::to_string(dirty[0].x) + "," + std::to_string(dirty[0].y) + "," + std::to_string(dirty[0].width) +
+           "," + std::to_string(dirty[0].height);
+  events_.push_back(Event{"OnPaint", arg, YrqTestCurrentThread(), b->GetIdentifier()});
 }
 
 bool TestClient::OnBeforeBrowse(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> request, bool) {
