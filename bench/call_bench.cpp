@@ -1,7 +1,8 @@
 // Call channel figures between this host and a page process (calls_page.exe), each
 // beside a baseline measured in the same run between the same two processes: two-way
 // calls empty and carrying 4 KiB, 64 KiB and 1 MiB against a bare message-mode pipe
-// ping-pong of the same size, one-way calls per second against bare pipe writes, and a
+// ping-pong of the same size (64 KiB and 1 MiB also against the packet floor: the same
+// 4120-byte packets written bare, one pipe message each), one-way calls per second against bare pipe writes, and a
 // nested chain 8 deep against 8 sequential calls. Prints one table of ratios.
 // Usage: call_bench [--smoke]   (--smoke: a few rounds each, to keep it working)
 #include <windows.h>
@@ -164,8 +165,9 @@ int main(int argc, char** argv) {
   for (size_t size : sizes) {
     const std::string text(size, 'h');
     const int rounds = roundsFor(size);
-    const double target = size == 0 ? 2.0 : size == (1 << 20) ? 1.5 : 0;
-    std::vector<double> toPage, toPageBare, toHost, toHostBare;
+    const double target = size == 0 ? 1.4 : size == (1 << 20) ? 1.5 : 0;
+    const bool packetFloor = size >= 64 * 1024;
+    std::vector<double> toPage, toPageBare, toHost, toHostBare, toPageFloor, toHostFloor;
     for (int repeat = 0; repeat < kRepeats; ++repeat) {
       // Host to page (callJSMethod's path: a two-way call from the host's UI thread).
       toPage.push_back(host.ui.call([&] {
@@ -178,23 +180,36 @@ int main(int argc, char** argv) {
       }));
       host.callOnUi(1, request("bareServe"));
       toPageBare.push_back(bareRoundTrip(nameOf(kBarePageFormat, page.pid()), rounds, size + kEnvelope));
+      if (packetFloor) {
+        host.callOnUi(1, request("bareServe"));
+        toPageFloor.push_back(barePacketRoundTrip(nameOf(kBarePageFormat, page.pid()), rounds, size + kEnvelope));
+      }
 
       // Page to host.
       startBareEcho(nameOf(kBareHostFormat, GetCurrentProcessId()));
+      if (packetFloor) startBareEcho(nameOf(kBareHostPacketFormat, GetCurrentProcessId()));
       Instruct bench = request("benchHost");
       bench.values.appendInt(rounds);
       bench.values.appendInt(static_cast<int32_t>(size));
       bench.values.appendInt(static_cast<int32_t>(GetCurrentProcessId()));
+      bench.values.appendBool(packetFloor);
       InstructPtr figures = host.callOnUi(1, bench);
-      if (!figures || !figures->success) {
+      if (!figures || !figures->success || figures->values.size() < (packetFloor ? 3u : 2u)) {
         std::fprintf(stderr, "page-to-host round trips of %s failed\n", sizeName(size));
         return 1;
       }
       toHost.push_back(figures->values.getDouble(0));
       toHostBare.push_back(figures->values.getDouble(1));
+      if (packetFloor) toHostFloor.push_back(figures->values.getDouble(2));
     }
     add(std::string("two-way host->page ") + sizeName(size), median(toPage), median(toPageBare), "us", target);
     add(std::string("two-way page->host ") + sizeName(size), median(toHost), median(toHostBare), "us", target);
+    if (packetFloor) {
+      add(std::string("  host->page ") + sizeName(size) + " vs packets", median(toPage), median(toPageFloor), "us",
+          1.3);
+      add(std::string("  page->host ") + sizeName(size) + " vs packets", median(toHost), median(toHostFloor), "us",
+          1.3);
+    }
   }
 
   // One-way host to page: the count asked two-way at the end confirms every call arrived.

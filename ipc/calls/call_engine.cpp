@@ -70,6 +70,7 @@ void CombinThreadComit::refuseUnserved(const InstructPtr& request, int unitId) {
 bool CombinThreadComit::writeMessage(int unitId, const Instruct& message) {
   if (!sender_) return false;
   Pickle pickle;
+  pickle.reserve(Instruct::pickleSize(message));
   Instruct::writePickle(message, pickle);
   return sender_(unitId, pickle.data(), pickle.size());
 }

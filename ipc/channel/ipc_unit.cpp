@@ -13,7 +13,8 @@ IPCUnit::IPCUnit(const std::wstring& firstName, const std::wstring& secondName)
       writer_(IPCPipeSrv::create(firstName)),
       // The reading endpoint's threads and callbacks end in close(), which the
       // destructor calls, so the raw `this` never outlives the unit.
-      reader_(IPCPipeClient::create(secondName, [this] { onClientClosed(); })) {}
+      reader_(IPCPipeClient::create(
+          secondName, [this] { onClientClosed(); }, writer_->connectedEvent())) {}
 
 IPCUnit::~IPCUnit() { close(); }
 

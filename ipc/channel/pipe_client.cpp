@@ -6,8 +6,10 @@ namespace {
 constexpr DWORD kPeerPollMs = 10;
 }  // namespace
 
-std::shared_ptr<IPCPipeClient> IPCPipeClient::create(const std::wstring& peerName, OnClosed onClosed) {
+std::shared_ptr<IPCPipeClient> IPCPipeClient::create(const std::wstring& peerName, OnClosed onClosed,
+                                                     HANDLE peerArrived) {
   std::shared_ptr<IPCPipeClient> endpoint(new IPCPipeClient(peerName));
+  endpoint->peerArrived_ = peerArrived;
   if (onClosed) endpoint->onClosed_ = std::make_shared<const OnClosed>(std::move(onClosed));
   endpoint->startWorker(endpoint);
   endpoint->reader_.start([endpoint] { endpoint->readThread(); });
@@ -63,7 +65,12 @@ bool IPCPipeClient::openPeer() {
       DWORD mode = PIPE_READMODE_MESSAGE;
       return ::SetNamedPipeHandleState(readHandle_.get(), &mode, nullptr, nullptr) != FALSE;
     }
-    if (stopEvent_.wait(kPeerPollMs)) break;
+    // Looked for again after the poll time, or at once when the peer's arrival shows
+    // (once: the event stays set).
+    const HANDLE waits[] = {stopEvent_.get(), peerArrived_};
+    const DWORD woken = ::WaitForMultipleObjects(peerArrived_ ? 2 : 1, waits, FALSE, kPeerPollMs);
+    if (woken == WAIT_OBJECT_0) break;
+    if (woken == WAIT_OBJECT_0 + 1) peerArrived_ = nullptr;
   }
   return false;
 }

@@ -19,8 +19,12 @@ class IPCPipeClient : public IPC {
   using OnClosed = std::function<void()>;
 
   // Starts the idle worker and the read thread; `onClosed` is in place before the read
-  // thread starts.
-  static std::shared_ptr<IPCPipeClient> create(const std::wstring& peerName, OnClosed onClosed);
+  // thread starts. `peerArrived` (optional, a manual-reset event that outlives the
+  // endpoint) cuts one wait between looks for the peer's pipe short: the unit passes its
+  // writing end's connect event, set once the peer has opened our pipe, which the peer
+  // does after it has made its own.
+  static std::shared_ptr<IPCPipeClient> create(const std::wstring& peerName, OnClosed onClosed,
+                                               HANDLE peerArrived = nullptr);
   ~IPCPipeClient() override;
 
   // Any thread. A message that arrives while none is set is dropped.
@@ -43,6 +47,7 @@ class IPCPipeClient : public IPC {
   std::shared_ptr<const OnMessage> onMessage_;
   std::shared_ptr<const OnClosed> onClosed_;
   std::atomic<bool> connected_{false};
+  HANDLE peerArrived_ = nullptr;
   Event readDone_{Event::kManual};
   char readBuffer_[kReadBufferSize];
   Thread reader_;

@@ -5,6 +5,9 @@ namespace {
 // How long the worker waits before it tries again to write to a pipe that no peer
 // has opened yet.
 constexpr DWORD kListeningRetryMs = 20;
+// How long a sender waits for a full pipe to take its packet before it leaves the
+// packet to the worker.
+constexpr DWORD kDirectWriteWaitMs = 5;
 }  // namespace
 
 IPC::IPC(const std::wstring& name)
@@ -16,16 +19,67 @@ IPC::~IPC() = default;
 bool IPC::send(const void* bytes, size_t length) {
   if (length == 0 || length > size_t(kMaxMessageLength) || bytes == nullptr) return false;
   if (!writable_ || closed_) return false;
+  std::lock_guard<CriticalSection> guard(sendLock_);
   // A peer that does not read what it is sent leaves it queued here: refuse more.
   if (!queueHasRoom(queued(), length)) return false;
   const int32_t id = ids_.next();
-  return cutMessage(id, bytes, length, [this](SendPacketPtr p) { return postPacket(std::move(p)); });
+  bool direct = workerPackets_ == 0;
+  return cutMessage(id, bytes, length, [this, &direct](SendPacketPtr p) {
+    if (direct) {
+      const DirectWrite written = writeDirect(p);
+      if (written != DirectWrite::kHandOver) return true;  // a dropped packet is not reported
+      direct = false;
+    }
+    // From the first packet the pipe did not take, the rest of the message queues.
+    if (!postPacket(std::move(p))) return false;
+    ++workerPackets_;
+    return true;
+  });
+}
+
+IPC::DirectWrite IPC::writeDirect(const SendPacketPtr& packet) {
+  if (!writable_ || closed_) return DirectWrite::kDropped;
+  OVERLAPPED ov = {};
+  ov.hEvent = directDone_.get();
+  DWORD written = 0;
+  DWORD error = ERROR_SUCCESS;
+  if (!::WriteFile(writeHandle_.get(), packet->bytes.data(), kPacketSize, nullptr, &ov)) {
+    error = ::GetLastError();
+    if (error == ERROR_PIPE_LISTENING) return DirectWrite::kHandOver;  // the worker waits for the peer
+    if (error == ERROR_IO_PENDING) {
+      // The pipe is full: a reader that reads makes room at once. One that does not is
+      // left to the worker; the write is taken back rather than left behind (a thread's
+      // pending writes may be cancelled when it ends). The reader takes whole packets,
+      // so the cancel leaves all of the packet written or none of it.
+      const HANDLE waits[] = {directDone_.get(), stopEvent_.get()};
+      if (::WaitForMultipleObjects(2, waits, FALSE, kDirectWriteWaitMs) != WAIT_OBJECT_0)
+        ::CancelIoEx(writeHandle_.get(), &ov);
+      error = ::GetOverlappedResult(writeHandle_.get(), &ov, &written, TRUE) ? ERROR_SUCCESS : ::GetLastError();
+      if (error == ERROR_OPERATION_ABORTED && written == 0)
+        return closed_ ? DirectWrite::kDropped : DirectWrite::kHandOver;
+    }
+  } else if (!::GetOverlappedResult(writeHandle_.get(), &ov, &written, FALSE)) {
+    error = ::GetLastError();  // done at once: the count is in the record, no wait
+  }
+  if (error == ERROR_SUCCESS && written == DWORD(kPacketSize)) return DirectWrite::kWritten;
+  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) writable_ = false;
+  return DirectWrite::kDropped;
+}
+
+bool IPC::process(const SendPacketPtr& packet) {
+  const bool ok = writePacket(packet);
+  std::lock_guard<CriticalSection> guard(sendLock_);
+  --workerPackets_;
+  return ok;
 }
 
 void IPC::close() {
   closed_ = true;
   stopEvent_.set();
   stop();
+  // A sender that is writing has the lock; those after it see closed_. Once this has
+  // passed, nobody writes to the pipe any more and its handle may go.
+  std::lock_guard<CriticalSection> guard(sendLock_);
 }
 
 DWORD IPC::finishIo(HANDLE handle, OVERLAPPED& ov, BOOL started, DWORD* transferred) {

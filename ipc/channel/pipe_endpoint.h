@@ -1,7 +1,16 @@
 #pragma once
 // zolv::IPC: one end of a channel pipe. It holds the packet logic of both directions:
-// sending cuts a message into packets that the queue worker writes; receiving joins the
-// packets read from the pipe and hands every whole message to onMessage.
+// sending cuts a message into packets and writes them; receiving joins the packets read
+// from the pipe and hands every whole message to onMessage.
+//
+// Writing: while nothing waits in the queue and the worker has nothing in flight, the
+// sender's own thread writes its packets, under the send lock, so there is one writer at
+// a time and packets leave in order. A full pipe gets a few milliseconds to take a
+// packet; a packet that it does not take by then (or that finds the peer not there yet)
+// is taken back and queued with the rest of the message, and later senders queue too
+// until the worker has written all of it. So a sender never waits long for a peer and
+// leaves no write of its own behind, and either way the same packets leave in the same
+// order, one pipe message each.
 //
 // Endpoints are shared objects: every thread of an endpoint holds a share of it while it
 // runs, and close() ends those threads, so no thread ever touches a freed endpoint.
@@ -31,10 +40,11 @@ class IPC : public CDataProcessQueue<_SENDPACKET> {
   // The pipe name, cut to kMaxNameLength units.
   const std::wstring& name() const { return name_; }
 
-  // Any thread. Queues the message's packets; the worker writes them later. False for an
-  // empty or oversized message, when nothing can be written any more (the pipe was
-  // not created, the peer has gone, or the endpoint is closed), and when the peer has
-  // left kMaxQueuedPackets unread.
+  // Any thread. Writes the message's packets or queues them for the worker; waits for
+  // the peer a few milliseconds at most. False for an empty or oversized message, when nothing can be written
+  // any more (the pipe was not created, the peer has gone, or the endpoint is closed),
+  // and when the peer has left kMaxQueuedPackets unread. A write that fails once the
+  // message was accepted is not reported, as for the worker's writes.
   virtual bool send(const void* bytes, size_t length);
 
   // Set once the pipe joins the two ends: the peer opened this endpoint's pipe, or this
@@ -53,7 +63,7 @@ class IPC : public CDataProcessQueue<_SENDPACKET> {
   bool postPacket(SendPacketPtr packet) { return postData(kPacketPriority, std::move(packet)); }
 
   // Worker thread.
-  bool process(const SendPacketPtr& packet) override { return writePacket(packet); }
+  bool process(const SendPacketPtr& packet) override;
   virtual bool writePacket(const SendPacketPtr& packet);
   // Worker thread, while the peer has not opened the pipe: waits before the next try.
   // True when the endpoint was closed meanwhile.
@@ -83,7 +93,19 @@ class IPC : public CDataProcessQueue<_SENDPACKET> {
   std::atomic<bool> closed_{false};
 
  private:
-  Event writeDone_{Event::kManual};  // worker thread's overlapped writes
+  enum class DirectWrite { kWritten, kDropped, kHandOver };
+  // Sender thread, under sendLock_: one packet written at once, dropped (the peer has
+  // gone or the endpoint is closing), or not written at all and left to the worker.
+  DirectWrite writeDirect(const SendPacketPtr& packet);
+
+  Event writeDone_{Event::kManual};   // the worker's overlapped writes
+  Event directDone_{Event::kManual};  // the senders' overlapped writes, one at a time
+  // The send lock: a sender holds it for the whole of its message, so message ids,
+  // direct writes and posts to the queue keep one order.
+  CriticalSection sendLock_;
+  // Under sendLock_: packets posted to the worker and not yet written by it. Senders
+  // write themselves only while this is 0, when the worker writes nothing.
+  size_t workerPackets_ = 0;
   PacketAssembler assembler_;
   MessageIdCounter ids_;
 };

@@ -8,6 +8,37 @@ namespace zolv {
 
 void Instruct::setName(const char* text) { name.assign(text ? text : ""); }
 
+namespace {
+size_t padded(size_t n) { return (n + 3) / 4 * 4; }
+}  // namespace
+
+size_t Instruct::pickleSize(const Instruct& m) {
+  // Nine fixed words, the name, the value count; each value its type word and content.
+  size_t size = 9 * 4 + 4 + padded(m.name.size()) + 4;
+  for (const zolv_value& v : m.values) {
+    size += 4;
+    switch (v.type) {
+      case kValueBool:
+      case kValueInt:
+        size += 4;
+        break;
+      case kValueDouble:
+      case kValueInt64:
+        size += 8;
+        break;
+      case kValueString:
+        size += 4 + padded(v.stringValue.size());
+        break;
+      case kValueWString:
+        size += 4 + padded(v.wstringValue.size() * 2);
+        break;
+      default:
+        break;
+    }
+  }
+  return size;
+}
+
 void Instruct::writePickle(const Instruct& m, Pickle& p) {
   // Request id travels before browser id, the reverse of the field order.
   p.writeInt(m.kind);

@@ -31,6 +31,8 @@ class Instruct {
   void setName(const char* text);
   void setName(const std::string& text) { setName(text.c_str()); }
 
+  // Payload bytes of the message's byte form.
+  static size_t pickleSize(const Instruct& message);
   // Appends the message's byte form to a writable pickle.
   static void writePickle(const Instruct& message, Pickle& pickle);
   // Parses a pickle into a message; true when every item could be read.

@@ -79,7 +79,14 @@ PacketVerdict PacketAssembler::onPacket(const unsigned char* packet) {
     }
     auto entry = std::make_unique<_CACHEDATA>();
     entry->totalLength = h.totalLength;
-    entry->buffer = std::make_unique<char[]>(static_cast<size_t>(h.totalLength));
+    const size_t total = static_cast<size_t>(h.totalLength);
+    if (spare_ && spareCapacity_ >= total) {
+      entry->buffer = std::move(spare_);
+      entry->capacity = spareCapacity_;
+    } else {
+      entry->buffer.reset(new char[total]());  // zeroed: its pages are committed now, not chunk by chunk
+      entry->capacity = total;
+    }
     entry->chunks.assign(static_cast<size_t>(h.chunkCount), false);
     pendingBytes_ += h.totalLength;
     it = pending_.emplace(h.messageId, std::move(entry)).first;
@@ -101,6 +108,10 @@ PacketVerdict PacketAssembler::onPacket(const unsigned char* packet) {
   pendingBytes_ -= done->totalLength;
   pending_.erase(it);
   if (deliver_) deliver_(done->buffer.get(), static_cast<size_t>(done->totalLength));
+  if (done->capacity <= kMaxSpareBufferBytes && (!spare_ || done->capacity > spareCapacity_)) {
+    spare_ = std::move(done->buffer);
+    spareCapacity_ = done->capacity;
+  }
   return PacketVerdict::kDelivered;
 }
 

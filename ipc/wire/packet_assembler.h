@@ -33,12 +33,20 @@ enum class PacketVerdict {
 
 inline bool isBad(PacketVerdict v) { return v != PacketVerdict::kDelivered && v != PacketVerdict::kPending; }
 
+// Largest re-assembly buffer an assembler keeps for the next message once its own has
+// been delivered: a fresh buffer of a megabyte or more costs far more in page faults
+// than the copy into it.
+constexpr size_t kMaxSpareBufferBytes = 8 * 1024 * 1024;
+
 // One message under re-assembly.
 struct _CACHEDATA {
   int32_t totalLength = 0;
   int32_t received = 0;
-  std::unique_ptr<char[]> buffer;  // totalLength bytes, zeroed
-  std::vector<bool> chunks;        // which chunk indexes have arrived
+  // At least totalLength bytes: zeroed when fresh, left as they were when the last
+  // message's buffer is reused (the chunks cover the whole message before delivery).
+  std::unique_ptr<char[]> buffer;
+  size_t capacity = 0;
+  std::vector<bool> chunks;  // which chunk indexes have arrived
 };
 
 // Collects the byte stream of the pipe into whole packets.
@@ -81,6 +89,9 @@ class PacketAssembler {
   const int64_t maxPendingBytes_;
   _IPC_MESSAGE_ITEM item_;
   std::map<int32_t, std::unique_ptr<_CACHEDATA>> pending_;
+  // The buffer of the last message delivered, for the next one that fits it.
+  std::unique_ptr<char[]> spare_;
+  size_t spareCapacity_ = 0;
   int64_t pendingBytes_ = 0;
   uint64_t badPackets_ = 0;
 };

@@ -39,20 +39,29 @@ Pickle::~Pickle() {
 
 uint32_t Pickle::payloadSize() const { return headerSize_ == 0 ? 0 : loadU32(buffer_); }
 
+void Pickle::growTo(uint32_t capacity) {
+  char* bigger = static_cast<char*>(std::realloc(buffer_, kHeaderSize + capacity));
+  if (!bigger) throw std::bad_alloc();
+  // New space is zeroed so no byte of the buffer is ever left uninitialised.
+  std::memset(bigger + kHeaderSize + capacity_, 0, capacity - capacity_);
+  buffer_ = bigger;
+  capacity_ = capacity;
+}
+
+void Pickle::reserve(size_t payloadBytes) {
+  if (readOnly() || payloadBytes <= capacity_) return;
+  if (payloadBytes > 0x7FFFFFF0u) throw std::bad_alloc();
+  growTo(alignUp(static_cast<uint32_t>(payloadBytes), kCapacityStep));
+}
+
 void Pickle::writeBytes(const void* data, size_t length) {
   if (readOnly() || length == 0) return;
   if (length > 0x7FFFFFF0u - writeOffset_) throw std::bad_alloc();
   const uint32_t aligned = alignUp(static_cast<uint32_t>(length), 4);
   const uint32_t newSize = writeOffset_ + aligned;
   if (newSize > capacity_) {
-    uint32_t grown = capacity_ * 2 > newSize ? capacity_ * 2 : newSize;
-    grown = alignUp(grown, kCapacityStep);
-    char* bigger = static_cast<char*>(std::realloc(buffer_, kHeaderSize + grown));
-    if (!bigger) throw std::bad_alloc();
-    // New space is zeroed so no byte of the buffer is ever left uninitialised.
-    std::memset(bigger + kHeaderSize + capacity_, 0, grown - capacity_);
-    buffer_ = bigger;
-    capacity_ = grown;
+    const uint32_t grown = capacity_ * 2 > newSize ? capacity_ * 2 : newSize;
+    growTo(alignUp(grown, kCapacityStep));
   }
   char* at = buffer_ + kHeaderSize + writeOffset_;
   std::memcpy(at, data, length);

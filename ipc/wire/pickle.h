@@ -28,6 +28,9 @@ class Pickle {
 
   bool readOnly() const { return capacity_ == kCapacityReadOnly; }
 
+  // Makes room for `payloadBytes` of payload in one step, so that a big message is not
+  // copied through every doubling on its way in. Writes nothing.
+  void reserve(size_t payloadBytes);
   // Appends one item of `length` bytes, zero-padded to a multiple of 4.
   void writeBytes(const void* data, size_t length);
   void writeInt(int32_t v) { writeBytes(&v, sizeof v); }
@@ -47,6 +50,8 @@ class Pickle {
   const char* payload() const { return buffer_ + headerSize_; }
 
  private:
+  void growTo(uint32_t capacity);
+
   char* buffer_ = nullptr;
   uint32_t headerSize_ = 0;
   uint32_t capacity_ = 0;

@@ -1,9 +1,23 @@
 #include "tests/calls/bare_pipe.h"
 
+#include <algorithm>
 #include <thread>
+
+#include "ipc/wire/packet.h"
 
 namespace calls_test {
 namespace {
+
+// A packet header field (little-endian) at `offset`; the header layout is the channel's,
+// written here by hand so that this file needs only the packet constants.
+int32_t fieldAt(const char* packet, int offset) {
+  const auto* p = reinterpret_cast<const unsigned char*>(packet + offset);
+  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+void setField(std::vector<char>& packet, int offset, int32_t value) {
+  for (int i = 0; i < 4; ++i) packet[size_t(offset + i)] = static_cast<char>(uint32_t(value) >> (8 * i));
+}
+constexpr int kChunkCountAt = 12, kChunkIndexAt = 16;
 
 // Waits up to 5 s for the echo pipe and opens it in message mode.
 HANDLE openEcho(const std::wstring& name) {
@@ -44,6 +58,16 @@ void startBareEcho(const std::wstring& name) {
         if (length == 0) break;
         if (buffer[0] == kBareOneWay) continue;  // one-way: swallowed
         DWORD put = 0;
+        if (length == size_t(zolv::kPacketSize)) {
+          // A packet run: answered with as many packets once its last one is in.
+          const int32_t count = fieldAt(buffer.data(), kChunkCountAt);
+          if (fieldAt(buffer.data(), kChunkIndexAt) + 1 < count) continue;
+          bool ok = true;
+          for (int32_t i = 0; i < count && ok; ++i)
+            ok = WriteFile(pipe, buffer.data(), DWORD(zolv::kPacketSize), &put, nullptr) != FALSE;
+          if (!ok) break;
+          continue;
+        }
         if (!WriteFile(pipe, buffer.data(), static_cast<DWORD>(length), &put, nullptr)) break;
       }
     }
@@ -67,6 +91,39 @@ double bareRoundTrip(const std::wstring& name, int rounds, size_t size) {
       BOOL ok = ReadFile(pipe, in.data(), static_cast<DWORD>(in.size()), &got, nullptr);
       if (!ok && GetLastError() != ERROR_MORE_DATA) return -1;
       total += got;
+    }
+  }
+  QueryPerformanceCounter(&b);
+  CloseHandle(pipe);
+  return (b.QuadPart - a.QuadPart) * 1e6 / f.QuadPart / rounds;
+}
+
+double barePacketRoundTrip(const std::wstring& name, int rounds, size_t size) {
+  HANDLE pipe = openEcho(name);
+  if (pipe == INVALID_HANDLE_VALUE) return -1;
+  const int32_t count = zolv::chunkCountFor(static_cast<int32_t>(size));
+  // Every packet is built once, as the channel builds them, before the clock starts.
+  std::vector<std::vector<char>> packets(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    std::vector<char>& p = packets[static_cast<size_t>(i)];
+    p.assign(zolv::kPacketSize, 'x');
+    setField(p, 0, 1);  // message id
+    setField(p, 4, static_cast<int32_t>(size));
+    setField(p, 8, std::min(zolv::kChunkData, static_cast<int32_t>(size) - i * zolv::kChunkData));
+    setField(p, kChunkCountAt, count);
+    setField(p, kChunkIndexAt, i);
+    setField(p, 20, i * zolv::kChunkData);
+  }
+  std::vector<char> in(8192);
+  LARGE_INTEGER f, a, b;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&a);
+  for (int i = 0; i < rounds; ++i) {
+    DWORD n = 0;
+    for (const std::vector<char>& p : packets)
+      if (!WriteFile(pipe, p.data(), DWORD(zolv::kPacketSize), &n, nullptr)) return -1;
+    for (int32_t got = 0; got < count; ++got) {
+      if (!ReadFile(pipe, in.data(), static_cast<DWORD>(in.size()), &n, nullptr)) return -1;
     }
   }
   QueryPerformanceCounter(&b);

@@ -219,7 +219,8 @@ class PageTable : public ResponseHandle {
     calls_test::startBareEcho(name);
     return true;
   }
-  // Page-to-host round trips: (rounds, size, host pid) → (call µs, bare µs).
+  // Page-to-host round trips: (rounds, size, host pid, with packet floor) → (call µs,
+  // bare µs[, packet floor µs]).
   bool benchHost(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
     const int rounds = request->values.getInt(0);
     const std::string text(static_cast<size_t>(request->values.getInt(1)), 'p');
@@ -230,9 +231,14 @@ class PageTable : public ResponseHandle {
     const double call = micros(std::chrono::steady_clock::now() - start) / rounds;
     wchar_t name[64];
     swprintf(name, 64, calls_test::kBareHostFormat, static_cast<unsigned long>(request->values.getInt(2)));
-    const double bare = calls_test::bareRoundTrip(name, rounds, text.empty() ? 48 : text.size() + 48);
+    const size_t messageSize = text.empty() ? 48 : text.size() + 48;
+    const double bare = calls_test::bareRoundTrip(name, rounds, messageSize);
     reply->values.appendDouble(call);
     reply->values.appendDouble(bare);
+    if (request->values.size() > 3 && request->values.getBool(3)) {
+      swprintf(name, 64, calls_test::kBareHostPacketFormat, static_cast<unsigned long>(request->values.getInt(2)));
+      reply->values.appendDouble(calls_test::barePacketRoundTrip(name, rounds, messageSize));
+    }
     return true;
   }
 };

@@ -138,6 +138,8 @@ TEST(WireForm, EveryFieldAndEveryValueType) {
                              .raw({8, 7, 6, 5, 4, 3, 2, 1})
                              .framed();
   EXPECT_EQ(serialise(m), expected);
+  // What the sender reserves up front is exactly what it writes.
+  EXPECT_EQ(Instruct::pickleSize(m), expected.size() - 4);
 
   Instruct back;
   ASSERT_TRUE(parse(expected, back));
@@ -175,12 +177,14 @@ TEST(WireForm, PaddingFollowsEveryLength) {
     const Bytes bytes = serialise(m);
     // header(4) + nine words + name count + value count + type + byte count + padded text
     ASSERT_EQ(bytes.size(), 4 + 36 + 4 + 4 + 4 + 4 + c.padded) << c.text;
+    EXPECT_EQ(Instruct::pickleSize(m) + 4, bytes.size()) << c.text;
     for (size_t i = 56 + std::strlen(c.text); i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0) << c.text << " byte " << i;
   }
   Instruct wide;
   wide.values.appendWString(w16({0x41, 0x42, 0x43}));  // 6 bytes, padded to 8
   const Bytes bytes = serialise(wide);
   EXPECT_EQ(bytes.size(), 56u + 8u);
+  EXPECT_EQ(Instruct::pickleSize(wide) + 4, bytes.size());
   EXPECT_EQ(bytes[bytes.size() - 2], 0);
   EXPECT_EQ(bytes[bytes.size() - 1], 0);
 }

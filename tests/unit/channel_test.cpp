@@ -324,6 +324,44 @@ TEST(Channel, MessagesBothWaysInOrderFromTwoSenderThreads) {
   EXPECT_EQ(peer.exitCode(), 0);
 }
 
+// Senders write their own packets while the pipe takes them and hand over to the worker
+// when it is full. Eight threads at once, with 1 MiB messages filling the pipe between
+// small ones, keep passing the writing back and forth: every stream must still arrive
+// whole and in order, with nothing lost.
+TEST(Channel, ManySenderThreadsKeepOrderWhileTheWorkerTakesOver) {
+  const auto names = pipeNames();
+  auto inbox = std::make_shared<Inbox>();
+  UnitPtr unit = collectingUnit(names, inbox);
+  Peer peer(names.second, names.first);
+  ASSERT_TRUE(peer.started());
+
+  const std::string tags = "efghijkl";
+  std::atomic<int> failed{0};
+  std::vector<std::thread> senders;
+  for (char tag : tags) {
+    senders.emplace_back([&, tag] {
+      for (int seq = 0; seq < channel_test::kStreamLength; ++seq)
+        if (!sendMessage(unit, tag, seq)) ++failed;
+    });
+  }
+  for (auto& t : senders) t.join();  // the threads end while their packets may still wait
+  EXPECT_EQ(failed, 0);
+
+  const int expected = static_cast<int>(tags.size()) * channel_test::kStreamLength;
+  ASSERT_TRUE(inbox->waitFor(expected)) << inbox->messages << " of " << expected << " messages arrived";
+  {
+    std::lock_guard<std::mutex> guard(inbox->lock);
+    EXPECT_EQ(inbox->faults, std::vector<std::string>{});
+    for (char tag : tags) EXPECT_EQ(inbox->next[tag], channel_test::kStreamLength) << tag;
+  }
+  // Idle again: a message sent now goes out at once, behind everything before it.
+  ASSERT_TRUE(sendMessage(unit, 'e', channel_test::kStreamLength));
+  ASSERT_TRUE(inbox->waitFor(expected + 1));
+  EXPECT_EQ(inbox->faults, std::vector<std::string>{});
+  dropUnit(unit);
+  EXPECT_EQ(peer.exitCode(), 0);
+}
+
 TEST(Channel, MessageSentBeforeThePeerExistsArrivesWhenItConnects) {
   const auto names = pipeNames();
   auto inbox = std::make_shared<Inbox>();
