@@ -22,7 +22,6 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
 
   // Renderer thread only, while the thread starts.
   void addRenderDelegate(CefRefPtr<RenderDelegate> delegate);
-  const std::vector<CefString>& getCookieSchemes() const { return cookieSchemes_; }
 
   // CefApp: every process, during its start-up.
   void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) override;

@@ -30,7 +30,6 @@ class OSRWindow : public ClientHandler::RenderHandler {
   HWND windowHandle() const { return hwnd_; }
   OSRBrowserProvider* browserProvider() const { return provider_; }
   void setAlpha(int value) { alpha_ = value; }
-  int viewAlpha() const { return alpha_; }
   ClientOSRenderer& popupRects() { return renderer_; }
 
   // The window procedure's WM_DESTROY: the window is gone, drop its reference.

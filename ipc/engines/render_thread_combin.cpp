@@ -7,12 +7,12 @@
 namespace zolv {
 
 RenderThreadCombin::RenderThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner)
-    : CombinThreadComit([this](int unitId, const char* data, size_t length) {
-        std::shared_ptr<IPCUnit> unit = getUnit();
-        return unit && unitIdOf(unit) == unitId && sendOnUnit(unit, data, length);
-      }),
-      table_(std::move(table)),
-      owner_(std::move(owner)) {}
+    : BrowserCombin(
+          [this](int unitId, const char* data, size_t length) {
+            std::shared_ptr<IPCUnit> unit = getUnit();
+            return unit && unitIdOf(unit) == unitId && sendOnUnit(unit, data, length);
+          },
+          std::move(table), std::move(owner)) {}
 
 RenderThreadCombin::~RenderThreadCombin() = default;
 
@@ -44,16 +44,6 @@ bool RenderThreadCombin::isClosed(int32_t browserId) {
 
 bool RenderThreadCombin::refuseCall(const Instruct& request) { return isClosed(request.browserId); }
 
-void RenderThreadCombin::invokeSync(CefRefPtr<CefBrowser> browser, Instruct* request, InstructPtr* reply) {
-  if (!browser) return;
-  invokeSync(browser->GetIdentifier(), request, reply);
-}
-
-void RenderThreadCombin::invokeAsync(CefRefPtr<CefBrowser> browser, Instruct* request) {
-  if (!browser) return;
-  invokeAsync(browser->GetIdentifier(), request);
-}
-
 void RenderThreadCombin::invokeSync(int32_t browserId, Instruct* request, InstructPtr* reply) {
   // Closed browsers are refused again inside sendSync, under the routing lock, so a
   // "closeBrowser" served meanwhile cannot miss a call that is being set up.
@@ -69,10 +59,6 @@ void RenderThreadCombin::invokeAsync(int32_t browserId, Instruct* request) {
   if (isClosed(browserId)) return;
   request->browserId = browserId;
   sendAsync(pageUnitId(), request);
-}
-
-void RenderThreadCombin::onMessage(int unitId, const char* bytes, size_t length) {
-  CombinThreadComit::onMessage(unitId, bytes, length);
 }
 
 void RenderThreadCombin::cancelPendingCalls(int32_t browserId) {
@@ -134,11 +120,6 @@ void RenderThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {
   if (!onOwnerOrPost(owner_, [self, request, unitId] { self->rejectRequest(request, unitId); })) return;
   undeferRequest(request);
   writeMessage(pageUnitId(), *makeDirectReply(*request, false));
-}
-
-void RenderThreadCombin::postRequest(const InstructPtr& request, int unitId) {
-  CefRefPtr<RenderThreadCombin> self(this);
-  if (!owner_.post([self, request, unitId] { self->handleRequest(request, unitId); })) refuseUnserved(request, unitId);
 }
 
 void bindUnitToRenderCombin(const std::shared_ptr<IPCUnit>& unit, RenderThreadCombin* engine) {

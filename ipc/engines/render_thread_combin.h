@@ -6,9 +6,7 @@
 #include <mutex>
 #include <set>
 
-#include "handlers/response_handle.h"
-#include "ipc/calls/call_engine.h"
-#include "ipc/engines/owner_thread.h"
+#include "ipc/engines/browser_combin.h"
 #include "yrq_browser.h"
 
 namespace zolv {
@@ -16,7 +14,7 @@ namespace zolv {
 class IPCUnit;
 
 // Reference counted: hold it by CefRefPtr (posted tasks take references of their own).
-class RenderThreadCombin : public CefBase, public CombinThreadComit {
+class RenderThreadCombin : public BrowserCombin {
  public:
   // The table defaults to ResponseRender and the owner thread to TID_RENDERER.
   RenderThreadCombin();
@@ -27,13 +25,11 @@ class RenderThreadCombin : public CefBase, public CombinThreadComit {
   void setUnit(std::shared_ptr<IPCUnit> unit);
   std::shared_ptr<IPCUnit> getUnit();
 
+  using BrowserCombin::invokeAsync;
+  using BrowserCombin::invokeSync;
   // Two-way call to the host; a closed browser gets a failure answer at once.
-  void invokeSync(CefRefPtr<CefBrowser> browser, Instruct* request, InstructPtr* reply);
-  void invokeAsync(CefRefPtr<CefBrowser> browser, Instruct* request);
   void invokeSync(int32_t browserId, Instruct* request, InstructPtr* reply) override;
   void invokeAsync(int32_t browserId, Instruct* request) override;
-
-  void onMessage(int unitId, const char* bytes, size_t length) override;
 
   // Renderer thread: fail the browser's waiting calls, then answer the host's request.
   void closeBrowser(const InstructPtr& request, int32_t browserId);
@@ -45,10 +41,8 @@ class RenderThreadCombin : public CefBase, public CombinThreadComit {
 
   void handleRequest(const InstructPtr& request, int unitId) override;
   void handleAsyncRequest(const InstructPtr& request, int unitId) override;
-  void postRequest(const InstructPtr& request, int unitId) override;
 
  protected:
-  bool onOwnerThread() override { return owner_.isCurrent(); }
   bool refuseCall(const Instruct& request) override;
 
  private:
@@ -57,8 +51,6 @@ class RenderThreadCombin : public CefBase, public CombinThreadComit {
 
   std::mutex unitLock_;  // guards unit_
   std::shared_ptr<IPCUnit> unit_;
-  std::unique_ptr<ResponseHandle> table_;
-  OwnerThread owner_;
   std::mutex closedLock_;  // guards closedBrowsers_, also read at call set-up
   std::set<int32_t> closedBrowsers_;
 

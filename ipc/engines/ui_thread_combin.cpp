@@ -26,25 +26,14 @@ class ServingScope {
 }  // namespace
 
 UIThreadCombin::UIThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner)
-    : CombinThreadComit([](int unitId, const char* data, size_t length) { return sendOnUnit(unitId, data, length); }),
-      table_(std::move(table)),
-      owner_(std::move(owner)) {}
+    : BrowserCombin([](int unitId, const char* data, size_t length) { return sendOnUnit(unitId, data, length); },
+                    std::move(table), std::move(owner)) {}
 
 UIThreadCombin::~UIThreadCombin() = default;
 
 bool UIThreadCombin::findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser, int* boundUnit) {
   *boundUnit = 0;
   return findIn(viewLookup(), browserId, browser, boundUnit) || findIn(controlLookup(), browserId, browser, boundUnit);
-}
-
-void UIThreadCombin::invokeSync(CefRefPtr<CefBrowser> browser, Instruct* request, InstructPtr* reply) {
-  if (!browser) return;
-  invokeSync(browser->GetIdentifier(), request, reply);
-}
-
-void UIThreadCombin::invokeAsync(CefRefPtr<CefBrowser> browser, Instruct* request) {
-  if (!browser) return;
-  invokeAsync(browser->GetIdentifier(), request);
 }
 
 void UIThreadCombin::invokeSync(int32_t browserId, Instruct* request, InstructPtr* reply) {
@@ -64,10 +53,6 @@ void UIThreadCombin::invokeAsync(int32_t browserId, Instruct* request) {
     return;
   if (unitId == 0) return;
   sendAsync(unitId, request);
-}
-
-void UIThreadCombin::onMessage(int unitId, const char* bytes, size_t length) {
-  CombinThreadComit::onMessage(unitId, bytes, length);
 }
 
 bool UIThreadCombin::mayRegister(const Instruct& request, int unitId, bool known, int boundUnit) {
@@ -123,11 +108,6 @@ void UIThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {
   if (!onOwnerOrPost(owner_, [self, request, unitId] { self->rejectRequest(request, unitId); })) return;
   undeferRequest(request);
   writeMessage(unitId, *makeDirectReply(*request, false));
-}
-
-void UIThreadCombin::postRequest(const InstructPtr& request, int unitId) {
-  CefRefPtr<UIThreadCombin> self(this);
-  if (!owner_.post([self, request, unitId] { self->handleRequest(request, unitId); })) refuseUnserved(request, unitId);
 }
 
 void bindUnitToUICombin(const std::shared_ptr<IPCUnit>& unit, UIThreadCombin* engine) { bindUnit(unit, engine); }

@@ -7,40 +7,32 @@
 // it cannot be served.
 #include <memory>
 
-#include "handlers/response_handle.h"
-#include "ipc/calls/call_engine.h"
-#include "ipc/engines/owner_thread.h"
+#include "ipc/engines/browser_combin.h"
 #include "yrq_browser.h"
 
 namespace zolv {
 
 // Reference counted: hold it by CefRefPtr (posted tasks take references of their own).
-class UIThreadCombin : public CefBase, public CombinThreadComit {
+class UIThreadCombin : public BrowserCombin {
  public:
   // The table defaults to ResponseUI and the owner thread to TID_UI.
   UIThreadCombin();
   UIThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner);
   ~UIThreadCombin() override;
 
+  using BrowserCombin::invokeAsync;
+  using BrowserCombin::invokeSync;
   // Two-way call into the page of a view's browser. *reply stays as passed when the
   // browser has no view channel.
-  void invokeSync(CefRefPtr<CefBrowser> browser, Instruct* request, InstructPtr* reply);
-  // One-way call through the browser's view, else its web control.
-  void invokeAsync(CefRefPtr<CefBrowser> browser, Instruct* request);
   void invokeSync(int32_t browserId, Instruct* request, InstructPtr* reply) override;
+  // One-way call through the browser's view, else its web control.
   void invokeAsync(int32_t browserId, Instruct* request) override;
-
-  void onMessage(int unitId, const char* bytes, size_t length) override;
 
   // Owner thread: answer a request with failure over the unit it came on.
   void rejectRequest(const InstructPtr& request, int unitId) override;
 
   void handleRequest(const InstructPtr& request, int unitId) override;
   void handleAsyncRequest(const InstructPtr& request, int unitId) override;
-  void postRequest(const InstructPtr& request, int unitId) override;
-
- protected:
-  bool onOwnerThread() override { return owner_.isCurrent(); }
 
  private:
   // The browser among the views, then the web controls; its bound unit.
@@ -48,9 +40,6 @@ class UIThreadCombin : public CefBase, public CombinThreadComit {
   // Whether a "RegisterBrowser" that came on `unitId` may bind: its names are those of
   // that unit, and the browser is not bound to another unit that is still alive.
   bool mayRegister(const Instruct& request, int unitId, bool known, int boundUnit);
-
-  std::unique_ptr<ResponseHandle> table_;
-  OwnerThread owner_;
 
   IMPLEMENT_REFCOUNTING(UIThreadCombin);
 };

@@ -19,52 +19,52 @@ const std::string kEditMenu = "110:&Undo|111:&Redo|112:Cu&t|113:&Copy|114:&Paste
 class ContextMenu : public ::testing::Test {
  protected:
   // The helper also expects the host's exit code 0.
-  static void SetUpTestSuite() { report = tessark_test::runHostProcess(L"menu_host", L"", kHostBoundMs); }
-  static tessark_test::Report report;
+  static void SetUpTestSuite() { report_ = tessark_test::runHostProcess(L"menu_host", L"", kHostBoundMs); }
+  static tessark_test::Report report_;
 };
 
-tessark_test::Report ContextMenu::report;
+tessark_test::Report ContextMenu::report_;
 
 TEST_F(ContextMenu, HostRanEveryStepAndTheViewClosed) {
-  EXPECT_EQ(report.count("quit_by_bound"), 0u) << "stopped at step " << field(report, "quit_by_bound");
-  expectFields(report, {{"loop_returned", "1"}});
+  EXPECT_EQ(report_.count("quit_by_bound"), 0u) << "stopped at step " << field(report_, "quit_by_bound");
+  expectFields(report_, {{"loop_returned", "1"}});
 }
 
 TEST_F(ContextMenu, AddressFieldGetsTheItemEnabledOnlyWithTextOnTheClipboard) {
   const std::string withItem = kEditMenu + "|" + kItem;
-  expectFields(report, {
-                           {"menu_with_text", withItem},
-                           {"menu_without_text", withItem},
-                           {"without_text_choosable", "0"},
-                           // Another program holding the clipboard open: disabled too.
-                           {"menu_clipboard_held", withItem},
-                           {"held_choosable", "0"},
-                           // The mark must match in case, and only editable elements count.
-                           {"menu_look_alike", kEditMenu},
-                           {"menu_plain_mark", "100:&Back|101:&Forward|102:Re&load"},
-                           // A web control's page has no view channel to ask: no item.
-                           {"control_menu", kEditMenu},
-                       });
+  expectFields(report_, {
+                            {"menu_with_text", withItem},
+                            {"menu_without_text", withItem},
+                            {"without_text_choosable", "0"},
+                            // Another program holding the clipboard open: disabled too.
+                            {"menu_clipboard_held", withItem},
+                            {"held_choosable", "0"},
+                            // The mark must match in case, and only editable elements count.
+                            {"menu_look_alike", kEditMenu},
+                            {"menu_plain_mark", "100:&Back|101:&Forward|102:Re&load"},
+                            // A web control's page has no view channel to ask: no item.
+                            {"control_menu", kEditMenu},
+                        });
 }
 
 TEST_F(ContextMenu, EveryCommandGoesToTheHostFirst) {
-  expectFields(report, {
-                           // The item: the host hears 26508 with its view; it declines and the
-                           // engine's own command for the id (none) runs.
-                           {"paste_chosen", "1"},
-                           {"paste_host", "26508@1"},
-                           {"paste_engine_ran", "1"},
-                           // An engine item: handled by the host, so the engine does nothing.
-                           {"copy_handled_chosen", "1"},
-                           {"copy_handled_host", "113@1"},
-                           {"copy_handled_engine_ran", "0"},
-                           {"copy_declined_host", "113@1"},
-                           {"copy_declined_engine_ran", "1"},
-                           // A web control's commands are not the view table's.
-                           {"control_copy_chosen", "1"},
-                           {"control_copy_host", ""},
-                           {"control_copy_engine_ran", "1"},
-                       });
+  expectFields(report_, {
+                            // The item: the host hears 26508 with its view; it declines and the
+                            // engine's own command for the id (none) runs.
+                            {"paste_chosen", "1"},
+                            {"paste_host", "26508@1"},
+                            {"paste_engine_ran", "1"},
+                            // An engine item: handled by the host, so the engine does nothing.
+                            {"copy_handled_chosen", "1"},
+                            {"copy_handled_host", "113@1"},
+                            {"copy_handled_engine_ran", "0"},
+                            {"copy_declined_host", "113@1"},
+                            {"copy_declined_engine_ran", "1"},
+                            // A web control's commands are not the view table's.
+                            {"control_copy_chosen", "1"},
+                            {"control_copy_host", ""},
+                            {"control_copy_engine_ran", "1"},
+                        });
 }
 
 }  // namespace

@@ -75,29 +75,29 @@ void setClipboardText(const char* text) {
 class ClipboardHolder {
  public:
   void hold() {
-    opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    opened_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    thread = std::thread([this] {
+    thread_ = std::thread([this] {
       HWND w = tessark_test::makeMessageWindow(DefWindowProcW, L"MenuClipboardHolder");
       const bool ok = OpenClipboard(w) != 0;
-      SetEvent(opened);
+      SetEvent(opened_);
       WaitForSingleObject(release, INFINITE);
       if (ok) CloseClipboard();
       DestroyWindow(w);
     });
-    WaitForSingleObject(opened, INFINITE);
+    WaitForSingleObject(opened_, INFINITE);
   }
   void letGo() {
-    if (!thread.joinable()) return;
+    if (!thread_.joinable()) return;
     SetEvent(release);
-    thread.join();
-    CloseHandle(opened);
+    thread_.join();
+    CloseHandle(opened_);
     CloseHandle(release);
   }
 
  private:
-  std::thread thread;
-  HANDLE opened = nullptr, release = nullptr;
+  std::thread thread_;
+  HANDLE opened_ = nullptr, release = nullptr;
 };
 ClipboardHolder clipboardHolder;
 

@@ -29,16 +29,16 @@ const std::string kSizedRect = "1160,170,220,140";
 class HostCalls : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    report = new Report(tessark_test::runTestHost(L"host_calls_host", L"", kHostBoundMs));
+    report_ = new Report(tessark_test::runTestHost(L"host_calls_host", L"", kHostBoundMs));
   }
   static void TearDownTestSuite() {
-    delete report;
-    report = nullptr;
+    delete report_;
+    report_ = nullptr;
   }
-  static Report* report;
-  const Report& r() const { return *report; }
+  static Report* report_;
+  const Report& r() const { return *report_; }
 };
-Report* HostCalls::report = nullptr;
+Report* HostCalls::report_ = nullptr;
 
 TEST_F(HostCalls, RunEndsByTheClosedView) {
   expectFields(r(), {{"start", "-1"},

@@ -137,21 +137,21 @@ class HostHandlers : public ::testing::Test {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"HostHandlersTest";
     RegisterClassW(&wc);
-    view = CreateWindowExW(0, wc.lpszClassName, L"view", WS_POPUP, 100, 50, 300, 250, nullptr, nullptr, wc.hInstance,
-                           nullptr);
-    ASSERT_TRUE(view);
-    expectedWindow = view;
-    views.windows[kViewId] = view;
-    zolv::setViewLookup(&views);
-    zolv::setControlLookup(&controls);
-    table = WindowCallbacks{closeWindow,  setWindowPos, createWindow, createModal, createModal2,
-                            invokeMethod, cross,        cross2,       winProty,    attribute,
-                            nullptr,      nullptr,      nullptr,      nullptr,     injectJS};
-    echo = {};
-    echo.invokeMethod = echoInvoke;
-    echo.asyncCallMethod = echoAsync;
-    windowCallbacks = &table;
-    echoCallbacks = &echo;
+    view_ = CreateWindowExW(0, wc.lpszClassName, L"view", WS_POPUP, 100, 50, 300, 250, nullptr, nullptr, wc.hInstance,
+                            nullptr);
+    ASSERT_TRUE(view_);
+    expectedWindow = view_;
+    views_.windows[kViewId] = view_;
+    zolv::setViewLookup(&views_);
+    zolv::setControlLookup(&controls_);
+    table_ = WindowCallbacks{closeWindow,  setWindowPos, createWindow, createModal, createModal2,
+                             invokeMethod, cross,        cross2,       winProty,    attribute,
+                             nullptr,      nullptr,      nullptr,      nullptr,     injectJS};
+    echo_ = {};
+    echo_.invokeMethod = echoInvoke;
+    echo_.asyncCallMethod = echoAsync;
+    windowCallbacks = &table_;
+    echoCallbacks = &echo_;
     calls.clear();
     hostResult = L"result";
   }
@@ -160,7 +160,7 @@ class HostHandlers : public ::testing::Test {
     echoCallbacks = nullptr;
     zolv::setViewLookup(nullptr);
     zolv::setControlLookup(nullptr);
-    if (IsWindow(view)) DestroyWindow(view);
+    if (IsWindow(view_)) DestroyWindow(view_);
   }
 
   Result call(const char* name, const std::vector<V>& values, int browserId = kViewId) {
@@ -168,19 +168,19 @@ class HostHandlers : public ::testing::Test {
     tessark_test::makeRequest(request.get(), name, values);
     request->browserId = browserId;
     auto reply = std::make_shared<Instruct>();
-    const bool ok = ui.dispatch(nullptr, request, reply);
+    const bool ok = ui_.dispatch(nullptr, request, reply);
     if (!ok) {
       EXPECT_TRUE(reply->values.empty()) << name << ": a failed request answers nothing";
     }
     return {ok, reply};
   }
 
-  ResponseUI ui;
-  Views views;
-  Controls controls;
-  WindowCallbacks table;
-  EchoCallbacks echo;
-  HWND view = nullptr;
+  ResponseUI ui_;
+  Views views_;
+  Controls controls_;
+  WindowCallbacks table_;
+  EchoCallbacks echo_;
+  HWND view_ = nullptr;
 };
 
 TEST_F(HostHandlers, RectangleAndState) {
@@ -188,7 +188,7 @@ TEST_F(HostHandlers, RectangleAndState) {
     const char* name;
     std::wstring answer;
   } cases[] = {{"window_x", L"int 100"}, {"window_y", L"int 50"}, {"window_w", L"int 300"}, {"window_h", L"int 250"},
-               {"is_zoomed", L"int 0"},  {"is_iconic", L"int 0"}, {"appname", ui.exeName},  {"appDir", ui.exeFolder}};
+               {"is_zoomed", L"int 0"},  {"is_iconic", L"int 0"}, {"appname", ui_.exeName}, {"appDir", ui_.exeFolder}};
   for (const auto& c : cases) {
     const Result r = call(c.name, {});
     EXPECT_TRUE(r.ok) << c.name;
@@ -240,7 +240,7 @@ TEST_F(HostHandlers, NoViewNoWindowNoTable) {
 
   // The names do not test the window; everything else does.
   calls.clear();
-  DestroyWindow(view);
+  DestroyWindow(view_);
   for (const auto& r : requests) EXPECT_FALSE(acts(r.first, r.second, kViewId)) << r.first << " without window";
   EXPECT_TRUE(call("appname", {}).ok);
   EXPECT_TRUE(calls.empty());
@@ -288,12 +288,12 @@ TEST_F(HostHandlers, EmptyEntries) {
 TEST_F(HostHandlers, CommandsOnTheWindow) {
   EXPECT_TRUE(call("setWindowText", {L"Titel \u00fc \u4e2d"}).ok);
   wchar_t title[64] = {};
-  GetWindowTextW(view, title, 64);
+  GetWindowTextW(view_, title, 64);
   EXPECT_STREQ(title, L"Titel \u00fc \u4e2d");
 
   EXPECT_TRUE(call("setWindowSize", {20, 30, 200, 100}).ok);
   RECT r = {};
-  GetWindowRect(view, &r);
+  GetWindowRect(view_, &r);
   EXPECT_EQ(r.left, 20);
   EXPECT_EQ(r.top, 30);
   EXPECT_EQ(r.right, 220);
@@ -307,28 +307,28 @@ TEST_F(HostHandlers, CommandsOnTheWindow) {
   EXPECT_EQ(calls, expected);
 
   for (int alpha : {300, -1, 128}) EXPECT_TRUE(call("setAlpha", {alpha}).ok);
-  EXPECT_EQ(views.alphas, (std::vector<int>{44, 255, 128}));
+  EXPECT_EQ(views_.alphas, (std::vector<int>{44, 255, 128}));
 
   // The system commands are posted to the window, not carried out here.
   MSG msg;
-  while (PeekMessageW(&msg, view, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, view_, 0, 0, PM_REMOVE)) {
   }
   for (const char* name : {"minWindow", "maxWindow", "restoreWindow"}) EXPECT_TRUE(call(name, {}).ok) << name;
   std::vector<WPARAM> posted;
-  while (PeekMessageW(&msg, view, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE)) posted.push_back(msg.wParam);
+  while (PeekMessageW(&msg, view_, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE)) posted.push_back(msg.wParam);
   EXPECT_EQ(posted, (std::vector<WPARAM>{SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}));
 }
 
 // Off after on gives both frame styles back, also to a window that had neither.
 TEST_F(HostHandlers, FullScreenRestoresFrameStyles) {
   const LONG frame = WS_DLGFRAME | WS_THICKFRAME;
-  ASSERT_EQ(GetWindowLongW(view, GWL_STYLE) & frame, 0);
+  ASSERT_EQ(GetWindowLongW(view_, GWL_STYLE) & frame, 0);
   EXPECT_TRUE(call("fullScreen", {true}).ok);
-  EXPECT_EQ(GetWindowLongW(view, GWL_STYLE) & frame, 0);
-  EXPECT_TRUE(IsZoomed(view));
+  EXPECT_EQ(GetWindowLongW(view_, GWL_STYLE) & frame, 0);
+  EXPECT_TRUE(IsZoomed(view_));
   EXPECT_TRUE(call("fullScreen", {false}).ok);
-  EXPECT_EQ(GetWindowLongW(view, GWL_STYLE) & frame, frame);
-  EXPECT_FALSE(IsZoomed(view));
+  EXPECT_EQ(GetWindowLongW(view_, GWL_STYLE) & frame, frame);
+  EXPECT_FALSE(IsZoomed(view_));
 }
 
 TEST_F(HostHandlers, WindowParameters) {
@@ -383,7 +383,7 @@ TEST_F(HostHandlers, BadArguments) {
   EXPECT_FALSE(call("crossInvokeWebMethod", {1, L"a", L"b", L"c", 1}).ok);
   EXPECT_FALSE(call("crossInvokeWebMethod2", {1, L"a", L"b", L"c", true}).ok);
   RECT r = {};
-  GetWindowRect(view, &r);
+  GetWindowRect(view_, &r);
   EXPECT_EQ(r.left, 100);
   EXPECT_TRUE(calls.empty());
 }

@@ -51,44 +51,44 @@ const char kPage[] =
 class ClientCalls : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    views = new FakeBrowsers;
-    controls = new FakeBrowsers;
-    views->track(kViewAndControl);
-    controls->track(kViewAndControl);
-    controls->track(kControlOnly);
-    zolv::setViewLookup(views);
-    zolv::setControlLookup(controls);
-    app = new ClientApp;
-    app->AddRef();
+    views_ = new FakeBrowsers;
+    controls_ = new FakeBrowsers;
+    views_->track(kViewAndControl);
+    controls_->track(kViewAndControl);
+    controls_->track(kControlOnly);
+    zolv::setViewLookup(views_);
+    zolv::setControlLookup(controls_);
+    app_ = new ClientApp;
+    app_->AddRef();
     CefSettings s;
     s.browser_subprocess_path = tessark_test::binFolder() + L"\\render.exe";
-    ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), s, app, nullptr));
+    ASSERT_TRUE(CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), s, app_, nullptr));
 
-    parent = CreateWindowExW(0, L"STATIC", L"calls", WS_POPUP | WS_VISIBLE, 1500, 100, 200, 120, nullptr, nullptr,
-                             nullptr, nullptr);
+    parent_ = CreateWindowExW(0, L"STATIC", L"calls", WS_POPUP | WS_VISIBLE, 1500, 100, 200, 120, nullptr, nullptr,
+                              nullptr, nullptr);
     const std::string url = tessark_test::fileUrl(
         tessark_test::writePage(tessark_test::tempFolder(L"tessark_client_calls_"), L"calls.html", kPage));
-    for (CefRefPtr<ClientHandler>* h : {&first, &second}) {
+    for (CefRefPtr<ClientHandler>* h : {&first_, &second_}) {
       *h = new ClientHandler;
       CefWindowInfo info;
-      info.SetAsChild(parent, RECT{0, 0, 200, 120});
+      info.SetAsChild(parent_, RECT{0, 0, 200, 120});
       ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, h->get(), url, CefBrowserSettings(), nullptr));
       ASSERT_TRUE(pumpUntil([&] { return (*h)->currentBrowser() != nullptr; })) << "no browser";
     }
-    ASSERT_EQ(kViewAndControl, first->currentBrowserId());
-    ASSERT_EQ(kControlOnly, second->currentBrowserId());
-    ASSERT_TRUE(pumpUntil([] { return views->unitOf(kViewAndControl) > 0 && controls->unitOf(kControlOnly) > 0; }))
+    ASSERT_EQ(kViewAndControl, first_->currentBrowserId());
+    ASSERT_EQ(kControlOnly, second_->currentBrowserId());
+    ASSERT_TRUE(pumpUntil([] { return views_->unitOf(kViewAndControl) > 0 && controls_->unitOf(kControlOnly) > 0; }))
         << "the page processes did not register their browsers";
     std::string loaded;
     ASSERT_TRUE(pumpUntil([&] { return (loaded = call("takeLog")) == "ok:"; })) << "the page did not load: " << loaded;
   }
 
   static void TearDownTestSuite() {
-    for (CefRefPtr<ClientHandler>* h : {&first, &second})
+    for (CefRefPtr<ClientHandler>* h : {&first_, &second_})
       if (*h && (*h)->currentBrowser()) (*h)->currentBrowser()->GetHost()->CloseBrowser(true);
     pumpUntil([] { return YrqTestPageProcessCount() == 0; });
-    first = second = nullptr;
-    DestroyWindow(parent);
+    first_ = second_ = nullptr;
+    DestroyWindow(parent_);
     CefShutdown();
     zolv::setViewLookup(nullptr);
     zolv::setControlLookup(nullptr);
@@ -98,32 +98,32 @@ class ClientCalls : public ::testing::Test {
   // result, or "failed".
   static std::string call(const char* function, const char* argument = "") {
     atl::CStringW result;
-    if (!first->callJSMethod(function, argument, nullptr, &result)) return "failed";
+    if (!first_->callJSMethod(function, argument, nullptr, &result)) return "failed";
     const std::wstring text = result.str();
     return "ok:" + CefString(text).ToString();
   }
 
-  static FakeBrowsers* views;
-  static FakeBrowsers* controls;
-  static ClientApp* app;
-  static HWND parent;
-  static CefRefPtr<ClientHandler> first, second;
+  static FakeBrowsers* views_;
+  static FakeBrowsers* controls_;
+  static ClientApp* app_;
+  static HWND parent_;
+  static CefRefPtr<ClientHandler> first_, second_;
 };
 
-FakeBrowsers* ClientCalls::views = nullptr;
-FakeBrowsers* ClientCalls::controls = nullptr;
-ClientApp* ClientCalls::app = nullptr;
-HWND ClientCalls::parent = nullptr;
-CefRefPtr<ClientHandler> ClientCalls::first;
-CefRefPtr<ClientHandler> ClientCalls::second;
+FakeBrowsers* ClientCalls::views_ = nullptr;
+FakeBrowsers* ClientCalls::controls_ = nullptr;
+ClientApp* ClientCalls::app_ = nullptr;
+HWND ClientCalls::parent_ = nullptr;
+CefRefPtr<ClientHandler> ClientCalls::first_;
+CefRefPtr<ClientHandler> ClientCalls::second_;
 
 TEST_F(ClientCalls, TwoWayCallsReachViewsOnlyAndNeedABrowser) {
   atl::CStringW result(L"kept");
   std::wstring value = L"kept";
   // A web control's client: nothing is sent, the result stays.
-  EXPECT_FALSE(second->callJSMethod("takeLog", "", nullptr, &result));
-  EXPECT_FALSE(second->invokedJSMethod("M", "f", "", &result, nullptr, false));
-  EXPECT_FALSE(second->queryElementAttrib(1, 1, 1, 1, &value));
+  EXPECT_FALSE(second_->callJSMethod("takeLog", "", nullptr, &result));
+  EXPECT_FALSE(second_->invokedJSMethod("M", "f", "", &result, nullptr, false));
+  EXPECT_FALSE(second_->queryElementAttrib(1, 1, 1, 1, &value));
   EXPECT_EQ(L"kept", std::wstring(result.chars()));
   EXPECT_EQ(L"kept", value);
 
@@ -137,27 +137,27 @@ TEST_F(ClientCalls, TwoWayCallsReachViewsOnlyAndNeedABrowser) {
   none->SendMouseClickEvent(WM_LBUTTONDOWN, 0, 0);
 
   // Null texts are refused without a call.
-  EXPECT_FALSE(first->callJSMethod(nullptr, "", nullptr, &result));
-  EXPECT_FALSE(first->callJSMethod("takeLog", nullptr, nullptr, &result));
-  EXPECT_FALSE(first->invokedJSMethod("M", nullptr, "", &result, nullptr, false));
-  EXPECT_FALSE(first->asyncInvokedJSMethod(nullptr, "f", "", nullptr, false));
+  EXPECT_FALSE(first_->callJSMethod(nullptr, "", nullptr, &result));
+  EXPECT_FALSE(first_->callJSMethod("takeLog", nullptr, nullptr, &result));
+  EXPECT_FALSE(first_->invokedJSMethod("M", nullptr, "", &result, nullptr, false));
+  EXPECT_FALSE(first_->asyncInvokedJSMethod(nullptr, "f", "", nullptr, false));
   EXPECT_EQ(L"kept", std::wstring(result.chars()));
 
   // A view's page answers; a missing result object is allowed.
-  EXPECT_TRUE(first->invokedJSMethod("Mod", "fn", "", nullptr, nullptr, true));
-  EXPECT_TRUE(first->invokedJSMethod("Mod", "fn", "", &result, nullptr, false));
+  EXPECT_TRUE(first_->invokedJSMethod("Mod", "fn", "", nullptr, nullptr, true));
+  EXPECT_TRUE(first_->invokedJSMethod("Mod", "fn", "", &result, nullptr, false));
   EXPECT_EQ(L"ok", std::wstring(result.chars()));
   // The hit test before the document is complete: true and an empty value.
-  EXPECT_TRUE(first->queryElementAttrib(5, 5, 1505, 105, &value));
+  EXPECT_TRUE(first_->queryElementAttrib(5, 5, 1505, 105, &value));
   EXPECT_EQ(L"", value);
   EXPECT_EQ("ok:invoke Mod|fn||true;invoke Mod|fn||false", call("takeLog"));
 }
 
 TEST_F(ClientCalls, OneWayInvokeReachesAControlsPage) {
   // Answered before the page has run anything; a null frame name is the main frame.
-  EXPECT_TRUE(first->asyncInvokedJSMethod("Async", "go", "", nullptr, false));
-  EXPECT_TRUE(first->asyncInvokedJSMethod("Async", "go", "O'Brien", "", true));
-  EXPECT_TRUE(second->asyncInvokedJSMethod("Async", "go", "p", nullptr, true));
+  EXPECT_TRUE(first_->asyncInvokedJSMethod("Async", "go", "", nullptr, false));
+  EXPECT_TRUE(first_->asyncInvokedJSMethod("Async", "go", "O'Brien", "", true));
+  EXPECT_TRUE(second_->asyncInvokedJSMethod("Async", "go", "p", nullptr, true));
   std::string seen;
   ASSERT_TRUE(pumpUntil(
       [&] {
@@ -189,7 +189,7 @@ TEST_F(ClientCalls, MouseClickReachesThePageAtThePoint) {
   call("takeLog");
   for (const Case& c : cases) {
     YrqTestClearCalls();
-    first->SendMouseClickEvent(c.message, c.first, c.second);
+    first_->SendMouseClickEvent(c.message, c.first, c.second);
     std::string seen;
     EXPECT_TRUE(pumpUntil(
         [&] {
@@ -225,11 +225,11 @@ TEST_F(ClientCalls, RenderSpeedScalesThePageProcessClocks) {
   const std::string unhooked = tickEntryIn(pid);
 
   // A factor near 1 as the first one attaches nothing; a view-only client sends nothing.
-  first->AdjustRenderSpeed(1.005);
+  first_->AdjustRenderSpeed(1.005);
   call("takeLog");  // one-way requests are served in order before this call's
   EXPECT_EQ(unhooked, tickEntryIn(pid));
 
-  first->AdjustRenderSpeed(2.0);
+  first_->AdjustRenderSpeed(2.0);
   call("takeLog");
   EXPECT_NE(unhooked, tickEntryIn(pid)) << "the page process's GetTickCount was not hooked";
   // Another page process keeps its real clocks.

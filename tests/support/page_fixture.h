@@ -53,32 +53,32 @@ inline std::wstring writePage(const std::wstring& folder, const wchar_t* name, c
 class FakeBrowsers : public zolv::BrowserLookup {
  public:
   void track(int32_t id) {
-    std::lock_guard<std::mutex> g(lock);
-    units[id] = -1;
+    std::lock_guard<std::mutex> g(lock_);
+    units_[id] = -1;
   }
   int unitOf(int32_t id) {
-    std::lock_guard<std::mutex> g(lock);
-    auto it = units.find(id);
-    return it == units.end() ? 0 : it->second;
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = units_.find(id);
+    return it == units_.end() ? 0 : it->second;
   }
   bool findBrowser(int32_t id, CefRefPtr<CefBrowser>*, int* unitId) override {
-    std::lock_guard<std::mutex> g(lock);
-    auto it = units.find(id);
-    if (it == units.end()) return false;
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = units_.find(id);
+    if (it == units_.end()) return false;
     if (unitId) *unitId = it->second > 0 ? it->second : 0;
     return true;
   }
   bool bindUnit(int32_t id, int unitId) override {
-    std::lock_guard<std::mutex> g(lock);
-    auto it = units.find(id);
-    if (it == units.end()) return false;
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = units_.find(id);
+    if (it == units_.end()) return false;
     it->second = unitId;
     return true;
   }
 
  private:
-  std::mutex lock;
-  std::map<int32_t, int> units;
+  std::mutex lock_;
+  std::map<int32_t, int> units_;
 };
 
 }  // namespace tessark_test

@@ -27,66 +27,66 @@ class HostProcess {
   HostProcess(const std::wstring& program, const std::wstring& args) {
     wchar_t tmp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, tmp);
-    reportPath = std::wstring(tmp) + program + L"_report" + std::to_wstring(GetCurrentProcessId()) + L".txt";
-    DeleteFileW(reportPath.c_str());
-    std::wstring line = L"\"" + binFolder() + L"\\" + program + L".exe\" \"" + reportPath + L"\"";
+    reportPath_ = std::wstring(tmp) + program + L"_report" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    DeleteFileW(reportPath_.c_str());
+    std::wstring line = L"\"" + binFolder() + L"\\" + program + L".exe\" \"" + reportPath_ + L"\"";
     if (!args.empty()) line += L" " + args;
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info)) {
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info_)) {
       ADD_FAILURE() << "cannot start the host: " << GetLastError();
-      info = PROCESS_INFORMATION();
+      info_ = PROCESS_INFORMATION();
     }
   }
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
   ~HostProcess() {
-    if (!info.hProcess) return;
-    TerminateProcess(info.hProcess, 99);
-    WaitForSingleObject(info.hProcess, kKillWaitMs);
+    if (!info_.hProcess) return;
+    TerminateProcess(info_.hProcess, 99);
+    WaitForSingleObject(info_.hProcess, kKillWaitMs);
     close();
   }
 
-  DWORD pid() const { return info.dwProcessId; }
+  DWORD pid() const { return info_.dwProcessId; }
 
   // What the host has reported so far (hosts that report while they run replace the
   // file whole).
-  Report reportSoFar() const { return readReport(reportPath); }
+  Report reportSoFar() const { return readReport(reportPath_); }
 
   // Ends the host as a crash would.
   void kill() {
-    if (!info.hProcess) return;
-    TerminateProcess(info.hProcess, 99);
-    WaitForSingleObject(info.hProcess, kKillWaitMs);
+    if (!info_.hProcess) return;
+    TerminateProcess(info_.hProcess, 99);
+    WaitForSingleObject(info_.hProcess, kKillWaitMs);
   }
 
   // Waits for the end, at most boundMs (then ends it by force and fails).
   HostRun finish(DWORD boundMs) {
     HostRun run;
-    if (!info.hProcess) return run;
-    if (WaitForSingleObject(info.hProcess, boundMs) != WAIT_OBJECT_0) {
+    if (!info_.hProcess) return run;
+    if (WaitForSingleObject(info_.hProcess, boundMs) != WAIT_OBJECT_0) {
       ADD_FAILURE() << "the host did not end within " << boundMs << " ms";
-      TerminateProcess(info.hProcess, 99);
-      WaitForSingleObject(info.hProcess, kKillWaitMs);
+      TerminateProcess(info_.hProcess, 99);
+      WaitForSingleObject(info_.hProcess, kKillWaitMs);
     }
-    GetExitCodeProcess(info.hProcess, &run.exitCode);
-    run.leftChildren = liveChildrenOf(info.dwProcessId, info.hProcess);
+    GetExitCodeProcess(info_.hProcess, &run.exitCode);
+    run.leftChildren = liveChildrenOf(info_.dwProcessId, info_.hProcess);
     close();
-    run.report = readReport(reportPath);
-    DeleteFileW(reportPath.c_str());
+    run.report = readReport(reportPath_);
+    DeleteFileW(reportPath_.c_str());
     return run;
   }
 
  private:
   static const DWORD kKillWaitMs = 5000;
   void close() {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    info = PROCESS_INFORMATION();
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+    info_ = PROCESS_INFORMATION();
   }
 
-  std::wstring reportPath;
-  PROCESS_INFORMATION info = {};
+  std::wstring reportPath_;
+  PROCESS_INFORMATION info_ = {};
 };
 
 }  // namespace tessark_test

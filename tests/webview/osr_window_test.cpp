@@ -19,24 +19,24 @@ struct Frame {
 class OsrWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window = OSRWindow::create(&provider);
+    window_ = OSRWindow::create(&provider_);
     const RECT r = {0, 0, 10, 10};
-    ASSERT_TRUE(window->createWindow(r, GetModuleHandleW(nullptr), kClass, true));
+    ASSERT_TRUE(window_->createWindow(r, GetModuleHandleW(nullptr), kClass, true));
   }
   void TearDown() override {
-    if (IsWindow(window->windowHandle())) DestroyWindow(window->windowHandle());
+    if (IsWindow(window_->windowHandle())) DestroyWindow(window_->windowHandle());
   }
   void paint(const Frame& f, std::vector<CefRect> dirty) {
-    window->OnPaint(nullptr, PET_VIEW, dirty, f.pixels.empty() ? nullptr : f.pixels.data(), f.width, f.height);
+    window_->OnPaint(nullptr, PET_VIEW, dirty, f.pixels.empty() ? nullptr : f.pixels.data(), f.width, f.height);
   }
   SIZE size() {
     RECT r = {};
-    GetWindowRect(window->windowHandle(), &r);
+    GetWindowRect(window_->windowHandle(), &r);
     return {r.right - r.left, r.bottom - r.top};
   }
 
-  BrowserProvider provider{nullptr};
-  CefRefPtr<OSRWindow> window;
+  BrowserProvider provider_{nullptr};
+  CefRefPtr<OSRWindow> window_;
 };
 
 // The layered window always takes the whole frame, whatever the dirty rectangles.
@@ -58,12 +58,12 @@ TEST_F(OsrWindowTest, FramesOfImpossibleSizeAndPopupPaintsAreDropped) {
   } cases[] = {{0, 20}, {30, 0}, {-4, 20}, {30, -1}, {20000, 1}, {1, 20000}};
   for (const Case& c : cases) {
     Frame bad(1, 1);
-    window->OnPaint(nullptr, PET_VIEW, {CefRect(0, 0, 1, 1)}, bad.pixels.data(), c.width, c.height);
+    window_->OnPaint(nullptr, PET_VIEW, {CefRect(0, 0, 1, 1)}, bad.pixels.data(), c.width, c.height);
     EXPECT_EQ(size().cx, 30) << c.width << "x" << c.height;
     EXPECT_EQ(size().cy, 20) << c.width << "x" << c.height;
   }
   Frame popup(50, 50);
-  window->OnPaint(nullptr, PET_POPUP, {CefRect(0, 0, 50, 50)}, popup.pixels.data(), 50, 50);
+  window_->OnPaint(nullptr, PET_POPUP, {CefRect(0, 0, 50, 50)}, popup.pixels.data(), 50, 50);
   EXPECT_EQ(size().cx, 30);
   paint(Frame(0, 0), {});  // no buffer
   EXPECT_EQ(size().cx, 30);
@@ -71,7 +71,7 @@ TEST_F(OsrWindowTest, FramesOfImpossibleSizeAndPopupPaintsAreDropped) {
 
 // A window that lost its layered style gets it back on the next full paint.
 TEST_F(OsrWindowTest, FullPaintRestoresALostLayeredStyle) {
-  HWND w = window->windowHandle();
+  HWND w = window_->windowHandle();
   SetWindowLongW(w, GWL_EXSTYLE, GetWindowLongW(w, GWL_EXSTYLE) & ~WS_EX_LAYERED);
   SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   paint(Frame(60, 30), {CefRect(0, 0, 60, 30)});
@@ -89,16 +89,16 @@ TEST_F(OsrWindowTest, PopupRectanglesArePlacedInsideTheLastView) {
                {{-5, -5, 100, 50}, {0, 0, 100, 50}},
                {{0, 0, 900, 50}, {0, 0, 900, 50}}};
   for (const Case& c : cases) {
-    window->OnPopupSize(nullptr, c.reported);
-    EXPECT_EQ(window->popupRects().reportedPopupRect, c.reported);
-    EXPECT_EQ(window->popupRects().popupRect, c.placed) << c.reported.x << "," << c.reported.y;
+    window_->OnPopupSize(nullptr, c.reported);
+    EXPECT_EQ(window_->popupRects().reportedPopupRect, c.reported);
+    EXPECT_EQ(window_->popupRects().popupRect, c.placed) << c.reported.x << "," << c.reported.y;
   }
-  const CefRect kept = window->popupRects().popupRect;
-  window->OnPopupSize(nullptr, CefRect(1, 1, 0, 10));
-  EXPECT_EQ(window->popupRects().popupRect, kept);
-  window->OnPopupShow(nullptr, false);
-  EXPECT_EQ(window->popupRects().popupRect, CefRect());
-  EXPECT_EQ(window->popupRects().reportedPopupRect, CefRect());
+  const CefRect kept = window_->popupRects().popupRect;
+  window_->OnPopupSize(nullptr, CefRect(1, 1, 0, 10));
+  EXPECT_EQ(window_->popupRects().popupRect, kept);
+  window_->OnPopupShow(nullptr, false);
+  EXPECT_EQ(window_->popupRects().popupRect, CefRect());
+  EXPECT_EQ(window_->popupRects().reportedPopupRect, CefRect());
 }
 
 // Points on the popup as placed in the view go where the engine has the popup.
@@ -109,27 +109,27 @@ TEST_F(OsrWindowTest, PopupOffsetMovesOnlyPointsOnThePlacedPopup) {
   auto check = [this](std::initializer_list<Case> cases) {
     for (const Case& c : cases) {
       int x = c.x, y = c.y;
-      window->applyPopupOffset(x, y);
+      window_->applyPopupOffset(x, y);
       EXPECT_EQ(x, c.toX) << c.x << "," << c.y;
       EXPECT_EQ(y, c.toY) << c.x << "," << c.y;
     }
   };
   check({{0, 0, 0, 0}, {5, 5, 5, 5}});  // no popup: an empty rectangle holds no point
   paint(Frame(800, 600), {CefRect(0, 0, 800, 600)});
-  window->OnPopupSize(nullptr, CefRect(750, 580, 100, 50));  // placed at (700, 550)
+  window_->OnPopupSize(nullptr, CefRect(750, 580, 100, 50));  // placed at (700, 550)
   check({{700, 550, 750, 580}, {799, 599, 849, 629}, {699, 560, 699, 560}, {800, 560, 800, 560}, {750, 549, 750, 549}});
-  EXPECT_TRUE(window->isOverPopup(700, 550));
-  EXPECT_FALSE(window->isOverPopup(800, 599));
+  EXPECT_TRUE(window_->isOverPopup(700, 550));
+  EXPECT_FALSE(window_->isOverPopup(800, 599));
 }
 
 // An opaque view shows each frame the right way up, a new frame of the same size
 // replaces the last one, and a frame of a new size is shown whole.
 TEST(OsrWindowPaintTest, OpaqueViewShowsEachFrameTopRowFirst) {
-  BrowserProvider provider{nullptr};
-  CefRefPtr<OSRWindow> window = OSRWindow::create(&provider);
+  BrowserProvider provider_{nullptr};
+  CefRefPtr<OSRWindow> window_ = OSRWindow::create(&provider_);
   const RECT r = {40, 40, 140, 140};
-  ASSERT_TRUE(window->createWindow(r, GetModuleHandleW(nullptr), kClass, false));
-  HWND w = window->windowHandle();
+  ASSERT_TRUE(window_->createWindow(r, GetModuleHandleW(nullptr), kClass, false));
+  HWND w = window_->windowHandle();
   ShowWindow(w, SW_SHOWNOACTIVATE);
   const unsigned kRed = 0xffff0000u, kBlue = 0xff0000ffu, kGreen = 0xff00ff00u;
   struct Case {
@@ -141,7 +141,7 @@ TEST(OsrWindowPaintTest, OpaqueViewShowsEachFrameTopRowFirst) {
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x)
         f.pixels[static_cast<size_t>(y) * c.width + x] = y < c.height / 2 ? c.top : c.bottom;
-    window->OnPaint(nullptr, PET_VIEW, {CefRect(0, 0, c.width, c.height)}, f.pixels.data(), c.width, c.height);
+    window_->OnPaint(nullptr, PET_VIEW, {CefRect(0, 0, c.width, c.height)}, f.pixels.data(), c.width, c.height);
     HDC dc = GetDC(w);
     const COLORREF top = GetPixel(dc, c.width / 2, 2), bottom = GetPixel(dc, c.width / 2, c.height - 3);
     ReleaseDC(w, dc);
@@ -156,12 +156,12 @@ TEST(OsrWindowPaintTest, OpaqueViewShowsEachFrameTopRowFirst) {
 }
 
 TEST_F(OsrWindowTest, BrowserCloseDestroysTheWindowOnce) {
-  HWND w = window->windowHandle();
-  window->OnBeforeClose(nullptr);
+  HWND w = window_->windowHandle();
+  window_->OnBeforeClose(nullptr);
   EXPECT_FALSE(IsWindow(w));
-  EXPECT_EQ(window->windowHandle(), nullptr);
-  window->OnBeforeClose(nullptr);
-  window->OnCursorChange(nullptr, LoadCursorW(nullptr, IDC_HAND), CT_HAND, CefCursorInfo());
+  EXPECT_EQ(window_->windowHandle(), nullptr);
+  window_->OnBeforeClose(nullptr);
+  window_->OnCursorChange(nullptr, LoadCursorW(nullptr, IDC_HAND), CT_HAND, CefCursorInfo());
   paint(Frame(10, 10), {CefRect(0, 0, 10, 10)});
 }
 

@@ -39,61 +39,61 @@ std::wstring tipText(HWND tip, HWND owner) {
 class TipWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    owner = makeOwner();
-    ASSERT_TRUE(owner);
-    tip.setOwner(owner);
+    owner_ = makeOwner();
+    ASSERT_TRUE(owner_);
+    tip_.setOwner(owner_);
   }
-  void TearDown() override { DestroyWindow(owner); }
+  void TearDown() override { DestroyWindow(owner_); }
 
-  HWND owner = nullptr;
-  TipWin tip;
+  HWND owner_ = nullptr;
+  TipWin tip_;
 };
 
 TEST_F(TipWinTest, WindowComesWithANewTextAndGoesWithAnEmptyOneOrAFocusChange) {
-  tip.setText(L"First");
-  const HWND shown = tip.tooltipWindow();
+  tip_.setText(L"First");
+  const HWND shown = tip_.tooltipWindow();
   ASSERT_TRUE(IsWindow(shown));
   wchar_t cls[64] = {};
   GetClassNameW(shown, cls, 64);
   EXPECT_EQ(std::wstring(cls), TOOLTIPS_CLASSW);
-  EXPECT_EQ(GetWindow(shown, GW_OWNER), owner);
-  EXPECT_EQ(tipText(shown, owner), L"First");
+  EXPECT_EQ(GetWindow(shown, GW_OWNER), owner_);
+  EXPECT_EQ(tipText(shown, owner_), L"First");
   EXPECT_EQ(SendMessageW(shown, TTM_GETMAXTIPWIDTH, 0, 0), 250);
   EXPECT_EQ(SendMessageW(shown, TTM_GETTOOLCOUNT, 0, 0), 1);
 
-  tip.setText(L"Second");  // same window, new text
-  EXPECT_EQ(tip.tooltipWindow(), shown);
-  EXPECT_EQ(tipText(shown, owner), L"Second");
+  tip_.setText(L"Second");  // same window, new text
+  EXPECT_EQ(tip_.tooltipWindow(), shown);
+  EXPECT_EQ(tipText(shown, owner_), L"Second");
 
-  tip.destroy();  // as a focus change of the view does
+  tip_.destroy();  // as a focus change of the view does
   EXPECT_FALSE(IsWindow(shown));
-  EXPECT_EQ(tip.tooltipWindow(), nullptr);
-  tip.setText(L"Second");  // the text did not change: nothing comes back
-  EXPECT_EQ(tip.tooltipWindow(), nullptr);
-  tip.setText(L"Third");
-  ASSERT_TRUE(IsWindow(tip.tooltipWindow()));
-  EXPECT_EQ(tipText(tip.tooltipWindow(), owner), L"Third");
+  EXPECT_EQ(tip_.tooltipWindow(), nullptr);
+  tip_.setText(L"Second");  // the text did not change: nothing comes back
+  EXPECT_EQ(tip_.tooltipWindow(), nullptr);
+  tip_.setText(L"Third");
+  ASSERT_TRUE(IsWindow(tip_.tooltipWindow()));
+  EXPECT_EQ(tipText(tip_.tooltipWindow(), owner_), L"Third");
 
-  const HWND third = tip.tooltipWindow();
-  tip.setText(L"");
+  const HWND third = tip_.tooltipWindow();
+  tip_.setText(L"");
   EXPECT_FALSE(IsWindow(third));
-  EXPECT_EQ(tip.currentText(), L"");
-  tip.setText(L"");
-  EXPECT_EQ(tip.tooltipWindow(), nullptr);
+  EXPECT_EQ(tip_.currentText(), L"");
+  tip_.setText(L"");
+  EXPECT_EQ(tip_.tooltipWindow(), nullptr);
 }
 
 // The owner's end takes the tooltip window with it; the tooltip object copes.
 TEST_F(TipWinTest, OwnerGoneFirst) {
-  tip.setText(L"Shown");
-  const HWND shown = tip.tooltipWindow();
-  DestroyWindow(owner);
+  tip_.setText(L"Shown");
+  const HWND shown = tip_.tooltipWindow();
+  DestroyWindow(owner_);
   EXPECT_FALSE(IsWindow(shown));
-  tip.destroy();
-  owner = makeOwner();
-  tip.setOwner(owner);
-  tip.setText(L"Again");
-  ASSERT_TRUE(IsWindow(tip.tooltipWindow()));
-  EXPECT_EQ(GetWindow(tip.tooltipWindow(), GW_OWNER), owner);
+  tip_.destroy();
+  owner_ = makeOwner();
+  tip_.setOwner(owner_);
+  tip_.setText(L"Again");
+  ASSERT_TRUE(IsWindow(tip_.tooltipWindow()));
+  EXPECT_EQ(GetWindow(tip_.tooltipWindow(), GW_OWNER), owner_);
 }
 
 }  // namespace

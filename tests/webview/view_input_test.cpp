@@ -235,82 +235,82 @@ std::string inputScript() {
 
 class ViewInput : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { report = new Report(runHost(inputScript(), L"single")); }
+  static void SetUpTestSuite() { report_ = new Report(runHost(inputScript(), L"single")); }
   static void TearDownTestSuite() {
-    delete report;
-    report = nullptr;
+    delete report_;
+    report_ = nullptr;
   }
-  static Report* report;
+  static Report* report_;
 };
-Report* ViewInput::report = nullptr;
+Report* ViewInput::report_ = nullptr;
 
 TEST_F(ViewInput, ViewWithoutBrowserTakesInputWithoutEngineCall) {
   // The press still took the capture and the focus; nothing reached the engine.
-  EXPECT_EQ(field(*report, "no_browser"), "capture=1 focus=1");  // not even a move
-  EXPECT_EQ(field(*report, "started"), "ready=1");
+  EXPECT_EQ(field(*report_, "no_browser"), "capture=1 focus=1");  // not even a move
+  EXPECT_EQ(field(*report_, "started"), "ready=1");
 }
 
 TEST_F(ViewInput, ClickSequencesCountAsTheSeriesGoes) {
-  for (const ClickCase& c : clickCases()) EXPECT_EQ(clickCounts(*report, c.name), c.counts) << c.name;
-  EXPECT_EQ(tokens(*report, "shift_press", "capture="), std::vector<std::string>{"capture=1"});
+  for (const ClickCase& c : clickCases()) EXPECT_EQ(clickCounts(*report_, c.name), c.counts) << c.name;
+  EXPECT_EQ(tokens(*report_, "shift_press", "capture="), std::vector<std::string>{"capture=1"});
   // Points and button flags as given; no popup moves them.
-  EXPECT_EQ(tokens(*report, "left_triple", "Click(").front(), "Click(30,70,0,0,1,16)");
+  EXPECT_EQ(tokens(*report_, "left_triple", "Click(").front(), "Click(30,70,0,0,1,16)");
 }
 
 TEST_F(ViewInput, KeyModifiersIncludeKeypadAndSides) {
   for (const KeyCase& k : kKeyCases) {
     const unsigned lp = 1u | (k.extended ? 1u << 24 : 0u);
     const std::string expect = "Key(0," + n(k.vk) + "," + std::to_string(k.flags) + "," + std::to_string(lp) + ",0)";
-    EXPECT_EQ(joined(tokens(*report, k.name, "Key(")), expect) << k.name;
+    EXPECT_EQ(joined(tokens(*report_, k.name, "Key(")), expect) << k.name;
   }
 }
 
 TEST_F(ViewInput, KeyMessageKindsAndSystemKeys) {
   // Up 2, char 3, raw down 0; the three WM_SYS... messages are system keys (Alt down: 8).
   // A character is no key: 'a' (97) is not taken for VK_NUMPAD1.
-  EXPECT_EQ(joined(tokens(*report, "key_kinds", "Key(")),
+  EXPECT_EQ(joined(tokens(*report_, "key_kinds", "Key(")),
             "Key(2,65,0,-1073741823,0) Key(3,97,0,1,0) Key(0,65,8,536870913,1) Key(2,65,8,-536870911,1) "
             "Key(3,97,8,536870913,1)");
 }
 
 TEST_F(ViewInput, MouseModifiersFromButtonsAndKeyState) {
   for (const MouseModCase& m : kMouseModCases)
-    EXPECT_EQ(joined(tokens(*report, m.name, "Move(170,105,")), "Move(170,105,0," + std::to_string(m.flags) + ")")
+    EXPECT_EQ(joined(tokens(*report_, m.name, "Move(170,105,")), "Move(170,105,0," + std::to_string(m.flags) + ")")
         << m.name;
 }
 
 TEST_F(ViewInput, WheelIsVerticalHorizontalWithShiftAndOnlyOverTheView) {
-  EXPECT_EQ(joined(tokens(*report, "wheel_down", "Wheel(")), "Wheel(180,100,0,-120,0)");
-  EXPECT_EQ(joined(tokens(*report, "wheel_shift", "Wheel(")), "Wheel(180,100,240,0,2)");
-  EXPECT_EQ(field(*report, "wheel_elsewhere"), "");
+  EXPECT_EQ(joined(tokens(*report_, "wheel_down", "Wheel(")), "Wheel(180,100,0,-120,0)");
+  EXPECT_EQ(joined(tokens(*report_, "wheel_shift", "Wheel(")), "Wheel(180,100,240,0,2)");
+  EXPECT_EQ(field(*report_, "wheel_elsewhere"), "");
 }
 
 TEST_F(ViewInput, PointerLeavingTheViewIsTold) {
-  EXPECT_EQ(joined(tokens(*report, "leave", "Move(180,100,1,")), "Move(180,100,1,0)") << field(*report, "leave");
+  EXPECT_EQ(joined(tokens(*report_, "leave", "Move(180,100,1,")), "Move(180,100,1,0)") << field(*report_, "leave");
   // The other window's centre (1140, 330) in the view's client points.
-  EXPECT_EQ(joined(tokens(*report, "leave", "Move(40,180,1,")), "Move(40,180,1,0)") << field(*report, "leave");
+  EXPECT_EQ(joined(tokens(*report_, "leave", "Move(40,180,1,")), "Move(40,180,1,0)") << field(*report_, "leave");
 }
 
 TEST_F(ViewInput, SizePaintCaptureLossAndIgnoredMessages) {
   // Horizontal wheel messages and middle double clicks are left to default processing.
   // (Focus changes are left out: another test's window may take the focus meanwhile.)
   std::vector<std::string> got;
-  for (const std::string& t : tokens(*report, "messages", ""))
+  for (const std::string& t : tokens(*report_, "messages", ""))
     if (t == "Resized" || t == "CaptureLost" || t.compare(0, 11, "Invalidate(") == 0) got.push_back(t);
-  EXPECT_EQ(joined(got), "Resized Invalidate(0) CaptureLost") << field(*report, "messages");
+  EXPECT_EQ(joined(got), "Resized Invalidate(0) CaptureLost") << field(*report_, "messages");
 }
 
 TEST_F(ViewInput, TooltipFollowsThePageAndFocus) {
-  EXPECT_EQ(joined(tokens(*report, "tooltip", "tip=")),
+  EXPECT_EQ(joined(tokens(*report_, "tooltip", "tip=")),
             "tip=Hello_tip|250 tip=none tip=Hello_tip|250 tip=none tip=none tip=Other_tip|250")
-      << field(*report, "tooltip");
+      << field(*report_, "tooltip");
   // The focus change reached the browser too.
-  EXPECT_NE(field(*report, "tooltip").find("Focus(0)"), std::string::npos) << field(*report, "tooltip");
+  EXPECT_NE(field(*report_, "tooltip").find("Focus(0)"), std::string::npos) << field(*report_, "tooltip");
 }
 
 TEST_F(ViewInput, PointsOnAMovedPopupGoWhereTheEngineHasIt) {
   std::vector<std::string> got;
-  for (const std::string& t : tokens(*report, "popup", "")) {
+  for (const std::string& t : tokens(*report_, "popup", "")) {
     if (t.compare(0, 6, "Click(") == 0 || t.compare(0, 13, "Move(180,120,") == 0 || t.compare(0, 6, "popup=") == 0)
       got.push_back(t);
   }
@@ -323,14 +323,14 @@ TEST_F(ViewInput, PointsOnAMovedPopupGoWhereTheEngineHasIt) {
 
 TEST_F(ViewInput, PageListenerHearsClickCountsAndKeys) {
   // Left 1, 2, 3; the Shift press never reaches the page; a late right press with Control.
-  EXPECT_EQ(joined(tokens(*report, "page_presses", "tip=")), "tip=presses_0:1_0:2_0:3_2:1c|250");
+  EXPECT_EQ(joined(tokens(*report_, "page_presses", "tip=")), "tip=presses_0:1_0:2_0:3_2:1c|250");
 }
 
 TEST_F(ViewInput, CloseInSingleProcessClosesAtOnceAndLeavesTheRegistry) {
   // No page process to ask: the browser is asked to close at once. (Wine here takes 2 s
   // to take any shown top-level window off the screen, so the window's end is read after
   // the message.)
-  const std::string close = withoutMoves(*report, "close");
+  const std::string close = withoutMoves(*report_, "close");
   EXPECT_EQ(close.substr(0, 31), "alive=1 in_registry=1 during=1,") << close;
   EXPECT_NE(close.find("page_process=0 Close alive=0 in_registry=0"), std::string::npos) << close;
 }
