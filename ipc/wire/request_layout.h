@@ -13,47 +13,32 @@
 
 namespace zolv {
 
-// How one value type is appended and read back.
+// How one value type is appended and read back: its type tag, the field that holds it
+// and the list's append for it.
+template <typename T, ValueType Type, T zolv_value::*Field, void (zolv_value_list::*Append)(const T&)>
+struct ValueIo {
+  static constexpr ValueType kType = Type;
+  static void append(zolv_value_list& list, const T& v) { (list.*Append)(v); }
+  static const T& get(const zolv_value_list& list, size_t i) { return list.at(i).*Field; }
+};
+
 template <typename T>
 struct ValueOf;
-
 template <>
-struct ValueOf<bool> {
-  static constexpr ValueType kType = kValueBool;
-  static void append(zolv_value_list& list, bool v) { list.appendBool(v); }
-  static bool get(const zolv_value_list& list, size_t i) { return list.getBool(i); }
-};
+struct ValueOf<bool> : ValueIo<bool, kValueBool, &zolv_value::boolValue, &zolv_value_list::appendBool> {};
 template <>
-struct ValueOf<int32_t> {
-  static constexpr ValueType kType = kValueInt;
-  static void append(zolv_value_list& list, int32_t v) { list.appendInt(v); }
-  static int32_t get(const zolv_value_list& list, size_t i) { return list.getInt(i); }
-};
+struct ValueOf<int32_t> : ValueIo<int32_t, kValueInt, &zolv_value::intValue, &zolv_value_list::appendInt> {};
 template <>
-struct ValueOf<double> {
-  static constexpr ValueType kType = kValueDouble;
-  static void append(zolv_value_list& list, double v) { list.appendDouble(v); }
-  static double get(const zolv_value_list& list, size_t i) { return list.getDouble(i); }
-};
+struct ValueOf<double> : ValueIo<double, kValueDouble, &zolv_value::doubleValue, &zolv_value_list::appendDouble> {};
 // A byte text, UTF-8 by convention.
 template <>
-struct ValueOf<std::string> {
-  static constexpr ValueType kType = kValueString;
-  static void append(zolv_value_list& list, const std::string& v) { list.appendString(v); }
-  static const std::string& get(const zolv_value_list& list, size_t i) { return list.getString(i); }
-};
+struct ValueOf<std::string>
+    : ValueIo<std::string, kValueString, &zolv_value::stringValue, &zolv_value_list::appendString> {};
 template <>
-struct ValueOf<wstring16> {
-  static constexpr ValueType kType = kValueWString;
-  static void append(zolv_value_list& list, const wstring16& v) { list.appendWString(v); }
-  static const wstring16& get(const zolv_value_list& list, size_t i) { return list.getWString(i); }
-};
+struct ValueOf<wstring16>
+    : ValueIo<wstring16, kValueWString, &zolv_value::wstringValue, &zolv_value_list::appendWString> {};
 template <>
-struct ValueOf<int64_t> {
-  static constexpr ValueType kType = kValueInt64;
-  static void append(zolv_value_list& list, int64_t v) { list.appendInt64(v); }
-  static int64_t get(const zolv_value_list& list, size_t i) { return list.getInt64(i); }
-};
+struct ValueOf<int64_t> : ValueIo<int64_t, kValueInt64, &zolv_value::int64Value, &zolv_value_list::appendInt64> {};
 
 // Value i of the request as a T: false when it is missing or of another type, so the
 // server fails the request instead of working on a zero.
