@@ -470,14 +470,20 @@ void modeQuitInCall() {
 // Quits as soon as the page process exists, long before it can have registered.
 void modeQuitStarting() {
   HWND view = openView(writePage(L"tessark_pagecalls_starting.html", kEchoPage));
-  step = [=] {
-    if (liveChildren() == 0) return false;
-    // No channel is bound yet, so this fails at once.
-    report["answered_before_quit"] = callJSMethod(view, "echo", "x", nullptr, nullptr) ? "1" : "0";
-    QuitLoop();
-    return true;
-  };
+  // A thread of its own watches for the page process, so the loop is quit within a few
+  // milliseconds of its start.
+  std::thread watcher([] {
+    for (const DWORD end = GetTickCount() + kBoundMs; GetTickCount() < end; Sleep(5)) {
+      if (liveChildren() == 0) continue;
+      QuitLoop();
+      return;
+    }
+  });
+  step = [] { return false; };
   runLoop();
+  watcher.join();
+  // The page cannot have registered, so no channel is bound and this fails at once.
+  report["answered_before_quit"] = callJSMethod(view, "echo", "x", nullptr, nullptr) ? "1" : "0";
 }
 
 // The page calls the host as it loads; the host reports its page process and stays in

@@ -371,13 +371,14 @@ void modeAlphaMask() {
   int phase = 0, samples = 0;
   step = [=]() mutable {
     if (phase == 0) {
-      // Every page answers, and the two full views show it.
+      // Every page answers, and the two full views show it. What the screen shows is
+      // kept at each step, so a run that ends by the bound says what it saw.
+      for (const View& v : views) report["shown_" + std::string(v.name)] = hex(screenPixel(v.centre.x, v.centre.y));
       if (created.size() < views.size()) return false;
       for (const View& v : views)
         if (!callJSMethod(v.window, "ping", "x", nullptr, nullptr)) return false;
       for (const View& v : {views[0], views[1]})
         if (screenPixel(v.centre.x, v.centre.y) != RGB(255, 0, 0)) return false;
-      for (const View& v : views) report["shown_" + std::string(v.name)] = hex(screenPixel(v.centre.x, v.centre.y));
       phase = 1;
       return false;
     }
@@ -394,10 +395,13 @@ void modeAlphaMask() {
       phase = 2;
       return false;
     }
-    for (const View& v : {views[2], views[3]})
-      if (screenPixel(v.centre.x, v.centre.y) != RGB(0, 255, 0)) return false;
-    for (const View& v : {views[2], views[3]})
-      report["revealed_" + std::string(v.name)] = hex(screenPixel(v.centre.x, v.centre.y));
+    bool shown = true;
+    for (const View& v : {views[2], views[3]}) {
+      const COLORREF c = screenPixel(v.centre.x, v.centre.y);
+      report["revealed_" + std::string(v.name)] = hex(c);
+      shown = shown && c == RGB(0, 255, 0);
+    }
+    if (!shown) return false;
     CloseAllWebView();
     return true;
   };
@@ -428,11 +432,12 @@ void modePartial() {
       phase = 1;
       return false;
     }
-    if (screenPixel(mid.x, mid.y) != RGB(255, 255, 255)) return false;
+    // Kept at each step, so a run that ends by the bound says what it saw.
     recordWindow(view);
     for (auto& p :
          std::vector<std::pair<std::string, POINT>>{{"red", red}, {"blue", blue}, {"mid", mid}, {"clear", clear}})
       report[p.first] = hex(screenPixel(p.second.x, p.second.y));
+    if (report["mid"] != "ffffff") return false;
     CloseWebview(view);
     return true;
   };
