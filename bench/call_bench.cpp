@@ -29,7 +29,8 @@ constexpr int kChainDepth = 8;
 int kRounds = 500;  // lowered by --smoke
 // Each figure and its baseline are measured in turn this many times and the medians
 // compared, so a burst of load on the machine moves neither alone.
-int kRepeats = 5;  // 1 with --smoke
+int kRepeats = 5;    // 1 with --smoke
+bool smoke = false;  // --smoke also checks the content of every reply
 
 // Rounds for a payload: fewer for big ones, so each figure takes about as long.
 int roundsFor(size_t size) {
@@ -76,6 +77,23 @@ const char* sizeName(size_t size) {
       return "1 MiB";
   }
   return "?";
+}
+
+// A text of `size` bytes that differs from a shifted or shortened copy of itself.
+std::string patternText(size_t size) {
+  std::string text(size, '\0');
+  for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  return text;
+}
+
+// The page's echo: success, the text sent (none for an empty call) and that it was
+// served on the page's renderer thread.
+bool echoed(const InstructPtr& reply, const std::string& text) {
+  if (!reply || !reply->success) return false;
+  const size_t texts = text.empty() ? 0 : 1;
+  if (reply->values.size() != texts + 1) return false;
+  if (texts && (reply->values.at(0).type != zolv::kValueString || reply->values.getString(0) != text)) return false;
+  return reply->values.at(texts).type == zolv::kValueBool && reply->values.getBool(texts);
 }
 
 std::wstring nameOf(const wchar_t* format, unsigned long pid) {
@@ -154,6 +172,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--smoke") == 0) {
     kRounds = 4;
     kRepeats = 1;
+    smoke = true;
   }
   CallHost host;
   PageProcess page(host, {1});
@@ -163,21 +182,29 @@ int main(int argc, char** argv) {
   }
   const size_t sizes[] = {0, 4 * 1024, 64 * 1024, 1024 * 1024};
   for (size_t size : sizes) {
-    const std::string text(size, 'h');
+    const std::string text = patternText(size);
     const int rounds = roundsFor(size);
     const double target = size == 0 ? 1.4 : size == (1 << 20) ? 1.5 : 0;
     const bool packetFloor = size >= 64 * 1024;
     std::vector<double> toPage, toPageBare, toHost, toHostBare, toPageFloor, toHostFloor;
     for (int repeat = 0; repeat < kRepeats; ++repeat) {
       // Host to page (callJSMethod's path: a two-way call from the host's UI thread).
+      bool intact = true;
       toPage.push_back(host.ui.call([&] {
         Instruct echo = request("echo");
         if (size) echo.values.appendString(text);
-        host.call(1, echo);  // warm up
+        intact = echoed(host.call(1, echo), text);  // warm up
         auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < rounds; ++i) host.call(1, echo);
+        for (int i = 0; i < rounds; ++i) {
+          InstructPtr reply = host.call(1, echo);
+          if (smoke) intact = intact && echoed(reply, text);
+        }
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / rounds;
       }));
+      if (!intact) {
+        std::fprintf(stderr, "the page's echo of %s did not give back what was sent\n", sizeName(size));
+        return 1;
+      }
       host.callOnUi(1, request("bareServe"));
       toPageBare.push_back(bareRoundTrip(nameOf(kBarePageFormat, page.pid()), rounds, size + kEnvelope));
       if (packetFloor) {

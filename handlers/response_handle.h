@@ -44,6 +44,5 @@ class ResponseHandle {
   }
   void insertHandler(const char* key, Handler handler) { handlers_.add(key, std::move(handler)); }
 
- private:
   zolv::NameTable<Handler> handlers_;
 };

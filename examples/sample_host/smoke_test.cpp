@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../../tests/support/host_report.h"
+#include "../../tests/support/running_host.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void removeTree(const std::wstring& folder) {
 
 // The report file goes first on the command line, the driver's options after it.
 Report drive(const std::wstring& data) {
-  return tessark_test::runTestHost(L"sample_host.exe", L"--drive --quiet --data \"" + data + L"\"", kRunBoundMs);
+  return tessark_test::runTestHost(L"sample_host", L"--drive --quiet --data \"" + data + L"\"", kRunBoundMs);
 }
 
 TEST(SampleHost, DrivenTwiceKeepsItsProfile) {

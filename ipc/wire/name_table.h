@@ -29,6 +29,7 @@ class NameTable {
   const Entry* find(const std::string& name) const { return find(nameHash(name)); }
   bool contains(const char* name) const { return find(nameHash(name, std::strlen(name))) != nullptr; }
 
+  size_t size() const { return entries_.size(); }
   void clear() { entries_.clear(); }
 
  private:

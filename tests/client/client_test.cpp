@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "../support/run_host.h"
+#include "../support/running_host.h"
 #include "app/client_handler.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../support/host_process.h"
+#include "../support/running_host.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const std::string kEditMenu = "110:&Undo|111:&Redo|112:Cu&t|113:&Copy|114:&Paste
 class ContextMenu : public ::testing::Test {
  protected:
   // The helper also expects the host's exit code 0.
-  static void SetUpTestSuite() { report_ = tessark_test::runHostProcess(L"menu_host", L"", kHostBoundMs); }
+  static void SetUpTestSuite() { report_ = tessark_test::runTestHost(L"menu_host", L"", kHostBoundMs); }
   static tessark_test::Report report_;
 };
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../support/run_host.h"
+#include "../support/running_host.h"
 
 namespace {
 

@@ -23,8 +23,11 @@
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
+#include "lifecycle_host_report.h"
 
 namespace {
+
+namespace key = lifecycle_host_report;
 
 const DWORD kBoundMs = 20000;
 const wchar_t kPageReportVar[] = L"TESSARK_PAGE_REPORT";
@@ -45,17 +48,17 @@ std::string callArgs(const char* name) {
 
 void recordSettings() {
   const CefSettings s = YrqTestInitSettings();
-  report["single_process"] = std::to_string(s.single_process);
-  report["subprocess"] = s.browser_subprocess_path.ToString();
-  report["multi_threaded_message_loop"] = std::to_string(s.multi_threaded_message_loop);
-  report["windowless"] = std::to_string(s.windowless_rendering_enabled);
-  report["cache_path"] = s.cache_path.ToString();
-  report["locale"] = s.locale.ToString();
-  report["log_file"] = s.log_file.ToString();
-  report["host_ppapi"] = hostPpapiSwitch() ? "1" : "0";
-  report["initialize"] = callArgs("CefInitialize");
-  report["execute"] = callArgs("CefExecuteProcess");
-  report["custom_schemes"] = callArgs("CefSchemeRegistrar::AddCustomScheme");
+  report[key::kSingleProcess] = std::to_string(s.single_process);
+  report[key::kSubprocess] = s.browser_subprocess_path.ToString();
+  report[key::kMultiThreadedMessageLoop] = std::to_string(s.multi_threaded_message_loop);
+  report[key::kWindowless] = std::to_string(s.windowless_rendering_enabled);
+  report[key::kCachePath] = s.cache_path.ToString();
+  report[key::kLocale] = s.locale.ToString();
+  report[key::kLogFile] = s.log_file.ToString();
+  report[key::kHostPpapi] = hostPpapiSwitch() ? "1" : "0";
+  report[key::kInitialize] = callArgs("CefInitialize");
+  report[key::kExecute] = callArgs("CefExecuteProcess");
+  report[key::kCustomSchemes] = callArgs("CefSchemeRegistrar::AddCustomScheme");
 }
 
 // Set, replace and switch off both tables: the library keeps addresses only.
@@ -68,7 +71,7 @@ void handOverTables() {
   InitEchoFn(&echoes[1]);
   InitVorn(nullptr);
   InitEchoFn(nullptr);
-  report["tables"] = "handed";
+  report[key::kTables] = "handed";
 }
 
 class PlainClient : public CefClient {
@@ -79,7 +82,7 @@ void openBrowser() {
   CefWindowInfo info;
   info.SetAsWindowless(nullptr, false);
   CefRefPtr<PlainClient> client(new PlainClient);
-  report["browser_created"] =
+  report[key::kBrowserCreated] =
       CefBrowserHost::CreateBrowser(info, client.get(), "about:blank", CefBrowserSettings(), nullptr) ? "1" : "0";
 }
 
@@ -97,7 +100,7 @@ LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER) {
     if (readyToQuit(quitPage) || GetTickCount() > quitDeadline) {
       KillTimer(w, 1);
-      report["quit_from"] = "host window timer";
+      report[key::kQuitFrom] = "host window timer";
       QuitLoop();
     }
     return 0;
@@ -124,10 +127,10 @@ void runUntilQuitByThread(bool page) {
   });
   RunLoop();
   quitter.join();
-  report["quit_from"] = "other thread";
+  report[key::kQuitFrom] = "other thread";
   // The engine's quit ran on the thread of the loop, not on the quitting one.
   const std::vector<YrqCall> quits = YrqTestCallsNamed("CefQuitMessageLoop");
-  report["engine_quit_thread"] = quits.empty() ? "none" : std::to_string(quits.back().thread);
+  report[key::kEngineQuitThread] = quits.empty() ? "none" : std::to_string(quits.back().thread);
 }
 
 std::string imageName(DWORD pid) { return narrow(processImageName(pid)); }
@@ -135,16 +138,16 @@ std::string imageName(DWORD pid) { return narrow(processImageName(pid)); }
 // Shuts down twice through both exports; the engine must hear one shut-down.
 void shutDownTwice() {
   const DWORD pagePid = YrqTestPageProcessId(1);
-  if (pagePid) report["page_image"] = imageName(pagePid);
+  if (pagePid) report[key::kPageImage] = imageName(pagePid);
   TessarkFreeLibrary();
   TessarkFreeLibrary();
-  report["uninit_result"] = std::to_string(UnInitBrowser());
-  report["shutdown_calls"] = std::to_string(YrqTestCallsNamed("CefShutdown").size());
-  report["engine_threads_after"] = std::to_string(YrqTestEngineThreadCount());
-  report["page_processes_after"] = std::to_string(YrqTestPageProcessCount());
+  report[key::kUninitResult] = std::to_string(UnInitBrowser());
+  report[key::kShutdownCalls] = std::to_string(YrqTestCallsNamed("CefShutdown").size());
+  report[key::kEngineThreadsAfter] = std::to_string(YrqTestEngineThreadCount());
+  report[key::kPageProcessesAfter] = std::to_string(YrqTestPageProcessCount());
   if (pagePid) {
-    report["page_pid"] = std::to_string(pagePid);
-    report["page_exit_code"] = std::to_string(YrqTestPageProcessExitCode(1));
+    report[key::kPagePid] = std::to_string(pagePid);
+    report[key::kPageExitCode] = std::to_string(YrqTestPageProcessExitCode(1));
   }
 }
 
@@ -156,8 +159,8 @@ void finishHost(bool page, bool byTimer) {
     runUntilQuitByTimer(page);
   else
     runUntilQuitByThread(page);
-  report["cookie_schemes"] = callArgs("CefCookieManager::SetSupportedSchemes");
-  report["loop_returned"] = "1";
+  report[key::kCookieSchemes] = callArgs("CefCookieManager::SetSupportedSchemes");
+  report[key::kLoopReturned] = "1";
   shutDownTwice();
 }
 
@@ -178,7 +181,7 @@ int libraryScenario(const std::wstring& mode, bool page) {
   if (mode == L"long") name = longName();
   if (mode != L"null") arg = name.c_str();
   const int result = InitLibrary(GetModuleHandleW(nullptr), arg);
-  report["result"] = std::to_string(result);
+  report[key::kResult] = std::to_string(result);
   if (result >= 0) return result;
   finishHost(page, true);
   return 0;
@@ -187,7 +190,7 @@ int libraryScenario(const std::wstring& mode, bool page) {
 int browserScenario(bool page) {
   // Inherited by the page processes the engine starts from this executable.
   const int result = InitBrowser(GetModuleHandleW(nullptr));
-  report["result"] = std::to_string(result);
+  report[key::kResult] = std::to_string(result);
   if (result >= 0) return result;
   finishHost(page, false);
   return 0;
@@ -197,15 +200,15 @@ int earlyScenario() {
   RunLoop();  // before any start: must come back at once
   QuitLoop();
   TessarkFreeLibrary();
-  report["early_uninit_result"] = std::to_string(UnInitBrowser());
-  report["early_engine_calls"] = std::to_string(YrqTestCalls().size());
+  report[key::kEarlyUninitResult] = std::to_string(UnInitBrowser());
+  report[key::kEarlyEngineCalls] = std::to_string(YrqTestCalls().size());
   const int result = InitBrowser(GetModuleHandleW(nullptr));
-  report["result"] = std::to_string(result);
+  report[key::kResult] = std::to_string(result);
   if (result >= 0) return result;
   finishHost(false, false);
   RunLoop();  // after the shut-down: at once again
   QuitLoop();
-  report["after_shutdown_loop_returned"] = "1";
+  report[key::kAfterShutdownLoopReturned] = "1";
   return 0;
 }
 
@@ -219,14 +222,14 @@ int refusedScenario() {
   CefRefPtr<PlainApp> app(new PlainApp);
   CefInitialize(CefMainArgs(GetModuleHandleW(nullptr)), CefSettings(), app.get(), nullptr);
   const int result = InitLibrary(GetModuleHandleW(nullptr), nullptr);
-  report["result"] = std::to_string(result);
+  report[key::kResult] = std::to_string(result);
   YrqTestClearCalls();
   RunLoop();
   QuitLoop();
   TessarkFreeLibrary();
-  report["uninit_result"] = std::to_string(UnInitBrowser());
-  report["engine_calls_after"] = std::to_string(YrqTestCalls().size());
-  report["engine_threads_after"] = std::to_string(YrqTestEngineThreadCount());
+  report[key::kUninitResult] = std::to_string(UnInitBrowser());
+  report[key::kEngineCallsAfter] = std::to_string(YrqTestCalls().size());
+  report[key::kEngineThreadsAfter] = std::to_string(YrqTestEngineThreadCount());
   CefShutdown();
   return 0;
 }
@@ -242,9 +245,9 @@ int wmain(int argc, wchar_t** argv) {
     const int result = InitBrowser(GetModuleHandleW(nullptr));
     wchar_t path[MAX_PATH] = {};
     if (result >= 0 && GetEnvironmentVariableW(kPageReportVar, path, MAX_PATH)) {
-      report["page_result"] = std::to_string(result);
-      report["page_ppapi"] = hostPpapiSwitch() ? "1" : "0";
-      report["page_execute"] = callArgs("CefExecuteProcess");
+      report[key::kPageResult] = std::to_string(result);
+      report[key::kPagePpapi] = hostPpapiSwitch() ? "1" : "0";
+      report[key::kPageExecute] = callArgs("CefExecuteProcess");
       writeReport(path);
     }
     return result;

@@ -14,8 +14,11 @@
 
 #include "../support/child_processes.h"
 #include "../support/host_report.h"
+#include "lifecycle_host_report.h"
 
 namespace {
+
+namespace key = lifecycle_host_report;
 
 using tessark_test::binFolder;
 using tessark_test::expectFields;
@@ -103,11 +106,11 @@ std::string lower(std::string s) {
 // calls and an UnInitBrowser, no engine thread and no page process left, a clean exit.
 void expectCleanEnd(const HostRun& h) {
   EXPECT_EQ(h.run.exitCode, 0u);
-  expectFields(h.report, {{"loop_returned", "1"},
-                          {"uninit_result", "0"},
-                          {"shutdown_calls", "1"},
-                          {"engine_threads_after", "0"},
-                          {"page_processes_after", "0"}});
+  expectFields(h.report, {{key::kLoopReturned, "1"},
+                          {key::kUninitResult, "0"},
+                          {key::kShutdownCalls, "1"},
+                          {key::kEngineThreadsAfter, "0"},
+                          {key::kPageProcessesAfter, "0"}});
   EXPECT_TRUE(h.run.leftChildren.empty()) << "page processes outlived the host";
 }
 
@@ -155,12 +158,12 @@ class SingleProcessRule : public testing::TestWithParam<NameCase> {};
 TEST_P(SingleProcessRule, PageProcessFileOnlyWhenItExists) {
   const NameCase& c = GetParam();
   HostRun h = runHost(std::wstring(L"library ") + c.mode);
-  ASSERT_EQ(h.report.count("result"), 1u) << "no report";
-  EXPECT_EQ(h.report["result"], "-1");
-  EXPECT_EQ(h.report["single_process"], c.multiProcess ? "0" : "1");
+  ASSERT_EQ(h.report.count(key::kResult), 1u) << "no report";
+  EXPECT_EQ(h.report[key::kResult], "-1");
+  EXPECT_EQ(h.report[key::kSingleProcess], c.multiProcess ? "0" : "1");
   const std::string expected = c.multiProcess ? lower(narrow(binFolder() + L"\\" + c.pageFile)) : "";
-  EXPECT_EQ(lower(h.report["subprocess"]), expected);
-  EXPECT_EQ(h.report["quit_from"], "host window timer");
+  EXPECT_EQ(lower(h.report[key::kSubprocess]), expected);
+  EXPECT_EQ(h.report[key::kQuitFrom], "host window timer");
   expectCleanEnd(h);
 }
 
@@ -172,70 +175,70 @@ INSTANTIATE_TEST_SUITE_P(Names, SingleProcessRule,
 
 TEST(InitLibrary, StartsRenderExeForPagesAndFillsItsSettings) {
   HostRun h = runHost(L"library render page");
-  ASSERT_EQ(h.report["result"], "-1");
-  EXPECT_EQ(h.report["browser_created"], "1");
+  ASSERT_EQ(h.report[key::kResult], "-1");
+  EXPECT_EQ(h.report[key::kBrowserCreated], "1");
   const std::string cache = localAppData() + "\\lifecycle_host\\cache";
-  EXPECT_EQ(lower(h.report["cache_path"]), lower(cache));
-  EXPECT_EQ(lower(h.report["log_file"]), lower(cache + "\\debug.log"));
+  EXPECT_EQ(lower(h.report[key::kCachePath]), lower(cache));
+  EXPECT_EQ(lower(h.report[key::kLogFile]), lower(cache + "\\debug.log"));
   expectFields(h.report, {
-                             {"locale", "zh-CN"},
-                             {"multi_threaded_message_loop", "0"},
-                             {"windowless", "0"},
-                             {"execute", ",sandbox"},  // the sandbox record reaches the engine
-                             {"host_ppapi", "1"},
-                             {"custom_schemes", "xpack,0,1,1;file,0,1,1"},
-                             {"cookie_schemes", "http,https"},
+                             {key::kLocale, "zh-CN"},
+                             {key::kMultiThreadedMessageLoop, "0"},
+                             {key::kWindowless, "0"},
+                             {key::kExecute, ",sandbox"},  // the sandbox record reaches the engine
+                             {key::kHostPpapi, "1"},
+                             {key::kCustomSchemes, "xpack,0,1,1;file,0,1,1"},
+                             {key::kCookieSchemes, "http,https"},
                          });
-  EXPECT_NE(h.report["initialize"].find("sandbox=set"), std::string::npos) << h.report["initialize"];
+  EXPECT_NE(h.report[key::kInitialize].find("sandbox=set"), std::string::npos) << h.report[key::kInitialize];
   // render.exe served the page and ended with its start function's result when the
   // engine shut down.
-  ASSERT_NE(h.report["page_pid"], "");
-  EXPECT_EQ(lower(h.report["page_image"]), "render.exe");
-  EXPECT_EQ(h.report["page_exit_code"], "0");
+  ASSERT_NE(h.report[key::kPagePid], "");
+  EXPECT_EQ(lower(h.report[key::kPageImage]), "render.exe");
+  EXPECT_EQ(h.report[key::kPageExitCode], "0");
   expectCleanEnd(h);
 }
 
 TEST(InitBrowser, TakesItsSettingsFromTheHostsCommandLine) {
   HostRun h = runHost(
       L"browser page --cache-path=C:\\lifecycle\\cache --off-screen-rendering-enabled --multi-threaded-message-loop");
-  ASSERT_EQ(h.report["result"], "-1");
+  ASSERT_EQ(h.report[key::kResult], "-1");
   expectFields(h.report, {
-                             {"cache_path", "C:\\lifecycle\\cache"},
-                             {"windowless", "1"},
-                             {"multi_threaded_message_loop", "0"},  // always off
-                             {"single_process", "0"},
-                             {"subprocess", ""},  // the host's own executable serves pages
-                             {"locale", ""},
-                             {"log_file", ""},
-                             {"quit_from", "other thread"},
+                             {key::kCachePath, "C:\\lifecycle\\cache"},
+                             {key::kWindowless, "1"},
+                             {key::kMultiThreadedMessageLoop, "0"},  // always off
+                             {key::kSingleProcess, "0"},
+                             {key::kSubprocess, ""},  // the host's own executable serves pages
+                             {key::kLocale, ""},
+                             {key::kLogFile, ""},
+                             {key::kQuitFrom, "other thread"},
                              // QuitLoop from a worker thread reaches the engine on its UI thread.
-                             {"engine_quit_thread", "0"},  // TID_UI
-                             {"host_ppapi", "1"},
-                             {"page_exit_code", "0"},
+                             {key::kEngineQuitThread, "0"},  // TID_UI
+                             {key::kHostPpapi, "1"},
+                             {key::kPageExitCode, "0"},
                          });
   // The host's own executable ran as the page process through the same start function:
   // it got no plug-in switch, and ended with the start function's result.
-  expectFields(h.page, {{"page_ppapi", "0"}, {"page_execute", "renderer,sandbox"}, {"page_result", "0"}});
-  EXPECT_EQ(lower(h.report["page_image"]), "lifecycle_host.exe");
+  expectFields(h.page, {{key::kPagePpapi, "0"}, {key::kPageExecute, "renderer,sandbox"}, {key::kPageResult, "0"}});
+  EXPECT_EQ(lower(h.report[key::kPageImage]), "lifecycle_host.exe");
   expectCleanEnd(h);
 }
 
 TEST(LoopExports, DoNothingBeforeAStartAndAfterTheShutDown) {
   HostRun h = runHost(L"early");
-  ASSERT_EQ(h.report["result"], "-1");
-  expectFields(h.report, {{"early_engine_calls", "0"},
-                          {"early_uninit_result", "0"},
-                          {"after_shutdown_loop_returned", "1"},
+  ASSERT_EQ(h.report[key::kResult], "-1");
+  expectFields(h.report, {{key::kEarlyEngineCalls, "0"},
+                          {key::kEarlyUninitResult, "0"},
+                          {key::kAfterShutdownLoopReturned, "1"},
                           // Without switches InitBrowser leaves these unset.
-                          {"cache_path", ""},
-                          {"windowless", "0"}});
+                          {key::kCachePath, ""},
+                          {key::kWindowless, "0"}});
   expectCleanEnd(h);
 }
 
 TEST(LoopExports, RefusedEngineStartIsReportedAndLeavesThemInert) {
   HostRun h = runHost(L"refused");
-  expectFields(h.report, {{"result", "-2"}, {"engine_calls_after", "0"}, {"uninit_result", "0"}});
-  EXPECT_NE(h.report["engine_threads_after"], "0") << "the library shut down an engine it did not start";
+  expectFields(h.report, {{key::kResult, "-2"}, {key::kEngineCallsAfter, "0"}, {key::kUninitResult, "0"}});
+  EXPECT_NE(h.report[key::kEngineThreadsAfter], "0") << "the library shut down an engine it did not start";
   EXPECT_EQ(h.run.exitCode, 0u);
 }
 

@@ -7,7 +7,9 @@
 
 #include "app/client_app.h"
 #include "app/render_delegate.h"
+#include "handlers/response_ui.h"
 #include "ipc/bridge/window_table_probe.h"
+#include "ipc/engines/browser_lookup.h"
 #include "lifecycle/command_line.h"
 #include "lifecycle/host_tables.h"
 #include "lifecycle/library_settings.h"
@@ -135,21 +137,74 @@ TEST(ClientAppGlobal, NewestObjectUntilItIsGone) {
   EXPECT_FALSE(getUIThreadCombin().get());
 }
 
+// The host's answers of two table generations, to tell which table a request reached.
+const wchar_t* __stdcall attributeOfFirst(int) { return L"first table"; }
+const wchar_t* __stdcall attributeOfSecond(int) { return L"second table"; }
+const wchar_t* __stdcall echoOfFirst(int*, const std::wstring*, const std::wstring*, const std::wstring*, int) {
+  return L"first echo";
+}
+const wchar_t* __stdcall echoOfSecond(int*, const std::wstring*, const std::wstring*, const std::wstring*, int) {
+  return L"second echo";
+}
+
+// Web controls of the host: browser 7 alone.
+class OneControl : public zolv::BrowserLookup {
+ public:
+  bool findBrowser(int32_t id, CefRefPtr<CefBrowser>*, int* unitId) override {
+    if (unitId) *unitId = 0;
+    return id == 7;
+  }
+};
+
+// Dispatches a page's request through the host's request table; the reply's text, or
+// "refused".
+std::string answerOf(ResponseUI& table, const char* name, int browserId, bool methodCall) {
+  auto request = std::make_shared<zolv::Instruct>();
+  request->setName(name);
+  request->browserId = browserId;
+  if (methodCall) {
+    for (const wchar_t* v : {L"module", L"method", L"params"}) request->values.appendWString(v);
+    request->values.appendInt(0);
+  } else {
+    request->values.appendInt(2);
+  }
+  auto reply = std::make_shared<zolv::Instruct>();
+  if (!table.dispatch(nullptr, request, reply)) return "refused";
+  return reply->values.empty() ? "" : CefString(std::wstring(reply->values.getWString(0))).ToString();
+}
+
+// The tables are read at each use: a table the host hands over after the request table
+// was made is the one a later page request reaches, and a table taken back is skipped.
 TEST(HostTables, ReadAtEachUse) {
   WindowCallbacks a = {}, b = {};
-  EchoCallbacks e = {};
+  a.getSoftwareAttribute = attributeOfFirst;
+  b.getSoftwareAttribute = attributeOfSecond;
+  EchoCallbacks e = {}, f = {};
+  e.invokeMethod = echoOfFirst;
+  f.invokeMethod = echoOfSecond;
+  OneControl controls;
+  zolv::setControlLookup(&controls);
   EXPECT_FALSE(zolv::windowTableSet());
   InitVorn(&a);
   InitEchoFn(&e);
   EXPECT_TRUE(zolv::windowTableSet());
-  EXPECT_EQ(windowCallbacks, &a);
+  ResponseUI table;  // made once, as at start-up
+  EXPECT_EQ(answerOf(table, "getSoftwareAttribute", 7, false), "first table");
+  EXPECT_EQ(answerOf(table, "invokeMethod", 7, true), "first echo");
+
   InitVorn(&b);
-  EXPECT_EQ(windowCallbacks, &b);
+  InitEchoFn(&f);
+  EXPECT_EQ(answerOf(table, "getSoftwareAttribute", 7, false), "second table");
+  EXPECT_EQ(answerOf(table, "invokeMethod", 7, true), "second echo");
+  EXPECT_EQ(answerOf(table, "invokeMethod", 8, true), "refused") << "no control of that id";
+
   InitVorn(nullptr);
   EXPECT_FALSE(zolv::windowTableSet());
-  EXPECT_EQ(echoCallbacks, &e);
+  EXPECT_EQ(answerOf(table, "getSoftwareAttribute", 7, false), "refused");
+  EXPECT_EQ(answerOf(table, "invokeMethod", 7, true), "second echo");
   InitEchoFn(nullptr);
-  EXPECT_EQ(echoCallbacks, nullptr);
+  EXPECT_EQ(answerOf(table, "invokeMethod", 7, true), "refused");
+  zolv::setControlLookup(nullptr);
 }
 
 // Replaces the command line that the settings functions read.
@@ -194,12 +249,33 @@ TEST(SettingsFromSwitches, EngineSettingsFromTheThreeSwitches) {
 
   useCommandLine(L"host.exe --multi-threaded-message-loop --cache-path=D:\\c");
   CefSettings s;
-  s.windowless_rendering_enabled = 1;  // left as it was without its switch
   fillSettings(s);
   EXPECT_EQ(s.multi_threaded_message_loop, 1);  // InitBrowser overrides it afterwards
   EXPECT_EQ(s.cache_path.ToString(), "D:\\c");
-  EXPECT_EQ(s.windowless_rendering_enabled, 1);
   EXPECT_EQ(getCommandLine().get(), commandLine.get());
+  useCommandLine(nullptr);
+}
+
+// The windowless flag is set by its switch and otherwise left as it was, whichever way
+// it was preset.
+TEST(SettingsFromSwitches, WindowlessFlagOnlyFromItsSwitch) {
+  const struct {
+    const wchar_t* line;
+    int preset, result;
+  } cases[] = {
+      {L"host.exe --off-screen-rendering-enabled", 0, 1},
+      {L"host.exe --off-screen-rendering-enabled", 1, 1},
+      {L"host.exe --cache-path=D:\\c", 0, 0},
+      {L"host.exe --cache-path=D:\\c", 1, 1},
+      {L"host.exe", 0, 0},
+  };
+  for (const auto& c : cases) {
+    useCommandLine(c.line);
+    CefSettings s;
+    s.windowless_rendering_enabled = c.preset;
+    fillSettings(s);
+    EXPECT_EQ(s.windowless_rendering_enabled, c.result) << CefString(c.line).ToString() << ", preset " << c.preset;
+  }
   useCommandLine(nullptr);
 }
 

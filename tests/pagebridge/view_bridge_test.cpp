@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "../support/run_host.h"
+#include "../support/running_host.h"
 
 using tessark_test::expectFields;
 

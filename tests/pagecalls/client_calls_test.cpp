@@ -129,12 +129,16 @@ TEST_F(ClientCalls, TwoWayCallsReachViewsOnlyAndNeedABrowser) {
 
   // A client whose browser does not exist: every call answers at once, nothing is sent.
   CefRefPtr<ClientHandler> none(new ClientHandler);
+  YrqTestClearCalls();
   EXPECT_FALSE(none->callJSMethod("takeLog", "", nullptr, &result));
   EXPECT_FALSE(none->invokedJSMethod("M", "f", "", &result, nullptr, false));
   EXPECT_FALSE(none->queryElementAttrib(1, 1, 1, 1, &value));
   EXPECT_FALSE(none->asyncInvokedJSMethod("M", "f", "", nullptr, false));
   none->AdjustRenderSpeed(2.0);
   none->SendMouseClickEvent(WM_LBUTTONDOWN, 0, 0);
+  std::string calls;
+  for (const YrqCall& c : YrqTestCalls()) calls += c.name + "(" + c.args + ") ";
+  EXPECT_EQ("", calls) << "a client without a browser reached the engine";
 
   // Null texts are refused without a call.
   EXPECT_FALSE(first_->callJSMethod(nullptr, "", nullptr, &result));
@@ -235,28 +239,31 @@ TEST_F(ClientCalls, RenderSpeedScalesThePageProcessClocks) {
   // Another page process keeps its real clocks.
   EXPECT_EQ(unhooked, tickEntryIn(YrqTestPageProcessId(kControlOnly)));
 
-  // A timer of 1000 page ms fires after about 500 real ms; Date and performance.now see
-  // the page's 1000 ms, and neither goes back.
-  ASSERT_EQ("ok:started", call("startTimer", "1000"));
+  // A timer of 2000 page ms fires after about 1000 real ms, and never before; at real
+  // speed it could not fire before 2000 ms, however loaded the machine. Date and
+  // performance.now see the page's 2000 ms, and neither goes back. The host's interval
+  // encloses the page's, so the page can see at most twice the host's time.
   const DWORD start = GetTickCount();
+  ASSERT_EQ("ok:started", call("startTimer", "2000"));
   std::string timer;
   ASSERT_TRUE(pumpUntil(
       [&] {
         timer = call("timerResult").substr(3);
         return !timer.empty();
       },
-      5000));
+      15000));
   const DWORD real = GetTickCount() - start;
-  EXPECT_GE(real, 400u);
-  EXPECT_LE(real, 900u);  // real speed would take 1000 ms
+  EXPECT_GE(real, 950u);
+  EXPECT_LT(real, 1950u) << "the page's timer ran at real speed";
   int dateMs = 0, perfMs = 0, back = -1;
   ASSERT_EQ(3, sscanf(timer.c_str(), "%d %d %d", &dateMs, &perfMs, &back)) << timer;
   // The timer and the two readings come from different clocks, each scaled from its own
   // base; a few ms of rounding between them is not a fault.
-  EXPECT_GE(dateMs, 990);
-  EXPECT_LE(dateMs, 1250);
-  EXPECT_GE(perfMs, 990);
-  EXPECT_LE(perfMs, 1250);
+  const int most = static_cast<int>(2 * real) + 40;
+  EXPECT_GE(dateMs, 1980);
+  EXPECT_LE(dateMs, most);
+  EXPECT_GE(perfMs, 1980);
+  EXPECT_LE(perfMs, most);
   EXPECT_EQ(0, back);
 }
 

@@ -39,8 +39,11 @@
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
+#include "pagecalls_host_report.h"
 
 namespace {
+
+namespace key = pagecalls_host_report;
 
 const DWORD kBoundMs = 30000;
 const UINT kTimerMs = 20;
@@ -145,7 +148,7 @@ const char kMainPage[] =
 void modeCalls() {
   writePage(L"tessark_pagecalls_side.html", kSidePage);
   HWND view = openView(writePage(L"tessark_pagecalls_main.html", kMainPage));
-  report["view"] = std::to_string(reinterpret_cast<uintptr_t>(view));
+  report[key::kView] = std::to_string(reinterpret_cast<uintptr_t>(view));
   step = [=] {
     // The page has registered and both frames are there.
     atl::CStringW probe;
@@ -202,12 +205,12 @@ void modeCalls() {
       report[c.key] = outcome(c.call(&result), result);
     }
     // No result object: the call still answers.
-    report["js_no_result"] = callJSMethod(view, "echo", "a", nullptr, nullptr) ? "1" : "0";
+    report[key::kJsNoResult] = callJSMethod(view, "echo", "a", nullptr, nullptr) ? "1" : "0";
     // The host's string shares its block with a copy: the copy keeps its text.
     atl::CStringW shared(L"shared");
     atl::CStringW copy(shared);
     const bool ok = callJSMethod(view, "echo", "new", nullptr, &shared);
-    report["js_shared"] = outcome(ok, shared) + "|" + text(copy);
+    report[key::kJsShared] = outcome(ok, shared) + "|" + text(copy);
 
     // The element under a client point of the view.
     struct Query {
@@ -230,15 +233,15 @@ void modeCalls() {
       wchar_t out[16] = L"untouched";
       HWND none = GetDesktopWindow();
       const int x = 5, y = 5, unused = 0, chars = 16;
-      report["q_nonview"] =
+      report[key::kQNonview] =
           std::string(QueryNodeAttrib(none, x, y, unused, out, chars) ? "1|" : "0|") + text(std::wstring(out));
     }
     atl::CStringW nc;
     callJSMethod(view, "ncCount", "", nullptr, &nc);
-    report["nc_mouse_down"] = text(nc);
+    report[key::kNcMouseDown] = text(nc);
     atl::CStringW alerts;
     callJSMethod(view, "alertCount", "", nullptr, &alerts);
-    report["alerts_run"] = text(alerts);
+    report[key::kAlertsRun] = text(alerts);
     CloseWebview(view);
     return true;
   };
@@ -257,7 +260,7 @@ void modeClosing(const std::wstring& how) {
   InitVorn(&windows);
   HWND view = openView(writePage(L"tessark_pagecalls_closing.html", kClosingPage));
   closeWindowAction = [how](HWND window) {
-    report["close_window_is_view"] = std::to_string(reinterpret_cast<uintptr_t>(window));
+    report[key::kCloseWindowIsView] = std::to_string(reinterpret_cast<uintptr_t>(window));
     if (how == L"destroy")
       DestroyWindow(window);
     else if (how == L"wmclose")
@@ -265,18 +268,18 @@ void modeClosing(const std::wstring& how) {
     else if (how == L"closewebview")
       CloseWebview(window);
   };
-  report["view"] = std::to_string(reinterpret_cast<uintptr_t>(view));
+  report[key::kView] = std::to_string(reinterpret_cast<uintptr_t>(view));
   step = [=] {
     atl::CStringW probe;
     if (!callJSMethod(view, "echo", "x", nullptr, &probe)) return false;
     atl::CStringW result(L"before");
     const bool ok = callJSMethod(view, "closeMe", "1", nullptr, &result);
-    report["close_call"] = outcome(ok, result);
-    report["close_window_calls"] = std::to_string(closeWindowCalls);
-    report["window_after_call"] = IsWindow(view) ? "1" : "0";
+    report[key::kCloseCall] = outcome(ok, result);
+    report[key::kCloseWindowCalls] = std::to_string(closeWindowCalls);
+    report[key::kWindowAfterCall] = IsWindow(view) ? "1" : "0";
     // Whatever is left of the view answers no more calls.
     atl::CStringW again(L"before");
-    report["call_after_close"] = outcome(callJSMethod(view, "echo", "x", nullptr, &again), again);
+    report[key::kCallAfterClose] = outcome(callJSMethod(view, "echo", "x", nullptr, &again), again);
     // A view window the host destroyed itself leaves its browser open: the host ends
     // the loop.
     if (how == L"destroy") QuitLoop();
@@ -324,7 +327,7 @@ void modeKilled() {
     if (phase == 0) {
       if (!callJSMethod(view, "echo", "x", nullptr, &probe)) return false;
       const DWORD pid = pageProcessOf(view);
-      report["page_known"] = pid ? "1" : "0";
+      report[key::kPageKnown] = pid ? "1" : "0";
       std::atomic<DWORD> killedAt{0};
       std::thread killer([&] {
         Sleep(500);  // the host is in its wait by now; the page spins for ever
@@ -339,19 +342,19 @@ void modeKilled() {
       const bool ok = callJSMethod(view, "spin", "", nullptr, &result);
       const DWORD returnedAt = GetTickCount();
       killer.join();
-      report["killed_call"] = outcome(ok, result);
-      report["killed_call_after_kill_ms"] = killedAt ? std::to_string(returnedAt - killedAt) : "no kill";
+      report[key::kKilledCall] = outcome(ok, result);
+      report[key::kKilledCallAfterKillMs] = killedAt ? std::to_string(returnedAt - killedAt) : "no kill";
       const DWORD before = GetTickCount();
       atl::CStringW again(L"before");
-      report["dead_view_call"] = outcome(callJSMethod(view, "echo", "y", nullptr, &again), again);
-      report["dead_view_call_ms"] = std::to_string(GetTickCount() - before);
+      report[key::kDeadViewCall] = outcome(callJSMethod(view, "echo", "y", nullptr, &again), again);
+      report[key::kDeadViewCallMs] = std::to_string(GetTickCount() - before);
       fresh = openView(url);
       phase = 1;
       return false;
     }
     if (!callJSMethod(fresh, "echo", "z", nullptr, &probe)) return false;
-    report["new_view_call"] = outcome(true, probe);
-    report["dead_view_still_window"] = IsWindow(view) ? "1" : "0";
+    report[key::kNewViewCall] = outcome(true, probe);
+    report[key::kDeadViewStillWindow] = IsWindow(view) ? "1" : "0";
     CloseAllWebView();
     return true;
   };
@@ -412,11 +415,11 @@ void modeBig() {
                     int flag) -> const wchar_t* {
     if (module != L"big") return L"";
     if (method == L"echo") {
-      report["invoke_params"] = compare(params, wide);
-      report["invoke_flag"] = std::to_string(flag);
+      report[key::kInvokeParams] = compare(params, wide);
+      report[key::kInvokeFlag] = std::to_string(flag);
       return answer.c_str();
     }
-    report["invoke_answer_in_page"] = CefString(params).ToString();
+    report[key::kInvokeAnswerInPage] = CefString(params).ToString();
     return L"";
   };
   windows.invokeMethod = invokeMethod;
@@ -428,7 +431,8 @@ void modeBig() {
     if (phase == 0) {
       if (!callJSMethod(view, "up", "x", nullptr, &result)) return false;
       const bool ok = callJSMethod(view, "up", text.c_str(), nullptr, &result);
-      report["js_big"] = std::string(ok ? "1|" : "0|") + compare(std::wstring(result.chars(), result.length()), answer);
+      report[key::kJsBig] =
+          std::string(ok ? "1|" : "0|") + compare(std::wstring(result.chars(), result.length()), answer);
       callJSMethod(view, "send", std::to_string(text.size() / 32).c_str(), nullptr, &result);
       phase = 1;
       return false;
@@ -452,7 +456,7 @@ void modeQuitInCall() {
   static int ticks = 0;
   invokeAction = [](HWND window, const std::wstring&, const std::wstring&, const std::wstring&, int) -> const wchar_t* {
     if (++ticks == 5) {
-      report["page_pid"] = std::to_string(pageProcessOf(window));
+      report[key::kPagePid] = std::to_string(pageProcessOf(window));
       QuitLoop();
     }
     return L"";
@@ -462,9 +466,9 @@ void modeQuitInCall() {
   openView(writePage(L"tessark_pagecalls_ticks.html", kTickPage));
   step = [] { return false; };
   runLoop();
-  report["ticks_in_loop"] = std::to_string(ticks);
+  report[key::kTicksInLoop] = std::to_string(ticks);
   Sleep(500);  // the next call arrives and is left waiting
-  report["ticks_before_shutdown"] = std::to_string(ticks);
+  report[key::kTicksBeforeShutdown] = std::to_string(ticks);
 }
 
 // Quits as soon as the page process exists, long before it can have registered.
@@ -483,7 +487,7 @@ void modeQuitStarting() {
   runLoop();
   watcher.join();
   // The page cannot have registered, so no channel is bound and this fails at once.
-  report["answered_before_quit"] = callJSMethod(view, "echo", "x", nullptr, nullptr) ? "1" : "0";
+  report[key::kAnsweredBeforeQuit] = callJSMethod(view, "echo", "x", nullptr, nullptr) ? "1" : "0";
 }
 
 // The page calls the host as it loads; the host reports its page process and stays in
@@ -497,7 +501,7 @@ void modeHold() {
   invokeAction = [](HWND window, const std::wstring&, const std::wstring& method, const std::wstring&,
                     int) -> const wchar_t* {
     if (method != L"wait") return L"";
-    report["page_pid"] = std::to_string(pageProcessOf(window));
+    report[key::kPagePid] = std::to_string(pageProcessOf(window));
     writeReportNow();
     for (;;) Sleep(1000);
   };
@@ -541,15 +545,15 @@ int wmain(int argc, wchar_t** argv) {
       modeHold();
     const DWORD before = GetTickCount();
     TessarkFreeLibrary();
-    report["shutdown_ms"] = std::to_string(GetTickCount() - before);
-    report["children_after_shutdown"] = std::to_string(liveChildren());
-    report["created_count"] = std::to_string(createdCount);
+    report[key::kShutdownMs] = std::to_string(GetTickCount() - before);
+    report[key::kChildrenAfterShutdown] = std::to_string(liveChildren());
+    report[key::kCreatedCount] = std::to_string(createdCount);
     tessark_test::writeReportFile(reportPath, report);
     return 0;
   } else
     return 2;
   runLoop();
-  report["created_count"] = std::to_string(createdCount);
+  report[key::kCreatedCount] = std::to_string(createdCount);
   tessark_test::writeReportFile(reportPath, report);
   InitVorn(nullptr);
   InitEchoFn(nullptr);

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "../support/process_image.h"
-#include "../support/run_host.h"
 #include "../support/running_host.h"
+#include "pagecalls_host_report.h"
 
 namespace {
+
+namespace key = pagecalls_host_report;
 
 using tessark_test::expectFields;
 using tessark_test::field;
@@ -48,14 +50,14 @@ TEST(PageCalls, PageFunctionsAnswerIntoTheHostsStringObject) {
                    {"js_unknown_frame", "0|before"},
                    {"js_null_function", "0|before"},
                    {"js_expression", "1|z!"},
-                   {"js_no_result", "1"},
+                   {key::kJsNoResult, "1"},
                    {"inv_eval", "1|main:Dlg|ok||false"},
                    {"inv_params", "1|main:Dlg|ok|" + kQuoted + "|true"},
                    {"inv_side", "1|side:It's|"},
                    // Backslashes reach the page as they were; nothing of the method runs.
                    {"js_backslash", "1|main:C:\\dir\\"},
                    {"inv_backslash", "1|main:x\\|+alert(1));//||false"},
-                   {"alerts_run", "0"},
+                   {key::kAlertsRun, "0"},
                    // Numbers read back as the page had them.
                    {"num_int", "1|1234567"},
                    {"num_float_int", "1|16777217"},
@@ -67,7 +69,7 @@ TEST(PageCalls, PageFunctionsAnswerIntoTheHostsStringObject) {
                    {"nonview_js", "0|before"},
                    {"nonview_inv", "0|before"},
                    // A copy that shared the host's block keeps its text.
-                   {"js_shared", "1|main:new|shared"}});
+                   {key::kJsShared, "1|main:new|shared"}});
   expectLoopEndedByLastView(r);
 }
 
@@ -84,8 +86,8 @@ TEST(PageCalls, QueryNodeAttribGivesTheElementsRegion) {
                    {"q_cut", "1|inp"},  // cut to 3 characters and the zero
                    {"q_nothing", "1|"},
                    {"q_no_room", "0|untouched"},
-                   {"q_nonview", "0|untouched"},
-                   {"nc_mouse_down", "1"}});
+                   {key::kQNonview, "0|untouched"},
+                   {key::kNcMouseDown, "1"}});
 }
 
 // The page asks the host to close its window while the host waits for that page in
@@ -96,12 +98,12 @@ TEST(PageCalls, ViewClosedByAPageRequestDuringTheHostsWait) {
   for (const char* how : {"destroy", "wmclose", "closewebview"}) {
     const std::string what = how;
     const Report r = runHost(L"closing " + std::wstring(what.begin(), what.end()));
-    EXPECT_EQ(field(r, "close_window_calls"), "1") << what;
-    EXPECT_EQ(field(r, "close_window_is_view"), field(r, "view")) << what;
+    EXPECT_EQ(field(r, key::kCloseWindowCalls), "1") << what;
+    EXPECT_EQ(field(r, key::kCloseWindowIsView), field(r, key::kView)) << what;
     // The page function went on after its request and answered.
-    EXPECT_EQ(field(r, "close_call"), "1|after:1") << what;
-    EXPECT_EQ(field(r, "window_after_call"), "0") << what;
-    EXPECT_EQ(field(r, "call_after_close"), "0|before") << what;
+    EXPECT_EQ(field(r, key::kCloseCall), "1|after:1") << what;
+    EXPECT_EQ(field(r, key::kWindowAfterCall), "0") << what;
+    EXPECT_EQ(field(r, key::kCallAfterClose), "0|before") << what;
     EXPECT_EQ(field(r, "loop_returned"), "1") << what;
     // A window the host destroyed itself leaves its browser open, and the host quits.
     if (what != "destroy")
@@ -128,14 +130,14 @@ std::string::size_type number(const Report& r, const char* key) {
 // afterwards answers.
 TEST(PageCalls, PageProcessKilledDuringTheHostsWait) {
   const Report r = runHostToEnd(L"killed").report;
-  expectFields(r, {{"page_known", "1"},
-                   {"killed_call", "0|before"},
-                   {"dead_view_call", "0|before"},
-                   {"new_view_call", "1|main:z"}});
-  EXPECT_LT(number(r, "killed_call_after_kill_ms"), 5000u) << field(r, "killed_call_after_kill_ms");
-  EXPECT_LT(number(r, "dead_view_call_ms"), 1000u);
+  expectFields(r, {{key::kPageKnown, "1"},
+                   {key::kKilledCall, "0|before"},
+                   {key::kDeadViewCall, "0|before"},
+                   {key::kNewViewCall, "1|main:z"}});
+  EXPECT_LT(number(r, key::kKilledCallAfterKillMs), 5000u) << field(r, key::kKilledCallAfterKillMs);
+  EXPECT_LT(number(r, key::kDeadViewCallMs), 1000u);
   std::printf("page calls: the waiting call failed %s ms after the page process was killed\n",
-              field(r, "killed_call_after_kill_ms").c_str());
+              field(r, key::kKilledCallAfterKillMs).c_str());
   std::fflush(stdout);
   expectLoopEndedByLastView(r);
 }
@@ -145,8 +147,10 @@ TEST(PageCalls, PageProcessKilledDuringTheHostsWait) {
 TEST(PageCalls, OneMebibyteEachWayArrivesWhole) {
   const Report r = runHostToEnd(L"big").report;
   const std::string whole = "ok:" + std::to_string((1 << 20) / 32 * 28);  // UTF-16 units
-  expectFields(
-      r, {{"js_big", "1|" + whole}, {"invoke_params", whole}, {"invoke_flag", "7"}, {"invoke_answer_in_page", whole}});
+  expectFields(r, {{key::kJsBig, "1|" + whole},
+                   {key::kInvokeParams, whole},
+                   {key::kInvokeFlag, "7"},
+                   {key::kInvokeAnswerInPage, whole}});
   expectLoopEndedByLastView(r);
 }
 
@@ -154,18 +158,19 @@ TEST(PageCalls, OneMebibyteEachWayArrivesWhole) {
 // it that nobody will serve: the shut-down ends and takes the page process with it.
 TEST(PageCalls, ShutDownWhileThePageWaitsOnTheHost) {
   const Report r = runHostToEnd(L"quit-in-call").report;
-  EXPECT_GE(number(r, "ticks_in_loop"), 5u);
-  EXPECT_EQ(field(r, "ticks_before_shutdown"), field(r, "ticks_in_loop")) << "a call was served outside the loop";
-  EXPECT_NE(field(r, "page_pid"), "0");
-  expectFields(r, {{"loop_returned", "1"}, {"children_after_shutdown", "0"}});
-  std::printf("page calls: shut-down with the page waiting on the host took %s ms\n", field(r, "shutdown_ms").c_str());
+  EXPECT_GE(number(r, key::kTicksInLoop), 5u);
+  EXPECT_EQ(field(r, key::kTicksBeforeShutdown), field(r, key::kTicksInLoop)) << "a call was served outside the loop";
+  EXPECT_NE(field(r, key::kPagePid), "0");
+  expectFields(r, {{"loop_returned", "1"}, {key::kChildrenAfterShutdown, "0"}});
+  std::printf("page calls: shut-down with the page waiting on the host took %s ms\n",
+              field(r, key::kShutdownMs).c_str());
   std::fflush(stdout);
 }
 
 // The host shuts down as soon as its page process exists, before it has registered.
 TEST(PageCalls, ShutDownWhileThePageProcessStarts) {
   const Report r = runHostToEnd(L"quit-starting").report;
-  expectFields(r, {{"loop_returned", "1"}, {"answered_before_quit", "0"}, {"children_after_shutdown", "0"}});
+  expectFields(r, {{"loop_returned", "1"}, {key::kAnsweredBeforeQuit, "0"}, {key::kChildrenAfterShutdown, "0"}});
 }
 
 // The host dies while its page waits in a call to it: the page process ends by itself.
@@ -173,7 +178,7 @@ TEST(PageCalls, PageProcessEndsWhenItsHostDiesDuringItsCall) {
   tessark_test::HostProcess host(L"pagecalls_host", L"hold");
   DWORD pagePid = 0;
   for (DWORD end = GetTickCount() + kHostBoundMs; !pagePid && GetTickCount() < end; Sleep(50))
-    pagePid = static_cast<DWORD>(number(host.reportSoFar(), "page_pid"));
+    pagePid = static_cast<DWORD>(number(host.reportSoFar(), key::kPagePid));
   ASSERT_NE(pagePid, 0u) << "the page never called the host";
   HANDLE page = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pagePid);
   ASSERT_NE(page, nullptr);

@@ -93,25 +93,39 @@ int64_t systemMs() {
   return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) / 10000);
 }
 
+// Scaled intervals of the three clocks over one sleep, with the real interval read
+// before and after each end: `inner` lies inside the scaled readings and `outer` around
+// them, however long the thread was switched out between two readings.
 struct Elapsed {
-  int64_t real, tick, time, counter;
+  int64_t inner, outer, tick, time, counter;
 };
 
 Elapsed measure(DWORD sleepMs) {
-  const int64_t r0 = systemMs(), c0 = counterMs();
+  const int64_t r0 = systemMs();
   const DWORD t0 = GetTickCount(), m0 = timeGetTime();
+  const int64_t c0 = counterMs();
+  const int64_t r1 = systemMs();
   Sleep(sleepMs);
-  return {systemMs() - r0, static_cast<int64_t>(GetTickCount() - t0), static_cast<int64_t>(timeGetTime() - m0),
-          counterMs() - c0};
+  const int64_t r2 = systemMs();
+  const DWORD t1 = GetTickCount(), m1 = timeGetTime();
+  const int64_t c1 = counterMs();
+  const int64_t r3 = systemMs();
+  return {r2 - r1, r3 - r0, static_cast<int64_t>(t1 - t0), static_cast<int64_t>(m1 - m0), c1 - c0};
 }
 
 void expectScaled(const Elapsed& e, double factor, const char* what) {
-  // Readings of the real and the scaled clocks are a few calls apart: a thread switched
-  // out between them shifts one side of the interval only.
-  const double expected = e.real * factor, slack = 0.15 * expected + 30;
-  EXPECT_NEAR(e.tick, expected, slack) << what << ": GetTickCount over " << e.real << " ms";
-  EXPECT_NEAR(e.time, expected, slack) << what << ": timeGetTime over " << e.real << " ms";
-  EXPECT_NEAR(e.counter, expected, slack) << what << ": QueryPerformanceCounter over " << e.real << " ms";
+  // Each clock is scaled from a base of its own and moves in steps of the real clock's
+  // (up to 16 ms here) times the factor.
+  const double slack = 16 * factor + 20;
+  const double low = e.inner * factor - slack, high = e.outer * factor + slack;
+  const struct {
+    const char* clock;
+    int64_t elapsed;
+  } clocks[] = {{"GetTickCount", e.tick}, {"timeGetTime", e.time}, {"QueryPerformanceCounter", e.counter}};
+  for (const auto& c : clocks) {
+    EXPECT_GE(c.elapsed, low) << what << ": " << c.clock << " over " << e.inner << " to " << e.outer << " real ms";
+    EXPECT_LE(c.elapsed, high) << what << ": " << c.clock << " over " << e.inner << " to " << e.outer << " real ms";
+  }
 }
 
 // One story: the rule keeps process-wide state that is never reset.

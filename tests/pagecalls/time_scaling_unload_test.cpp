@@ -33,13 +33,22 @@ int64_t systemMs() {
   return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) / 10000);
 }
 
-// GetTickCount's elapsed time over a real interval of about 200 ms, as a ratio.
-double tickRate() {
+// GetTickCount over about 200 ms of real time runs at `factor`: its interval lies between
+// the real interval read inside its two readings and the one read around them, however
+// long the thread was switched out in between. The scaled clock moves in steps of the
+// real one's (up to 16 ms here) times the factor.
+void expectTickRate(double factor) {
   const int64_t r0 = systemMs();
   const DWORD t0 = GetTickCount();
+  const int64_t r1 = systemMs();
   Sleep(200);
+  const int64_t r2 = systemMs();
   const DWORD t1 = GetTickCount();
-  return static_cast<double>(t1 - t0) / static_cast<double>(systemMs() - r0);
+  const int64_t r3 = systemMs();
+  const int64_t tick = static_cast<int64_t>(t1 - t0), inner = r2 - r1, outer = r3 - r0;
+  const double slack = 16 * factor + 20;
+  EXPECT_GE(tick, inner * factor - slack) << "factor " << factor << ": " << tick << " over " << inner << " real ms";
+  EXPECT_LE(tick, outer * factor + slack) << "factor " << factor << ": " << tick << " over " << outer << " real ms";
 }
 
 TEST(RenderSpeed, FreeingTheModuleGivesTheClocksBack) {
@@ -53,12 +62,12 @@ TEST(RenderSpeed, FreeingTheModuleGivesTheClocksBack) {
   apply(3.0);
   ASSERT_TRUE(installed());
   EXPECT_NE(original, patchedBytes());
-  EXPECT_NEAR(3.0, tickRate(), 0.6);
+  expectTickRate(3.0);
 
   ASSERT_TRUE(FreeLibrary(probe));
   EXPECT_EQ(nullptr, GetModuleHandleW(L"scaling_probe.dll"));
   EXPECT_EQ(original, patchedBytes());
-  EXPECT_NEAR(1.0, tickRate(), 0.3);
+  expectTickRate(1.0);
   LARGE_INTEGER counter;
   EXPECT_TRUE(QueryPerformanceCounter(&counter));
 }

@@ -85,18 +85,24 @@ TEST(PacketCutting, RefusesEmptyAndOversizedAndStopsAtFailedPost) {
   EXPECT_EQ(posted, 2);
 }
 
-// A writer keeps room for one largest message behind what is already queued, never more
-// than kMaxQueuedPackets in all.
+// A writer keeps room for one largest message (64 MiB in 4096-byte chunks: 16384 packets)
+// and 4096 packets more, 20480 packets in all, never more.
 TEST(PacketCutting, QueuedPacketsAreBounded) {
-  const size_t max = zolv::kMaxQueuedPackets;
-  const size_t largest = size_t(zolv::kMaxMessageLength);
-  const size_t spare = max - largest / zolv::kChunkData;
+  const size_t max = 20480;
+  const size_t largest = 64u * 1024 * 1024;
+  const size_t spare = 4096;
+  EXPECT_EQ(size_t(zolv::kMaxMessageLength), largest);
+  EXPECT_EQ(size_t(zolv::kChunkData), 4096u);
+  EXPECT_EQ(zolv::kMaxQueuedPackets, max);
   struct Case {
     size_t queued, length;
     bool room;
   } cases[] = {
-      {0, largest, true},     {spare, largest, true}, {spare + 1, largest, false}, {max - 1, 4096, true},
-      {max - 1, 4097, false}, {max, 1, false},        {max + 5, 1, false},         {0, 1, true},
+      {0, largest, true},          {spare, largest, true},
+      {spare + 1, largest, false}, {max - 1, 4096, true},
+      {max - 1, 4097, false},      {max, 1, false},
+      {max + 5, 1, false},         {0, 1, true},
+      {max - 2, 2 * 4096, true},   {max - 2, 2 * 4096 + 1, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.room, zolv::queueHasRoom(c.queued, c.length)) << c.queued << " queued, " << c.length << " bytes";

@@ -318,6 +318,13 @@ TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
     CefRefPtr<ProbeClient> other = openBrowser();
     ASSERT_TRUE(pumpUntil([&] { return other->probe != nullptr; })) << "no report from the other page";
     ASSERT_EQ(1, view->browser->GetIdentifier());
+    {
+      // A registry given a second browser under an id it holds keeps the first one.
+      BrowserIdentifier reg;
+      EXPECT_TRUE(reg.addBrowser(5, view->browser));
+      EXPECT_FALSE(reg.addBrowser(5, other->browser));
+      EXPECT_EQ(view->browser.get(), reg.getBrowser(5).get());
+    }
 
     struct Expect {
       const char* what;

@@ -18,6 +18,10 @@ using namespace reliability;
 namespace {
 
 constexpr DWORD kPromptMs = 3000;  // how soon a waiting call must end once its page died
+// A call with no channel to write on returns without waiting; one that waited would wait
+// without end. The bound only leaves room for a thread kept off the processor a while
+// on a loaded machine.
+constexpr DWORD kNoWaitMs = 1000;
 
 int faultsSurvived = 0;
 
@@ -83,7 +87,8 @@ TEST_F(KilledPage, WhileIdle) {
   expectRecovered(bystander, unit);
   const DWORD before = GetTickCount();
   EXPECT_FALSE(host.reaches(victim)) << "a call for the dead page writes nothing and gets no reply";
-  EXPECT_LT(GetTickCount() - before, 100u);
+  EXPECT_LT(GetTickCount() - before, kNoWaitMs);
+  EXPECT_EQ(0u, engine()->pendingCallCount());
 }
 
 TEST_F(KilledPage, WhileTheHostWaitsOnIt) {
@@ -163,7 +168,8 @@ TEST_F(Faults, APageThatNeverRegisters) {
   EXPECT_LE(host.unitOf(silent), 0) << "nothing bound it";
   const DWORD before = GetTickCount();
   EXPECT_FALSE(host.reaches(silent)) << "no channel: no call is written, none waits";
-  EXPECT_LT(GetTickCount() - before, 100u);
+  EXPECT_LT(GetTickCount() - before, kNoWaitMs);
+  EXPECT_EQ(0u, engine()->pendingCallCount());
   host.notePage(silent, "note", "");  // dropped: no channel
   expectAnswers(bystander, "bystander");
   const int fresh = host.open();

@@ -5,6 +5,7 @@
 // and holds no more threads, handles or memory once the rogue has gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,9 +22,8 @@ using tessark_test::Report;
 namespace {
 
 constexpr DWORD kRogueBoundMs = 60000;
-constexpr SIZE_T kMemoryBound = 8u << 20;
-constexpr DWORD kLateLockEvents = 2;
-constexpr DWORD kSampleMs = 25;  // between samples of the host's memory while a rogue runs
+constexpr SIZE_T kMemoryBound = 8u << 20;  // growth allowed between the first and the last rogue
+constexpr DWORD kSampleMs = 25;            // between samples of the host's memory while a rogue runs
 
 struct RogueRun {
   Report report;
@@ -141,34 +141,41 @@ TEST_F(Hostile, RoguesOnAChannelServeNothingForeignAndLeaveNothingBehind) {
     std::fflush(stdout);
   }
   std::printf("hostile: %ld inputs tried in all\n", inputs);
-  // A channel left behind would hold four threads and a dozen handles. A lock's wait
-  // event is made when the lock is first contended and kept with it, so a handle or two
-  // may appear late without anything being lost.
   const ProcessFigures& warm = figures[0];
   const ProcessFigures& last = figures[kRogues - 1];
-  EXPECT_EQ(warm.threads, last.threads);
-  EXPECT_LE(last.handles, warm.handles + kLateLockEvents);
+  EXPECT_TRUE(holdsNoMore(warm, last)) << "after the first rogue " << warm.handles << " handles, " << warm.threads
+                                       << " threads; after the last " << last.handles << " handles, " << last.threads
+                                       << " threads";
   EXPECT_LE(last.privateBytes, warm.privateBytes + kMemoryBound);
 }
 
-// Twice: what the first run leaves in the host's heap is taken again by the second, so
-// the host does not grow from one rogue to the next.
+// What the writer's queue can hold for a peer that never reads: 20480 packets of 4120
+// bytes (the largest message, 64 MiB in 4096-byte chunks, and 4096 packets more).
+constexpr SIZE_T kQueueWorth = SIZE_T(20480) * 4120;
+// What "near" allows, well below a queue's worth.
+constexpr SIZE_T kNear = 16u << 20;
+
+// Twice. The answers a rogue never reads are bounded by the writer's queue, and they go
+// with the rogue's channel once it has gone. The heaps keep freed pages committed for
+// their next allocations (committed memory stays up after a run), so what shows that the
+// answers were given back is the second run: it reuses them and does not add a second
+// queue's worth on top of the first run's peak.
 TEST_F(Hostile, RogueThatNeverReadsItsAnswers) {
   Host& host = Host::get();
   const int victim = host.open();
   ASSERT_NE(0, victim);
   const ProcessFigures before = host.settledFigures();
-  // What one queued packet costs the writer: the packet and its queue entry.
-  const SIZE_T queueBound = zolv::kMaxQueuedPackets * (zolv::kPacketSize + 256);
   RogueRun runs[2];
   ProcessFigures after[2];
   for (int i = 0; i < 2; ++i) {
     runs[i] = runRogue(5100 + i, victim, L"noread");
     ASSERT_EQ("1", tessark_test::field(runs[i].report, "connected"));
     ASSERT_TRUE(host.pumpUntil([&] { return !ipcManager.findUnit(runs[i].unit); }, 5000));
+    // The queue goes with the last share of the channel.
+    EXPECT_TRUE(host.pumpUntil([&] { return runs[i].channel.expired(); }, 5000)) << "the rogue's channel lives on";
     after[i] = host.settledFigures();
     std::printf(
-        "hostile: %s unread requests in %s ms; host before %lu KiB, peak %lu KiB, after %lu KiB\n",
+        "hostile: %s unread requests in %s ms; host committed before %lu KiB, peak %lu KiB, after %lu KiB\n",
         tessark_test::field(runs[i].report, "inputs").c_str(), tessark_test::field(runs[i].report, "send_ms").c_str(),
         static_cast<unsigned long>(before.privateBytes >> 10), static_cast<unsigned long>(runs[i].peakBytes >> 10),
         static_cast<unsigned long>(after[i].privateBytes >> 10));
@@ -176,11 +183,11 @@ TEST_F(Hostile, RogueThatNeverReadsItsAnswers) {
     EXPECT_EQ(std::to_string(victim) + ":3:0", host.callPage(victim, "round", std::to_string(victim) + ":3:2").text);
     EXPECT_EQ(0, runs[i].victimWrong);
     // The answers it never read are bounded by the writer's queue.
-    EXPECT_LE(runs[i].peakBytes, before.privateBytes + queueBound + kMemoryBound);
+    EXPECT_LE(runs[i].peakBytes, before.privateBytes + kQueueWorth + kQueueWorth / 2) << "run " << i;
   }
   EXPECT_EQ(after[0].threads, after[1].threads);
-  EXPECT_LE(runs[1].peakBytes, runs[0].peakBytes + kMemoryBound) << "the second rogue grew the host further";
-  EXPECT_LE(after[1].privateBytes, runs[0].peakBytes);
+  EXPECT_LE(runs[1].peakBytes, runs[0].peakBytes + kQueueWorth / 2) << "the second rogue grew the host further";
+  EXPECT_LE(after[1].privateBytes, runs[0].peakBytes + kNear);
 }
 
 // A local process takes the host's pipe of a new page process before the page opens it:

@@ -22,8 +22,11 @@
 #include "../support/report_file.h"
 #include "platform/atl/cstringw.h"
 #include "tessark.h"
+#include "reentry_host_report.h"
 
 namespace {
+
+namespace key = reentry_host_report;
 
 const DWORD kBoundMs = 20000;
 const int kViewX = 1500, kViewY = 100, kViewW = 120, kViewH = 80;
@@ -94,7 +97,7 @@ DWORD deadline = 0;
 LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER && GetTickCount() > deadline) {
     KillTimer(w, 1);
-    report["quit_by_bound"] = "1";
+    report[key::kQuitByBound] = "1";
     QuitLoop();
     return 0;
   }
@@ -131,7 +134,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
   const std::wstring reportPath = argv[1];
   mode = argv[2];
-  report["start"] = std::to_string(code);
+  report[key::kStart] = std::to_string(code);
   pageUrl = writePage();
   echo.onBrowserCreated = onBrowserCreated;
   echo.onBrowserClosed = onBrowserClosed;
@@ -149,18 +152,18 @@ int wmain(int argc, wchar_t** argv) {
   HWND host = tessark_test::makeMessageWindow(hostWindowProc, L"ReentryTestHost");
   SetTimer(host, 1, 50, nullptr);
   RunLoop();
-  report["loop_returned"] = "1";
+  report[key::kLoopReturned] = "1";
   DestroyWindow(host);
 
   int left = 0;
   for (HWND v : views) left += IsWindow(v) ? 1 : 0;
-  report["views_opened"] = std::to_string(opened);
-  report["views_left"] = std::to_string(left);
-  report["created"] = std::to_string(createdCount);
-  report["closed_notices"] = std::to_string(closedCount);
-  report["deepest_nesting"] = std::to_string(deepest);
-  report["invokes"] = std::to_string(invokes);
-  report["deep_answer"] = deepAnswer;
+  report[key::kViewsOpened] = std::to_string(opened);
+  report[key::kViewsLeft] = std::to_string(left);
+  report[key::kCreated] = std::to_string(createdCount);
+  report[key::kClosedNotices] = std::to_string(closedCount);
+  report[key::kDeepestNesting] = std::to_string(deepest);
+  report[key::kInvokes] = std::to_string(invokes);
+  report[key::kDeepAnswer] = deepAnswer;
   tessark_test::writeReportFile(reportPath, report);
   InitEchoFn(nullptr);
   InitVorn(nullptr);

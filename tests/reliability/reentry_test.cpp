@@ -10,8 +10,11 @@
 #include <cstdio>
 
 #include "../support/host_report.h"
+#include "reentry_host_report.h"
 
 namespace {
+
+namespace key = reentry_host_report;
 
 using tessark_test::Report;
 
@@ -57,16 +60,16 @@ TEST_P(Reentry, LoopEndsByItselfAndEveryViewIsGone) {
   DWORD exitCode = 0;
   const Report r = runHost(c.args, &exitCode);
   EXPECT_EQ(0u, exitCode) << "the host did not end cleanly";
-  tessark_test::expectFields(r, {{"loop_returned", "1"},
-                                 {"views_opened", c.views},
-                                 {"created", c.views},
-                                 {"views_left", "0"},
-                                 {"closed_notices", c.closed},
-                                 {"invokes", c.invokes},
-                                 {"deep_answer", c.deep}});
-  EXPECT_EQ(0u, r.count("quit_by_bound")) << "the loop had to be quit by the host's bound";
+  tessark_test::expectFields(r, {{key::kLoopReturned, "1"},
+                                 {key::kViewsOpened, c.views},
+                                 {key::kCreated, c.views},
+                                 {key::kViewsLeft, "0"},
+                                 {key::kClosedNotices, c.closed},
+                                 {key::kInvokes, c.invokes},
+                                 {key::kDeepAnswer, c.deep}});
+  EXPECT_EQ(0u, r.count(key::kQuitByBound)) << "the loop had to be quit by the host's bound";
   std::printf("reentry %ls: %s views, callbacks nested %s deep\n", c.args,
-              tessark_test::field(r, "views_opened").c_str(), tessark_test::field(r, "deepest_nesting").c_str());
+              tessark_test::field(r, key::kViewsOpened).c_str(), tessark_test::field(r, key::kDeepestNesting).c_str());
   std::fflush(stdout);
 }
 

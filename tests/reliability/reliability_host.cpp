@@ -181,21 +181,19 @@ void Host::pumpFor(DWORD ms) {
 }
 
 int Host::openUnwaited(const char* mode) {
-  const int id = nextId_++;  // the engine numbers browsers in creation order from 1
-  views.track(id);
   SetEnvironmentVariableA("TESSARK_REL_PAGE_MODE", mode);
-  CefRefPtr<Client> client(new Client);
+  CefRefPtr<Client> client(new Client(&views));
   CefWindowInfo info;
   info.SetAsWindowless(nullptr, false);
-  clients_[id] = client;
   const bool made = CefBrowserHost::CreateBrowser(info, client.get(), pageUrl_, CefBrowserSettings(), nullptr);
+  const bool created = made && pumpUntil([&] { return client->browser != nullptr; });
+  const int id = created ? client->browser->GetIdentifier() : 0;
   // The engine starts the page process on a thread of its own, with the environment of
   // that moment.
-  const bool started = made && pumpUntil([&] { return YrqTestPageProcessId(id) != 0; });
+  const bool started = created && pumpUntil([&] { return YrqTestPageProcessId(id) != 0; });
   SetEnvironmentVariableA("TESSARK_REL_PAGE_MODE", nullptr);
-  if (!started || !pumpUntil([&] { return client->browser != nullptr; })) return 0;
-  if (client->browser->GetIdentifier() != id) return 0;
-  return id;
+  if (created) clients_[id] = client;
+  return started ? id : 0;
 }
 
 int Host::open(const char* mode) {

@@ -20,12 +20,18 @@
 
 namespace reliability {
 
-// UI thread.
+// UI thread. The creation notice gives the browser's id, which the host's view registry
+// then tracks: before the page process can register it, since the engine tells the page
+// about its browser only after this notice.
 class Client : public CefClient, public CefLifeSpanHandler, public CefLoadHandler {
  public:
+  explicit Client(tessark_test::FakeBrowsers* views) : views_(views) {}
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
-  void OnAfterCreated(CefRefPtr<CefBrowser> b) override { browser = b; }
+  void OnAfterCreated(CefRefPtr<CefBrowser> b) override {
+    browser = b;
+    views_->track(b->GetIdentifier());
+  }
   void OnBeforeClose(CefRefPtr<CefBrowser>) override { closed = true; }
   void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int) override {
     if (frame && frame->IsMain()) loaded = true;
@@ -34,6 +40,9 @@ class Client : public CefClient, public CefLifeSpanHandler, public CefLoadHandle
   CefRefPtr<CefBrowser> browser;
   bool closed = false;
   bool loaded = false;  // the main frame has loaded
+
+ private:
+  tessark_test::FakeBrowsers* views_;
   IMPLEMENT_REFCOUNTING(Client);
 };
 
@@ -49,6 +58,16 @@ struct ProcessFigures {
   SIZE_T privateBytes = 0;
 };
 ProcessFigures processFigures();
+
+// The one rule for "the host holds nothing more" between two settled samples: the same
+// threads and at most kLateHandles more handles. A lock's wait event is made when the
+// lock is first contended and then kept with it, so a handle or two may appear late
+// without anything being lost; a channel left behind holds four threads and a dozen
+// handles, which the rule still catches.
+constexpr DWORD kLateHandles = 2;
+inline bool holdsNoMore(const ProcessFigures& earlier, const ProcessFigures& later) {
+  return later.threads == earlier.threads && later.handles <= earlier.handles + kLateHandles;
+}
 // Committed private memory alone: cheaper than all the figures.
 SIZE_T committedPrivateBytes();
 
@@ -71,7 +90,8 @@ class Host {
   static Host& get();
 
   // Opens a browser on the test page and waits until its page process has registered it
-  // and its page has loaded; 0 on failure. `mode` goes to the page process's environment.
+  // and its page has loaded; its id (from the creation notice), 0 on failure. `mode`
+  // goes to the page process's environment.
   int open(const char* mode = "");
   // Opens a browser without waiting for registration (for pages that never register).
   int openUnwaited(const char* mode);
@@ -109,7 +129,6 @@ class Host {
  private:
   Host();
   std::string pageUrl_;
-  int nextId_ = 1;
   std::map<int, CefRefPtr<Client>> clients_;
 };
 

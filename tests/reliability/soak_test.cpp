@@ -118,8 +118,9 @@ TEST(Soak, EightPageProcessesAnswerEveryCallWithoutGrowth) {
   EXPECT_EQ(0u, engine->pendingCallCount());
   EXPECT_EQ(0u, engine->servedCount());
   EXPECT_EQ(0u, engine->deferredCount());
-  EXPECT_EQ(warm.handles, end.handles);
-  EXPECT_EQ(warm.threads, end.threads);
+  EXPECT_TRUE(holdsNoMore(warm, end)) << "after warm-up " << warm.handles << " handles, " << warm.threads
+                                      << " threads; at the end " << end.handles << " handles, " << end.threads
+                                      << " threads";
   EXPECT_LE(end.privateBytes, warm.privateBytes + kMemoryBound);
 
   host.closeAll();

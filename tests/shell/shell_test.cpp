@@ -7,7 +7,6 @@
 #include <fstream>
 #include <string>
 
-#include "../support/host_process.h"
 #include "../support/running_host.h"
 
 namespace {
@@ -101,7 +100,7 @@ TEST(Shell, PageThatClosesItsViewEndsTheLoopAndInitCefReturnsZero) {
                                   "<html><body onload='setTimeout(function(){window.close();},50)'></body></html>");
   // Neither switch changes the shell's settings.
   // The helper also expects the exit code 0.
-  const tessark_test::Report report = tessark_test::runHostProcess(
+  const tessark_test::Report report = tessark_test::runTestHost(
       L"shell_host", L"--url=" + wide(url) + L" --cache-path=C:\\elsewhere --multi-threaded-message-loop",
       kHostBoundMs);
   expectShellSettings(report);

@@ -1,6 +1,7 @@
 #pragma once
-// A test host of the bin folder as a process of its own, for tests that act on it while
-// it runs (find its windows, send it messages) before they wait for its report.
+// A test host of the bin folder as a process of its own, with a fresh report file as its
+// first argument. HostProcess is for tests that act on the host while it runs (find its
+// windows, send it messages) before they wait for its report; runTestHost only waits.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -88,5 +89,13 @@ class HostProcess {
   std::wstring reportPath_;
   PROCESS_INFORMATION info_ = {};
 };
+
+// Runs <bin>\<program>.exe "<report file>" <args>, waits for it within the bound (ending
+// it and failing after that), expects exit code 0 and gives its report.
+inline Report runTestHost(const std::wstring& program, const std::wstring& args, DWORD boundMs) {
+  HostRun run = HostProcess(program, args).finish(boundMs);
+  EXPECT_EQ(run.exitCode, 0u) << "exit code of " << std::string(program.begin(), program.end());
+  return run.report;
+}
 
 }  // namespace tessark_test

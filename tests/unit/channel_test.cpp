@@ -285,7 +285,22 @@ TEST(Channel, CloseEndsAWriteThatThePeerNeverReads) {
   const std::string big = streamMessage('a', 2);
   ASSERT_TRUE(unit->send(big.data(), big.size()));
   EXPECT_TRUE(eventually([&] { return unit->writer().connected(); }));
-  std::this_thread::sleep_for(milliseconds(100));  // the writes fill the pipe meanwhile
+  // The writer is stuck in a write: the pipe holds its 8192 bytes and more (the write
+  // that waits), most of the message's 256 packets still wait in the queue, and a
+  // moment later nothing has moved.
+  DWORD inPipe = 0;
+  EXPECT_TRUE(eventually([&] {
+    return ::PeekNamedPipe(silent.get(), nullptr, 0, nullptr, &inPipe, nullptr) && inPipe >= 8192;
+  })) << "the pipe did not fill: "
+      << inPipe << " bytes";
+  const size_t waiting = unit->writer().queued();
+  EXPECT_GT(waiting, 200u);
+  EXPECT_LT(waiting, 256u);
+  std::this_thread::sleep_for(milliseconds(100));
+  DWORD inPipeLater = 0;
+  ::PeekNamedPipe(silent.get(), nullptr, 0, nullptr, &inPipeLater, nullptr);
+  EXPECT_EQ(unit->writer().queued(), waiting) << "the writer went on writing";
+  EXPECT_EQ(inPipeLater, inPipe);
 
   const auto start = std::chrono::steady_clock::now();
   dropUnit(unit);

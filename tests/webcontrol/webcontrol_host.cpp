@@ -31,8 +31,11 @@
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
+#include "webcontrol_report.h"
 
 namespace {
+
+namespace key = webcontrol_report;
 
 const DWORD kBoundMs = 25000;
 const UINT kTimerMs = 20;
@@ -318,7 +321,7 @@ LRESULT CALLBACK driverProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg != WM_TIMER) return DefWindowProcW(w, msg, wp, lp);
   if (GetTickCount() > deadline) {
     KillTimer(w, 1);
-    report["stuck_at"] = current < steps.size() ? steps[current].name : "end";
+    report[key::kStuckAt] = current < steps.size() ? steps[current].name : "end";
     QuitLoop();
     return 0;
   }
@@ -336,7 +339,7 @@ void runLoop() {
   deadline = GetTickCount() + kBoundMs;
   SetTimer(driver, 1, kTimerMs, nullptr);
   RunLoop();
-  report["loop_returned"] = "1";
+  report[key::kLoopReturned] = "1";
   DestroyWindow(driver);
 }
 
@@ -395,13 +398,13 @@ void modeControl() {
   const LONG_PTR ownProc = GetWindowLongPtrW(a, GWLP_WNDPROC);
 
   YrqTestClearCalls();
-  report["exports_without_control"] = exportsOn(a) + "," + exportsOn(nullptr);
-  report["engine_calls_without_control"] = std::to_string(navigationCallCount());
+  report[key::kExportsWithoutControl] = exportsOn(a) + "," + exportsOn(nullptr);
+  report[key::kEngineCallsWithoutControl] = std::to_string(navigationCallCount());
   // A handle that is no window still gets an entry, without browser.
   HWND notWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7ff0));
   CreateWebControl(notWindow, L"about:blank", nullptr);
-  report["exports_not_a_window"] = exportsOn(notWindow);
-  report["engine_calls_not_a_window"] = std::to_string(navigationCallCount());
+  report[key::kExportsNotAWindow] = exportsOn(notWindow);
+  report[key::kEngineCallsNotAWindow] = std::to_string(navigationCallCount());
 
   CreateWebControl(a, wide(one).c_str(), nullptr);
   CreateWebControl(b, wide(two).c_str(), L"");
@@ -411,12 +414,12 @@ void modeControl() {
   CreateWebControl(d, wide(one).c_str(), nullptr);
   // The host subclasses d once more, above the library's procedure.
   outerSaved = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(d, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(outerProc)));
-  report["subclassed"] = GetWindowLongPtrW(a, GWLP_WNDPROC) != ownProc ? "1" : "0";
+  report[key::kSubclassed] = GetWindowLongPtrW(a, GWLP_WNDPROC) != ownProc ? "1" : "0";
   // Before the engine reports the browser: true, and nothing reaches the engine.
   const std::vector<std::string> early = {std::to_string(LoadUrl(a, wide(two).c_str())), std::to_string(GoBack(a)),
                                           std::to_string(IsAudioMuted(a)), std::to_string(CloseWebControl(a))};
-  report["before_browser"] = joined(early, "");
-  report["engine_calls_before_browser"] = std::to_string(navigationCallCount());
+  report[key::kExportsBeforeBrowser] = joined(early, "");
+  report[key::kEngineCallsBeforeBrowser] = std::to_string(navigationCallCount());
 
   then("first_loads", [=] {
     const int ida = browserIn(a), idb = browserIn(b), idc = browserIn(c), idd = browserIn(d);
@@ -426,13 +429,13 @@ void modeControl() {
   thenDo("destroy_host", [=] {
     // The window goes with its control: its entry leaves the registry.
     DestroyWindow(c);
-    report["exports_after_host_destroyed"] = exportsOn(c);
+    report[key::kExportsAfterHostDestroyed] = exportsOn(c);
     // Closing d's control cannot take its procedure out from under the host's: the
     // messages still go through both to the window's own procedure.
-    report["close_under_subclass"] = std::to_string(CloseWebControl(d));
+    report[key::kCloseUnderSubclass] = std::to_string(CloseWebControl(d));
     const int appBefore = appMessages[d];
-    report["under_subclass_answer"] = std::to_string(SendMessageW(d, WM_APP, 0, 0));
-    report["under_subclass_reached"] = std::to_string(appMessages[d] - appBefore) + std::to_string(outerMessages);
+    report[key::kUnderSubclassAnswer] = std::to_string(SendMessageW(d, WM_APP, 0, 0));
+    report[key::kUnderSubclassReached] = std::to_string(appMessages[d] - appBefore) + std::to_string(outerMessages);
     // A new control for d while the library's procedure still sits under the host's.
     CreateWebControl(d, wide(one).c_str(), nullptr);
   });
@@ -441,7 +444,7 @@ void modeControl() {
   thenDo("d_again_messages", [=] {
     const int appBefore = appMessages[d], outerBefore = outerMessages;
     SendMessageW(d, WM_APP, 0, 0);
-    report["again_under_subclass_reached"] =
+    report[key::kAgainUnderSubclassReached] =
         std::to_string(appMessages[d] - appBefore) + std::to_string(outerMessages - outerBefore);
     // One more control for d, which has one, with the host's subclass still on top: the
     // host's subclass keeps seeing the window's messages.
@@ -449,7 +452,7 @@ void modeControl() {
     CreateWebControl(d, wide(one).c_str(), nullptr);
     const int appBeforeSecond = appMessages[d], outerBeforeSecond = outerMessages;
     SendMessageW(d, WM_APP, 0, 0);
-    report["double_create_under_subclass_reached"] =
+    report[key::kDoubleCreateUnderSubclassReached] =
         std::to_string(appMessages[d] - appBeforeSecond) + std::to_string(outerMessages - outerBeforeSecond);
   });
   // Its browser opens in d (and goes with the window).
@@ -457,16 +460,16 @@ void modeControl() {
   thenDo("d_destroy", [=] { DestroyWindow(d); });
   thenDo("fill", [=] {
     const int id = browserIn(a);
-    report["first_load_events"] = eventNames(id);
-    report["first_load_address"] = addressOf[id] == one ? "page" : addressOf[id];
-    report["fill_before"] = placeInParent(browserWindows[id]) + "/" + clientPlace(a);
-    report["parent_is_host"] = GetParent(browserWindows[id]) == a ? "1" : "0";
+    report[key::kFirstLoadEvents] = eventNames(id);
+    report[key::kFirstLoadAddress] = addressOf[id] == one ? "page" : addressOf[id];
+    report[key::kFillBefore] = placeInParent(browserWindows[id]) + "/" + clientPlace(a);
+    report[key::kParentIsHost] = GetParent(browserWindows[id]) == a ? "1" : "0";
     const int sizesBefore = sizeMessages[a];
     SetWindowPos(a, nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    report["fill_after"] = placeInParent(browserWindows[id]) + "/" + clientPlace(a);
-    report["host_saw_size"] = sizeMessages[a] > sizesBefore ? "1" : "0";
+    report[key::kFillAfter] = placeInParent(browserWindows[id]) + "/" + clientPlace(a);
+    report[key::kHostSawSize] = sizeMessages[a] > sizesBefore ? "1" : "0";
     // Session cookies and notices of the other control stay its own.
-    report["ids_differ"] = browserIn(a) != browserIn(b) ? "1" : "0";
+    report[key::kIdsDiffer] = browserIn(a) != browserIn(b) ? "1" : "0";
   });
   // A second control for b: its browser opens in b, but b's exports stay with the first.
   auto secondInB = std::make_shared<int>(0), firstInB = std::make_shared<int>(0);
@@ -483,8 +486,8 @@ void modeControl() {
   thenDo("first_keeps_b", [=] {
     YrqTestClearCalls();
     SetAudioMuted(b, true);
-    report["second_in_b"] = std::to_string(*secondInB);
-    report["b_exports_reach"] = engineCalls("CefBrowserHost::SetAudioMuted");
+    report[key::kSecondInB] = std::to_string(*secondInB);
+    report[key::kBExportsReach] = engineCalls("CefBrowserHost::SetAudioMuted");
     SetAudioMuted(b, false);
     YrqTestClearCalls();
   });
@@ -499,13 +502,13 @@ void modeControl() {
   thenNavigate(
       "reload_ignore_cache", a, [=] { ReloadIgnoreCache(a); }, "wc_two.html");
   thenDo("stop_and_mute", [=] {
-    report["stop"] = std::to_string(Stop(a));
-    report["muted_initially"] = std::to_string(IsAudioMuted(a));
+    report[key::kStop] = std::to_string(Stop(a));
+    report[key::kMutedInitially] = std::to_string(IsAudioMuted(a));
     const bool on = true, off = false;
     SetAudioMuted(a, on);
-    report["muted_after_set"] = std::to_string(IsAudioMuted(a)) + std::to_string(IsAudioMuted(b));
+    report[key::kMutedAfterSet] = std::to_string(IsAudioMuted(a)) + std::to_string(IsAudioMuted(b));
     SetAudioMuted(a, off);
-    report["muted_after_clear"] = std::to_string(IsAudioMuted(a));
+    report[key::kMutedAfterClear] = std::to_string(IsAudioMuted(a));
     const int id = browserIn(a);
     const std::string idText = std::to_string(id);
     std::vector<std::string> calls;
@@ -517,26 +520,26 @@ void modeControl() {
           calls.push_back(std::string(name).substr(std::string(name).find("::") + 2));
       }
     }
-    report["engine_navigation_calls"] = joined(calls);
+    report[key::kEngineNavigationCalls] = joined(calls);
     // The address notices of the first two controls, in order.
     std::vector<std::string> addresses;
     for (auto& e : events)
       if (e.name == "address" && (e.id == browserIn(a) || e.id == browserIn(b)))
         addresses.push_back(std::to_string(e.id) + ":" + e.text);
-    report["address_sequence"] = joined(addresses, "|");
+    report[key::kAddressSequence] = joined(addresses, "|");
   });
   thenDo("close", [=] {
     CloseAllWebView();  // closes both controls, keeps their entries
-    report["after_close_all"] = std::to_string(LoadUrl(a, L"about:blank"));
+    report[key::kAfterCloseAll] = std::to_string(LoadUrl(a, L"about:blank"));
     const bool first = CloseWebControl(a);
     const bool second = CloseWebControl(a);
-    report["close_a"] = std::to_string(first) + std::to_string(second);
-    report["proc_restored"] = GetWindowLongPtrW(a, GWLP_WNDPROC) == ownProc ? "1" : "0";
+    report[key::kCloseA] = std::to_string(first) + std::to_string(second);
+    report[key::kProcRestored] = GetWindowLongPtrW(a, GWLP_WNDPROC) == ownProc ? "1" : "0";
     const int appBefore = appMessages[a];
-    report["own_proc_answer"] = std::to_string(SendMessageW(a, WM_APP, 0, 0));
-    report["own_proc_got_message"] = appMessages[a] == appBefore + 1 ? "1" : "0";
-    report["exports_after_close"] = exportsOn(a);
-    report["close_b"] = std::to_string(CloseWebControl(b));
+    report[key::kOwnProcAnswer] = std::to_string(SendMessageW(a, WM_APP, 0, 0));
+    report[key::kOwnProcGotMessage] = appMessages[a] == appBefore + 1 ? "1" : "0";
+    report[key::kExportsAfterClose] = exportsOn(a);
+    report[key::kCloseB] = std::to_string(CloseWebControl(b));
     // The second browser in b goes with the window.
     DestroyWindow(b);
   });
@@ -608,13 +611,13 @@ void modeEvents() {
   });
   thenDo("drags_and_plugin", [=] {
     const int id = browserIn(host);
-    report["page_title"] = titleOf[id];
-    report["drag_with_link"] =
+    report[key::kPageTitle] = titleOf[id];
+    report[key::kDragWithLink] =
         std::to_string(YrqTestDragEnter(id, "http://example.test/", "", DRAG_OPERATION_LINK | DRAG_OPERATION_COPY));
-    report["drag_copy_only"] = std::to_string(YrqTestDragEnter(id, "", "C:\\dropped.txt", DRAG_OPERATION_COPY));
+    report[key::kDragCopyOnly] = std::to_string(YrqTestDragEnter(id, "", "C:\\dropped.txt", DRAG_OPERATION_COPY));
     YrqTestCrashPlugin(id, "C:\\plugins\\np_test.dll");
-    report["quota_answers"] = engineCalls("CefQuotaCallback::Continue");
-    report["geolocation_answers"] = engineCalls("CefGeolocationCallback::Continue");
+    report[key::kQuotaAnswers] = engineCalls("CefQuotaCallback::Continue");
+    report[key::kGeolocationAnswers] = engineCalls("CefGeolocationCallback::Continue");
   });
   // A cancelled navigation does not happen; the next one does.
   thenDo("blocked", [=] { LoadUrl(host, wide(blocked).c_str()); });
@@ -624,36 +627,36 @@ void modeEvents() {
   thenDo("missing", [=] { LoadUrl(host, wide(missing).c_str()); });
   then("error_page", [=] { return titleOf[browserIn(host)].compare(0, 4, "err:") == 0; });
   thenDo("unknown_scheme", [=] {
-    report["error_page_title"] = titleOf[browserIn(host)];
-    report["error_page_loads"] = engineCalls("CefFrame::LoadString");
+    report[key::kErrorPageTitle] = titleOf[browserIn(host)];
+    report[key::kErrorPageLoads] = engineCalls("CefFrame::LoadString");
     titleOf[browserIn(host)].clear();
     LoadUrl(host, L"nosuch:<i>x&y");
   });
   then("unknown_scheme_error", [=] { return titleOf[browserIn(host)].compare(0, 4, "err:") == 0; });
   // The one external protocol the library lets the system open.
   thenDo("external_protocol", [=] {
-    report["unknown_scheme_title"] = titleOf[browserIn(host)];
+    report[key::kUnknownSchemeTitle] = titleOf[browserIn(host)];
     LoadUrl(host, L"spotify:track:1");
   });
   then("protocol_handed_on", [] { return !YrqTestCallsNamed("protocol handed to the system").empty(); });
   thenDo("download", [=] {
-    report["protocols_handed_on"] = engineCalls("protocol handed to the system");
+    report[key::kProtocolsHandedOn] = engineCalls("protocol handed to the system");
     LoadUrl(host, wide(data).c_str());
   });
   then("download_heard", [] { return !eventTexts("download").empty(); });
   thenDo("end", [=] {
     const int id = browserIn(host);
-    report["download"] = eventTexts("download");
-    report["error_pages"] = engineCalls("CefFrame::LoadString");
-    report["download_continued"] = std::to_string(YrqTestCallsNamed("CefBeforeDownloadCallback::Continue").size());
-    report["plugin"] = eventTexts("plugin");
-    report["browse"] = eventTexts("browse");
-    report["addresses"] = eventTexts("address");
-    report["id"] = std::to_string(id);
-    report["data_url"] = data;
-    report["missing_url"] = missing;
-    report["console_log"] = visible(readFile(wide(logFolder + "\\console.log")));
-    report["page_url"] = page;
+    report[key::kDownload] = eventTexts("download");
+    report[key::kErrorPages] = engineCalls("CefFrame::LoadString");
+    report[key::kDownloadContinued] = std::to_string(YrqTestCallsNamed("CefBeforeDownloadCallback::Continue").size());
+    report[key::kPlugin] = eventTexts("plugin");
+    report[key::kBrowse] = eventTexts("browse");
+    report[key::kAddresses] = eventTexts("address");
+    report[key::kId] = std::to_string(id);
+    report[key::kDataUrl] = data;
+    report[key::kMissingUrl] = missing;
+    report[key::kConsoleLog] = visible(readFile(wide(logFolder + "\\console.log")));
+    report[key::kPageUrl] = page;
     CloseWebControl(host);
   });
 }
@@ -693,17 +696,17 @@ void modeInject() {
   thenSettle("control_child_would_run", 300);
   // Plug-in crashes: the view's is not told, the control's is (after it).
   thenDo("plugins", [=] {
-    report["view_id"] = std::to_string(browserIn(nullptr));
+    report[key::kViewId] = std::to_string(browserIn(nullptr));
     YrqTestCrashPlugin(browserIn(nullptr), "C:\\view_plugin.dll");
     YrqTestCrashPlugin(browserIn(host), "C:\\control_plugin.dll");
   });
   then("plugin_heard", [] { return !eventTexts("plugin").empty(); });
   thenDo("end", [=] {
-    report["plugins"] = eventTexts("plugin");
-    report["view_notices"] = joined(viewNotices);
-    report["control_inject_asks"] = eventTexts("inject");
-    report["console_log"] = visible(readFile(wide(logFolder + "\\console.log")));
-    report["inject_calls"] = std::to_string(YrqTestCallsNamed("CefFrame::ExecuteJavaScript").size());
+    report[key::kPlugins] = eventTexts("plugin");
+    report[key::kViewNotices] = joined(viewNotices);
+    report[key::kControlInjectAsks] = eventTexts("inject");
+    report[key::kConsoleLog] = visible(readFile(wide(logFolder + "\\console.log")));
+    report[key::kInjectCalls] = std::to_string(YrqTestCallsNamed("CefFrame::ExecuteJavaScript").size());
     CloseWebview(view);
     CloseWebControl(host);
   });
@@ -722,9 +725,9 @@ void modeDownload() {
   CreateWebControl(host, wide(urlOfPath(dataPath)).c_str(), nullptr);
   then("saved", [=] { return readFile(target) == std::string(64, 'd'); });
   thenDo("report", [=] {
-    report["saved"] = "1";
-    report["continue_calls"] = engineCalls("CefBeforeDownloadCallback::Continue");
-    report["target"] = narrow(target.c_str());
+    report[key::kSaved] = "1";
+    report[key::kContinueCalls] = engineCalls("CefBeforeDownloadCallback::Continue");
+    report[key::kTarget] = narrow(target.c_str());
     DeleteFileW(target.c_str());
   });
   then("closed", [=] { return CloseWebControl(host); });
@@ -775,11 +778,11 @@ void modeCookies(const std::wstring& phase, const std::wstring& folderA, const s
   });
   then("global_read", [=] { return browserIn(*second) && !titleOf[browserIn(*second)].empty(); });
   thenDo("end", [=] {
-    report["a"] = titleOf[browserIn(a)];
-    report["b"] = titleOf[browserIn(b)];
-    report["g"] = titleOf[browserIn(g)];
-    report["g_again"] = titleOf[browserIn(*second)];
-    report["managers"] = engineCalls("CefCookieManager::CreateManager");
+    report[key::kA] = titleOf[browserIn(a)];
+    report[key::kB] = titleOf[browserIn(b)];
+    report[key::kG] = titleOf[browserIn(g)];
+    report[key::kGAgain] = titleOf[browserIn(*second)];
+    report[key::kManagers] = engineCalls("CefCookieManager::CreateManager");
     for (HWND h : {a, b, g, *second}) CloseWebControl(h);
   });
   (void)g2;
@@ -787,13 +790,13 @@ void modeCookies(const std::wstring& phase, const std::wstring& folderA, const s
 
 void modeCrash(const std::wstring& pageName) {
   const std::string page = writePage(narrow(pageName.c_str()), "<html><head><title>page</title></head></html>");
-  report["page_url"] = page;
+  report[key::kPageUrl] = page;
   HWND host = makeHost(kHostX, kHostY);
   CreateWebControl(host, wide(page).c_str(), nullptr);
   then("loaded", [=] { return browserIn(host) && mainLoads[browserIn(host)] > 0; });
   thenDo("kill", [=] {
     YrqTestClearCalls();
-    report["killed"] = std::to_string(YrqTestKillPageProcess(browserIn(host)));
+    report[key::kKilled] = std::to_string(YrqTestKillPageProcess(browserIn(host)));
   });
   then("ended", [=] { return YrqTestPageProcessExitCode(browserIn(host)) != -1; });
   // The engine reports the end a moment later and a reload is asked right then; the
@@ -809,8 +812,8 @@ void modeCrash(const std::wstring& pageName) {
     return addresses > 1 || (!reloading && GetTickCount() >= *until);
   });
   thenDo("end", [=] {
-    report["reloads"] = engineCalls("CefFrame::LoadURL");
-    report["addresses"] = eventTexts("address");
+    report[key::kReloads] = engineCalls("CefFrame::LoadURL");
+    report[key::kAddresses] = eventTexts("address");
     CloseWebControl(host);
   });
 }
@@ -850,19 +853,19 @@ void modeCalls() {
   HWND b = makeHost(kHostX, kHostY + 320);
   CreateWebControl(a, wide(callsPage("a")).c_str(), nullptr);
   CreateWebControl(b, wide(callsPage("b")).c_str(), nullptr);
-  report["before_browser"] = std::to_string(asyncInvokedJSMethod(a, "m", "f", "", nullptr, false));
+  report[key::kAsyncBeforeBrowser] = std::to_string(asyncInvokedJSMethod(a, "m", "f", "", nullptr, false));
   then("pages_called_host", [=] {
     const int ida = browserIn(a), idb = browserIn(b);
     return ida && idb && titleOf[ida].find("invoke=") != std::string::npos &&
            titleOf[idb].find("invoke=") != std::string::npos && eventTexts("async").find("ameth") != std::string::npos;
   });
   thenDo("call_second", [=] {
-    report["a_title"] = titleOf[browserIn(a)];
-    report["invokes"] = eventTexts("invoke");
-    report["asyncs"] = eventTexts("async");
-    report["ids"] = std::to_string(browserIn(a)) + "," + std::to_string(browserIn(b));
-    report["async_sent"] = std::to_string(asyncInvokedJSMethod(b, "mod2", "fn2", "", nullptr, true));
-    report["async_no_control"] = std::to_string(asyncInvokedJSMethod(nullptr, "m", "f", "", nullptr, true));
+    report[key::kATitle] = titleOf[browserIn(a)];
+    report[key::kInvokes] = eventTexts("invoke");
+    report[key::kAsyncs] = eventTexts("async");
+    report[key::kIds] = std::to_string(browserIn(a)) + "," + std::to_string(browserIn(b));
+    report[key::kAsyncSent] = std::to_string(asyncInvokedJSMethod(b, "mod2", "fn2", "", nullptr, true));
+    report[key::kAsyncNoControl] = std::to_string(asyncInvokedJSMethod(nullptr, "m", "f", "", nullptr, true));
     // Clicks and render speed for windows without a control do nothing.
     YrqTestClearCalls();
     const UINT down = WM_LBUTTONDOWN;
@@ -872,13 +875,14 @@ void modeCalls() {
     SendMouseClickEvent(none, down, point, point);
     SendMouseClickEvent(nullptr, down, point, point);
     AdjustRenderSpeed(none, fast);
-    report["clicks_without_control"] = std::to_string(YrqTestCallsNamed("CefBrowserHost::SendMouseClickEvent").size());
+    report[key::kClicksWithoutControl] =
+        std::to_string(YrqTestCallsNamed("CefBrowserHost::SendMouseClickEvent").size());
     DestroyWindow(none);
   });
   then("second_called", [=] { return titleOf[browserIn(b)].find("called=") != std::string::npos; });
   thenDo("click", [=] {
-    report["b_title"] = titleOf[browserIn(b)];
-    report["a_after_b_call"] = titleOf[browserIn(a)];
+    report[key::kBTitle] = titleOf[browserIn(b)];
+    report[key::kAAfterBCall] = titleOf[browserIn(a)];
     // x from the low half of the last argument, y from the high half of the one before.
     const UINT down = WM_RBUTTONDOWN, up = WM_RBUTTONUP;
     const DWORD first = MAKELONG(999, 40), second = MAKELONG(30, 999);
@@ -886,29 +890,35 @@ void modeCalls() {
     SendMouseClickEvent(a, up, first, second);
   });
   then("clicked", [=] { return titleOf[browserIn(a)].find("up=") != std::string::npos; });
-  // Render speed: the page's clock against the host's between two asks a second apart.
-  auto host0 = std::make_shared<DWORD>(0);
+  // Render speed: the page's clock between two asks at least a second apart. Each ask is
+  // read by the page some time after it is sent and seen by the host some time after
+  // that, so the host's times give two intervals, one inside and one around the page's.
+  auto sent0 = std::make_shared<DWORD>(0), seen0 = std::make_shared<DWORD>(0);
+  auto sent1 = std::make_shared<DWORD>(0);
   auto page0 = std::make_shared<long long>(0);
   thenDo("speed", [=] {
-    report["click_title"] = titleOf[browserIn(a)];
+    report[key::kClickTitle] = titleOf[browserIn(a)];
     const double factor = 4.0;
     AdjustRenderSpeed(a, factor);
+    *sent0 = GetTickCount();
     asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
-    *host0 = GetTickCount();
   });
   then("first_sample", [=] {
     *page0 = pageNow(titleOf[browserIn(a)]);
+    *seen0 = GetTickCount();
     return *page0 > 0;
   });
   thenSettle("time_passes", 1000);
   thenDo("second_sample", [=] {
-    *host0 = GetTickCount() - *host0;
+    *sent1 = GetTickCount();
     asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
   });
   then("sampled", [=] { return pageNow(titleOf[browserIn(a)]) != *page0; });
   thenDo("end", [=] {
-    const long long pageDelta = pageNow(titleOf[browserIn(a)]) - *page0;
-    report["speed_ratio_x10"] = std::to_string(pageDelta * 10 / (*host0 ? *host0 : 1));
+    const DWORD seen1 = GetTickCount();
+    report[key::kSpeedPageMs] = std::to_string(pageNow(titleOf[browserIn(a)]) - *page0);
+    report[key::kSpeedInnerMs] = std::to_string(*sent1 - *seen0);
+    report[key::kSpeedOuterMs] = std::to_string(seen1 - *sent0);
     const double normal = 1.0;
     AdjustRenderSpeed(a, normal);
     for (HWND h : {a, b}) CloseWebControl(h);
@@ -939,7 +949,7 @@ void modeHugeSpeed() {
   thenDo("second_sample", [=] { asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false); });
   then("sampled", [=] { return pageNow(titleOf[browserIn(a)]) != *page0; });
   thenDo("end", [=] {
-    report["page_clock_forward"] = pageNow(titleOf[browserIn(a)]) > *page0 ? "1" : "0";
+    report[key::kPageClockForward] = pageNow(titleOf[browserIn(a)]) > *page0 ? "1" : "0";
     CloseWebControl(a);
   });
 }
@@ -952,7 +962,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
   reportPath = argv[1];
   const std::wstring mode = argv[2];
-  report["start"] = std::to_string(code);
+  report[key::kStart] = std::to_string(code);
   if (mode != L"download") InitEchoFn(&echo);
   if (mode == L"control")
     modeControl();
@@ -971,8 +981,8 @@ int wmain(int argc, wchar_t** argv) {
   else if (mode == L"hugespeed")
     modeHugeSpeed();
   runLoop();
-  report["callbacks_on_ui"] = allOnUi ? "1" : "0";
-  report["closed"] = eventTexts("closed");
+  report[key::kCallbacksOnUi] = allOnUi ? "1" : "0";
+  report[key::kClosed] = eventTexts("closed");
   tessark_test::writeReportFile(reportPath, report);
   InitVorn(nullptr);
   InitEchoFn(nullptr);

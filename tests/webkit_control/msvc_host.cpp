@@ -157,6 +157,17 @@ void put(const char* key, long value) {
   appendNumber(value);
   append("\n");
 }
+// "width,height" of a window.
+void putSize(const char* key, HWND window) {
+  RECT r = {};
+  GetWindowRect(window, &r);
+  append(key);
+  append("=");
+  appendNumber(r.right - r.left);
+  append(",");
+  appendNumber(r.bottom - r.top);
+  append("\n");
+}
 // "x,y,width,height" of a window inside its parent's client area.
 void putPlace(const char* key, HWND window) {
   RECT r = {};
@@ -413,12 +424,16 @@ extern "C" void hostMain() {
   // Before AttachHwnd there is no browser to size or focus.
   control->handle_size(parent);
   control->handle_SetForce();
+  put("created_after_calls_before_attach", createdCount);
+  putSize("parent_after_calls_before_attach", parent);
   put("attach_to_non_window", reinterpret_cast<long>(control->AttachHwnd(gone, kStartUrl)));
   put("attach_result", reinterpret_cast<long>(control->AttachHwnd(parent, kStartUrl)));
   put("created_right_after_attach", createdCount);
   // Nor before the engine has reported it.
   control->handle_size(parent);
   control->handle_SetForce();
+  put("created_after_calls_before_browser", createdCount);
+  putSize("parent_after_calls_before_browser", parent);
 
   deadline = GetTickCount() + kBoundMs;
   SetTimer(nullptr, 0, kStepMs, onStep);

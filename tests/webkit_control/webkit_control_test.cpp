@@ -4,7 +4,7 @@
 // host runs once; each test reads its part of the report.
 #include <gtest/gtest.h>
 
-#include "../support/host_process.h"
+#include "../support/running_host.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ const DWORD kHostBoundMs = 60000;
 class WebkitControl : public ::testing::Test {
  protected:
   // The helper also expects the host's exit code 0.
-  static void SetUpTestSuite() { report_ = tessark_test::runHostProcess(L"msvc_host", L"", kHostBoundMs); }
+  static void SetUpTestSuite() { report_ = tessark_test::runTestHost(L"msvc_host", L"", kHostBoundMs); }
   static tessark_test::Report report_;
 };
 
@@ -35,6 +35,12 @@ TEST_F(WebkitControl, AttachHwndMakesABrowserThatFillsTheParentAndFollowsHandleS
                             // too: the browser arrives later.
                             {"attach_to_non_window", "0"},
                             {"attach_result", "0"},
+                            // handle_size and handle_SetForce without a browser make none and
+                            // leave the host's window as it is.
+                            {"created_after_calls_before_attach", "0"},
+                            {"parent_after_calls_before_attach", "400,300"},
+                            {"created_after_calls_before_browser", "0"},
+                            {"parent_after_calls_before_browser", "400,300"},
                             {"created_right_after_attach", "0"},
                             {"first_parent_is_host_window", "1"},
                             {"first_at_creation", "0,0,400,300"},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "webview/osr_window.h"
@@ -39,15 +40,96 @@ class OsrWindowTest : public ::testing::Test {
   CefRefPtr<OSRWindow> window_;
 };
 
-// The layered window always takes the whole frame, whatever the dirty rectangles.
+// The screen's pixels over a rectangle, top row first, as 0x00RRGGBB. A layered window's
+// own DC gives back nothing here, so its frame is read where it shows.
+std::vector<unsigned> screenPixels(const RECT& r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  std::vector<unsigned> pixels(static_cast<size_t>(width) * height, 0xdeadbeefu);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  if (bits) {
+    std::memcpy(pixels.data(), bits, pixels.size() * sizeof(unsigned));
+    for (unsigned& p : pixels) p &= 0xffffff;
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Pixels of the shown frame that differ from the picture (colours only): their count and
+// where the first is, after waiting for the screen to show it all.
+struct Mismatch {
+  size_t count = 0;
+  size_t first = 0;
+  unsigned seen = 0;
+};
+Mismatch waitForPicture(HWND window, const std::vector<unsigned>& picture) {
+  Mismatch m;
+  const DWORD end = GetTickCount() + 5000;
+  do {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    const std::vector<unsigned> shown = screenPixels(r);
+    m = Mismatch();
+    if (shown.size() != picture.size()) {
+      m.count = picture.size();
+    } else {
+      for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == (picture[i] & 0xffffff)) continue;
+        if (m.count++ == 0) {
+          m.first = i;
+          m.seen = shown[i];
+        }
+      }
+    }
+    if (m.count == 0) return m;
+    Sleep(20);
+  } while (static_cast<int32_t>(GetTickCount() - end) < 0);
+  return m;
+}
+
+// The layered window always takes the whole frame, whatever the dirty rectangles: after
+// a full paint of one picture, a paint of another with a small dirty rectangle shows
+// the other picture in every pixel of the 800 x 600 frame, not only in the rectangle.
 TEST_F(OsrWindowTest, EveryPaintCopiesTheWholeFrame) {
-  Frame f(80, 40);
-  paint(f, {CefRect(10, 10, 20, 20)});  // first paint of this size, a small dirty rectangle
-  EXPECT_EQ(size().cx, 80);
-  EXPECT_EQ(size().cy, 40);
-  paint(f, {CefRect(10, 10, 20, 20)});
-  EXPECT_EQ(size().cx, 80);
-  EXPECT_EQ(size().cy, 40);
+  const int kW = 800, kH = 600;
+  HWND w = window_->windowHandle();
+  // Above the windows of other test programs for the moment it is read back.
+  SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  // Opaque colours only: the read-back then needs no premultiplication rule.
+  auto picture = [&](unsigned seed) {
+    Frame f(kW, kH);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        f.pixels[static_cast<size_t>(y) * kW + x] =
+            0xff000000u | ((x * 7 + seed) & 0xff) << 16 | ((y * 5 + seed) & 0xff) << 8 | ((x + y + seed) & 0xff);
+    return f;
+  };
+  const Frame first = picture(0), second = picture(101);
+  paint(first, {CefRect(0, 0, kW, kH)});
+  EXPECT_EQ(waitForPicture(w, first.pixels).count, 0u) << "the full paint";
+  paint(second, {CefRect(10, 10, 20, 20)});
+  EXPECT_EQ(size().cx, kW);
+  EXPECT_EQ(size().cy, kH);
+  const Mismatch m = waitForPicture(w, second.pixels);
+  EXPECT_EQ(m.count, 0u) << "first wrong pixel at (" << m.first % kW << "," << m.first / kW << "): " << std::hex
+                         << m.seen << ", painted " << (second.pixels[m.first] & 0xffffff);
+  ShowWindow(w, SW_HIDE);
 }
 
 TEST_F(OsrWindowTest, FramesOfImpossibleSizeAndPopupPaintsAreDropped) {
@@ -160,9 +242,21 @@ TEST_F(OsrWindowTest, BrowserCloseDestroysTheWindowOnce) {
   window_->OnBeforeClose(nullptr);
   EXPECT_FALSE(IsWindow(w));
   EXPECT_EQ(window_->windowHandle(), nullptr);
+  // Once closed it touches no window: not a later view's, nor the cursor of their class.
+  BrowserProvider otherProvider{nullptr};
+  CefRefPtr<OSRWindow> other = OSRWindow::create(&otherProvider);
+  const RECT r = {0, 0, 10, 10};
+  ASSERT_TRUE(other->createWindow(r, GetModuleHandleW(nullptr), kClass, true));
+  HWND later = other->windowHandle();
+  const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  SetClassLongPtrW(later, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(arrow));
   window_->OnBeforeClose(nullptr);
+  EXPECT_TRUE(IsWindow(later));
   window_->OnCursorChange(nullptr, LoadCursorW(nullptr, IDC_HAND), CT_HAND, CefCursorInfo());
+  EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrW(later, GCLP_HCURSOR)), arrow);
   paint(Frame(10, 10), {CefRect(0, 0, 10, 10)});
+  EXPECT_EQ(window_->windowHandle(), nullptr) << "a paint after the close made a window";
+  DestroyWindow(later);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/host_process.h"
+#include "../support/running_host.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::wstring tempPath(const std::wstring& name) {
 Report runHost(const std::string& script, const std::wstring& mode) {
   const std::wstring scriptPath = tempPath(L"view_input_script");
   std::ofstream(scriptPath.c_str(), std::ios::binary) << script;
-  const Report r = tessark_test::runHostProcess(L"view_input_host", L"\"" + scriptPath + L"\" " + mode, kHostBoundMs);
+  const Report r = tessark_test::runTestHost(L"view_input_host", L"\"" + scriptPath + L"\" " + mode, kHostBoundMs);
   DeleteFileW(scriptPath.c_str());
   return r;
 }

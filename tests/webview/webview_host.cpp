@@ -29,8 +29,11 @@
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
+#include "webview_host_report.h"
 
 namespace {
+
+namespace key = webview_host_report;
 
 const DWORD kBoundMs = 20000;
 const UINT kTimerMs = 30;
@@ -150,14 +153,14 @@ void recordWindow(HWND view) {
   GetWindowRect(view, &r);
   wchar_t cls[64] = {};
   GetClassNameW(view, cls, 64);
-  report["class"] = CefString(cls).ToString();
-  report["size"] = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
-  report["layered"] = (GetWindowLongW(view, GWL_EXSTYLE) & WS_EX_LAYERED) ? "1" : "0";
+  report[key::kClass] = CefString(cls).ToString();
+  report[key::kSize] = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+  report[key::kLayered] = (GetWindowLongW(view, GWL_EXSTYLE) & WS_EX_LAYERED) ? "1" : "0";
   const HMODULE classModule = reinterpret_cast<HMODULE>(GetClassLongPtrW(view, GCLP_HMODULE));
-  report["class_module"] = classModule == GetModuleHandleW(nullptr) ? "host"
-                           : classModule == GetModuleHandleW(L"Tessark.dll")
-                               ? "library"
-                               : hex(reinterpret_cast<uintptr_t>(classModule));
+  report[key::kClassModule] = classModule == GetModuleHandleW(nullptr) ? "host"
+                              : classModule == GetModuleHandleW(L"Tessark.dll")
+                                  ? "library"
+                                  : hex(reinterpret_cast<uintptr_t>(classModule));
 }
 
 // Waits until the screen shows `expect` at a point (or the bound), records what it shows
@@ -210,8 +213,8 @@ void modeTwo() {
   const std::string url = fileUrl("tessark_two.html", "<html><body style='background:#ffffff'></body></html>");
   HWND a = openView(url, 255, true, kViewX, kViewY - 200);
   HWND b = openView(url, 255, false, kViewX, kViewY + 200);
-  report["view_a"] = std::to_string(reinterpret_cast<uintptr_t>(a));
-  report["view_b"] = std::to_string(reinterpret_cast<uintptr_t>(b));
+  report[key::kViewA] = std::to_string(reinterpret_cast<uintptr_t>(a));
+  report[key::kViewB] = std::to_string(reinterpret_cast<uintptr_t>(b));
   int phase = 0;
   step = [=]() mutable {
     if (phase == 0) {
@@ -222,6 +225,7 @@ void modeTwo() {
         report[k + "_window"] = std::to_string(reinterpret_cast<uintptr_t>(c.window));
         report[k + "_parent"] = std::to_string(reinterpret_cast<uintptr_t>(c.parent));
         report[k + "_host_value"] = std::to_string(c.hostValue);
+        report[k + "_engine_host_value"] = std::to_string(YrqTestHostValue(c.id));
         report[k + "_id"] = std::to_string(c.id);
       }
       // From another thread: it must reach the engine on the UI thread, once.
@@ -236,7 +240,7 @@ void modeTwo() {
       return false;
     }
     if (closed.empty()) return false;
-    report["a_window_gone"] = IsWindow(a) ? "0" : "1";
+    report[key::kAWindowGone] = IsWindow(a) ? "0" : "1";
     CloseAllWebView();
     return true;
   };
@@ -250,23 +254,23 @@ void modeNonView() {
   HWND view = openView(url, 255, true);
   step = [=] {
     if (created.empty()) return false;
-    report["clear_before_view"] = std::to_string(YrqTestCallsNamed("CefBrowserHost::ClearBrowserData").size());
+    report[key::kClearBeforeView] = std::to_string(YrqTestCallsNamed("CefBrowserHost::ClearBrowserData").size());
     YrqTestClearCalls();
     for (HWND w : {other, none}) {
       CloseWebview(w);
       SetFouceWebView(w, true);
       report["regplugin_" + std::string(w ? "other" : "null")] = RegPlugin(w, L"plugin.dll", true) ? "1" : "0";
     }
-    report["engine_calls_for_nonview"] = std::to_string(YrqTestCallsNamed("CefBrowserHost::CloseBrowser").size() +
-                                                        YrqTestCallsNamed("CefBrowserHost::SendFocusEvent").size() +
-                                                        YrqTestCallsNamed("CefBrowser::RegisterPlugin").size());
+    report[key::kEngineCallsForNonview] = std::to_string(YrqTestCallsNamed("CefBrowserHost::CloseBrowser").size() +
+                                                         YrqTestCallsNamed("CefBrowserHost::SendFocusEvent").size() +
+                                                         YrqTestCallsNamed("CefBrowser::RegisterPlugin").size());
     // The same calls for the view reach the engine.
     SetFouceWebView(view, true);
     RegPlugin(view, L"plugin.dll", true);
-    report["engine_calls_for_view"] = std::to_string(YrqTestCallsNamed("CefBrowserHost::SendFocusEvent").size() +
-                                                     YrqTestCallsNamed("CefBrowser::RegisterPlugin").size());
+    report[key::kEngineCallsForView] = std::to_string(YrqTestCallsNamed("CefBrowserHost::SendFocusEvent").size() +
+                                                      YrqTestCallsNamed("CefBrowser::RegisterPlugin").size());
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 16);
-    report["freemem_block"] = freeMem(block) ? "1" : "0";
+    report[key::kFreememBlock] = freeMem(block) ? "1" : "0";
     CloseWebview(view);
     return true;
   };
@@ -283,32 +287,31 @@ void modePopup() {
                                   "<html><body><script>window.open('popup_target.html', 'side');</script>"
                                   "</body></html>");
   HWND view = openView(url, 255, true);
-  report["view"] = std::to_string(reinterpret_cast<uintptr_t>(view));
+  report[key::kView] = std::to_string(reinterpret_cast<uintptr_t>(view));
   step = [=] {
     if (popups.empty()) return false;
     const Popup& p = popups.front();
-    report["popup_window"] = std::to_string(reinterpret_cast<uintptr_t>(p.window));
-    report["popup_url"] = p.url;
-    report["popup_frame"] = p.frameName;
-    report["popup_on_ui"] = p.onUi ? "1" : "0";
+    report[key::kPopupWindow] = std::to_string(reinterpret_cast<uintptr_t>(p.window));
+    report[key::kPopupUrl] = p.url;
+    report[key::kPopupFrame] = p.frameName;
+    report[key::kPopupOnUi] = p.onUi ? "1" : "0";
     CloseWebview(view);
     return true;
   };
 }
 
 // Closed before its browser exists: the browser is closed when it arrives, so the loop
-// still ends by itself.
+// still ends by itself, and the window goes with it.
+HWND earlyView = nullptr;
 void modeEarlyClose() {
   const std::string url = fileUrl("tessark_early.html", "<html><body></body></html>");
   HWND view = openView(url, 255, true, kViewX, kViewY, false);
   const LONG ex = GetWindowLongW(view, GWL_EXSTYLE);
-  report["hidden_from_taskbar"] = (ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW) ? "1" : "0";
+  report[key::kHiddenFromTaskbar] = (ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW) ? "1" : "0";
   CloseWebview(view);
-  report["browser_before_close"] = created.empty() ? "0" : "1";
-  step = [=] {
-    report["window_gone"] = IsWindow(view) ? "0" : "1";
-    return false;
-  };
+  report[key::kBrowserBeforeClose] = created.empty() ? "0" : "1";
+  earlyView = view;
+  step = [] { return false; };
 }
 
 // Both tables set with every entry left empty: creating, a popup, closing one of two
@@ -337,8 +340,8 @@ void modeEmptyEntries() {
       return false;
     }
     if (IsWindow(a)) return false;
-    report["a_window_gone"] = "1";
-    report["b_window_alive"] = IsWindow(b) ? "1" : "0";
+    report[key::kAWindowGone] = "1";
+    report[key::kBWindowAlive] = IsWindow(b) ? "1" : "0";
     CloseAllWebView();
     return true;
   };
@@ -427,8 +430,8 @@ void modePartial() {
       if (created.empty() || screenPixel(red.x, red.y) != RGB(255, 0, 0) ||
           screenPixel(blue.x, blue.y) != RGB(0, 0, 255))
         return false;
-      report["mid_before"] = hex(screenPixel(mid.x, mid.y));
-      report["change"] = callJSMethod(view, "change", "x", nullptr, nullptr) ? "1" : "0";
+      report[key::kMidBefore] = hex(screenPixel(mid.x, mid.y));
+      report[key::kChange] = callJSMethod(view, "change", "x", nullptr, nullptr) ? "1" : "0";
       phase = 1;
       return false;
     }
@@ -455,7 +458,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
   reportPath = argv[1];
   const std::wstring mode = argv[2];
-  report["start"] = std::to_string(code);
+  report[key::kStart] = std::to_string(code);
   echo.onBrowserCreated = onBrowserCreated;
   echo.onBrowserClosed = onBrowserClosed;
   InitEchoFn(&echo);
@@ -478,22 +481,23 @@ int wmain(int argc, wchar_t** argv) {
   else if (mode == L"partial")
     modePartial();
   runLoop();
+  if (earlyView) report[key::kWindowGone] = IsWindow(earlyView) ? "0" : "1";
   std::string ids;
   for (int id : closed) ids += (ids.empty() ? "" : ",") + std::to_string(id);
-  report["closed_ids"] = ids;
-  report["created_count"] = std::to_string(created.size());
+  report[key::kClosedIds] = ids;
+  report[key::kCreatedCount] = std::to_string(created.size());
   bool allUi = true;
   for (int ok : uiThreadOk) allUi = allUi && ok;
-  report["callbacks_on_ui"] = allUi ? "1" : "0";
+  report[key::kCallbacksOnUi] = allUi ? "1" : "0";
   std::string clears;
   for (const YrqCall& c : YrqTestCallsNamed("CefBrowserHost::ClearBrowserData"))
     clears += (clears.empty() ? "" : ";") + c.args + "@" + std::to_string(c.thread);
-  report["clear_calls"] = clears;
+  report[key::kClearCalls] = clears;
   std::string cursorCalls;
   for (const YrqCall& c : YrqTestCallsNamed("CefBrowserHost::SetMouseCursorChangeDisabled"))
     cursorCalls += (cursorCalls.empty() ? "" : ";") + c.args;
-  report["cursor_change_disabled"] = cursorCalls;
-  report["popup_count"] = std::to_string(popups.size());
+  report[key::kCursorChangeDisabled] = cursorCalls;
+  report[key::kPopupCount] = std::to_string(popups.size());
   writeReport();
   InitVorn(nullptr);
   InitEchoFn(nullptr);

@@ -36,6 +36,9 @@ YRQ_EXPORT bool YrqTestKillPageProcess(int browser_id);
 // Exit code of the ended page process that served a browser, -1 while it runs
 // or when unknown.
 YRQ_EXPORT long YrqTestPageProcessExitCode(int browser_id);
+// What CefBrowserHost::GetHostValue answers for a browser of this process; 0 for an
+// unknown browser.
+YRQ_EXPORT int YrqTestHostValue(int browser_id);
 // Loading the address "about:crash" in a browser makes its page process die with
 // an access violation (in single-process mode it loads as an empty page).
 

@@ -16,6 +16,11 @@ CefRefPtr<yrq::HostBrowser> findBrowser(int id) {
 
 }  // namespace
 
+int YrqTestHostValue(int browser_id) {
+  CefRefPtr<yrq::HostBrowser> b = findBrowser(browser_id);
+  return b ? b->GetHostValue() : 0;
+}
+
 bool YrqTestCrashPlugin(int browser_id, const std::string& plugin_path) {
   CefRefPtr<yrq::HostBrowser> b = findBrowser(browser_id);
   if (!b) return false;
