@@ -108,9 +108,9 @@ TEST(Shell, PageThatClosesItsViewEndsTheLoopAndInitCefReturnsZero) {
 }
 
 // The loop quit from another thread while the view is open: InitCef still takes the
-// view's window with it (it used to stay behind, its provider freed).
+// view's window with it (the provider that window reaches goes when InitCef returns).
 TEST(Shell, QuitWhileTheViewIsOpenTakesTheWindowWithIt) {
-  const tessark_test::Report report = tessark_test::runHostProcess(L"shell_host", L"--quit-from-thread", kHostBoundMs);
+  const tessark_test::Report report = tessark_test::runTestHost(L"shell_host", L"--quit-from-thread", kHostBoundMs);
   expectShellSettings(report);
   expectFields(report, {{"shell_window_left", "0"}});
 }

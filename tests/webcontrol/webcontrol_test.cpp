@@ -281,7 +281,7 @@ TEST(WebControl, AHugeRenderSpeedNeverTakesThePagesClockBack) {
 // The library unloaded while a control fills a host window: the window gets its own
 // procedure back first, so its next messages do not run code that is gone.
 TEST(WebControl, UnloadingTheLibraryGivesHostWindowsTheirProcedureBack) {
-  const Report r = tessark_test::runHostProcess(L"unload_host", L"", kHostBoundMs);
+  const Report r = tessark_test::runTestHost(L"unload_host", L"", kHostBoundMs);
   expectFields(r, {{"subclassed", "1"},
                    {"created", "1"},
                    {"unloaded", "1"},
