@@ -5,8 +5,11 @@
 #include <string>
 
 #include "../support/running_host.h"
+#include "menu_host_report.h"
 
 namespace {
+
+namespace key = menu_host_report;
 
 using tessark_test::expectFields;
 using tessark_test::field;
@@ -26,8 +29,8 @@ class ContextMenu : public ::testing::Test {
 tessark_test::Report ContextMenu::report_;
 
 TEST_F(ContextMenu, HostRanEveryStepAndTheViewClosed) {
-  EXPECT_EQ(report_.count("quit_by_bound"), 0u) << "stopped at step " << field(report_, "quit_by_bound");
-  expectFields(report_, {{"loop_returned", "1"}});
+  EXPECT_EQ(report_.count(key::kQuitByBound), 0u) << "stopped at step " << field(report_, key::kQuitByBound);
+  expectFields(report_, {{key::kLoopReturned, "1"}});
 }
 
 TEST_F(ContextMenu, AddressFieldGetsTheItemEnabledOnlyWithTextOnTheClipboard) {
@@ -35,10 +38,10 @@ TEST_F(ContextMenu, AddressFieldGetsTheItemEnabledOnlyWithTextOnTheClipboard) {
   expectFields(report_, {
                             {"menu_with_text", withItem},
                             {"menu_without_text", withItem},
-                            {"without_text_choosable", "0"},
+                            {key::kWithoutTextChoosable, "0"},
                             // Another program holding the clipboard open: disabled too.
                             {"menu_clipboard_held", withItem},
-                            {"held_choosable", "0"},
+                            {key::kHeldChoosable, "0"},
                             // The mark must match in case, and only editable elements count.
                             {"menu_look_alike", kEditMenu},
                             {"menu_plain_mark", "100:&Back|101:&Forward|102:Re&load"},

@@ -25,8 +25,11 @@
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
+#include "menu_host_report.h"
 
 namespace {
+
+namespace key = menu_host_report;
 
 const DWORD kBoundMs = 30000;
 const UINT kTimerMs = 30;
@@ -236,7 +239,7 @@ void buildSteps() {
     return true;
   });
   steps.push_back(clickAndRecord(kAddressField, "menu_without_text", [] {
-    report["without_text_choosable"] = YrqTestChooseContextMenuItem(targetId, kPasteAndVisit) ? "1" : "0";
+    report[key::kWithoutTextChoosable] = YrqTestChooseContextMenuItem(targetId, kPasteAndVisit) ? "1" : "0";
   }));
   // The clipboard held open by another thread: disabled as well.
   steps.push_back([] {
@@ -245,7 +248,7 @@ void buildSteps() {
     return true;
   });
   steps.push_back(clickAndRecord(kAddressField, "menu_clipboard_held", [] {
-    report["held_choosable"] = YrqTestChooseContextMenuItem(targetId, kPasteAndVisit) ? "1" : "0";
+    report[key::kHeldChoosable] = YrqTestChooseContextMenuItem(targetId, kPasteAndVisit) ? "1" : "0";
     clipboardHolder.letGo();
   }));
   // The mark in another letter case, and the mark on an element that takes no text.
@@ -275,7 +278,7 @@ LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER) {
     if (GetTickCount() > deadline) {
       KillTimer(w, 1);
-      report["quit_by_bound"] = std::to_string(stepIndex);
+      report[key::kQuitByBound] = std::to_string(stepIndex);
       clipboardHolder.letGo();
       QuitLoop();
     } else if (stepIndex < steps.size() && steps[stepIndex]()) {
@@ -313,8 +316,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   deadline = GetTickCount() + kBoundMs;
   SetTimer(hostWindow, 1, kTimerMs, nullptr);
   RunLoop();
-  report["loop_returned"] = "1";
-  report["steps_done"] = std::to_string(stepIndex);
+  report[key::kLoopReturned] = "1";
+  report[key::kStepsDone] = std::to_string(stepIndex);
   DestroyWindow(hostWindow);
   DestroyWindow(controlHost);
   UnInitBrowser();

@@ -19,8 +19,11 @@
 #include "../support/message_window.h"
 #include "tessark.h"
 #include "yrq_engine.h"
+#include "host_calls_host_report.h"
 
 namespace {
+
+namespace key = host_calls_host_report;
 
 const DWORD kBoundMs = 40000;
 const UINT kTimerMs = 50;
@@ -137,13 +140,13 @@ const wchar_t* __stdcall getInjectJS(HWND* w, const wchar_t* url, const wchar_t*
 }
 
 void __stdcall closeWindow(HWND w) {
-  report["close_window"] = isView(w);
+  report[key::kCloseWindow] = isView(w);
   CloseWebview(w);
 }
 
 int __stdcall setWindowPos(HWND w, int a, int b, int c, int d, int e, int f) {
-  report["set_window_pos"] = isView(w) + " " + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) +
-                             "," + std::to_string(d) + "," + std::to_string(e) + "," + std::to_string(f);
+  report[key::kSetWindowPos] = isView(w) + " " + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) +
+                               "," + std::to_string(d) + "," + std::to_string(e) + "," + std::to_string(f);
   return 0;
 }
 
@@ -199,15 +202,15 @@ std::string runModal(HWND owner, int x, int y, int cx, int cy, const std::wstrin
 
 int __stdcall createModalWindow(HWND w, int x, int y, int cx, int cy, int a, int b, int c, int d,
                                 const std::wstring* skin, int alpha, unsigned style, bool trans, unsigned extra) {
-  report["modal_args"] = params(w, x, y, cx, cy, a, b, c, d, skin, alpha, style, trans, extra);
-  report["modal_window"] = runModal(w, x, y, cx, cy, skin);
+  report[key::kModalArgs] = params(w, x, y, cx, cy, a, b, c, d, skin, alpha, style, trans, extra);
+  report[key::kModalWindow] = runModal(w, x, y, cx, cy, skin);
   return 0;
 }
 
 int __stdcall createModalWindow2(HWND w, int x, int y, int cx, int cy, int a, int b, int c, int d,
                                  const std::wstring* skin, int alpha, unsigned style, bool trans, unsigned extra,
                                  unsigned parentSign) {
-  report["modal2_args"] =
+  report[key::kModal2Args] =
       params(w, x, y, cx, cy, a, b, c, d, skin, alpha, style, trans, extra) + "," + std::to_string(parentSign);
   return 0;
 }
@@ -256,7 +259,7 @@ const wchar_t* __stdcall echoInvoke(int* id, const std::wstring* s0, const std::
 }
 int __stdcall echoAsync(int* id, const std::wstring* s0, const std::wstring* s1, const std::wstring* s2, int i3) {
   ++echoCalls;
-  report["echo_async"] = isControl(id) + "|" + utf8(s0) + "|" + utf8(s1) + "|" + utf8(s2) + "|" + std::to_string(i3);
+  report[key::kEchoAsync] = isControl(id) + "|" + utf8(s0) + "|" + utf8(s1) + "|" + utf8(s2) + "|" + std::to_string(i3);
   return 0;
 }
 void __stdcall onBrowserCreated(HWND*, HWND*, int*, int* id) {
@@ -267,7 +270,7 @@ EchoCallbacks echo = {};
 
 LRESULT CALLBACK controlHostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kCloseControl) {
-    report["control_closed"] = CloseWebControl(w) ? "1" : "0";
+    report[key::kControlClosed] = CloseWebControl(w) ? "1" : "0";
     return 0;
   }
   return DefWindowProcW(w, msg, wp, lp);
@@ -287,7 +290,7 @@ DWORD deadline = 0;
 LRESULT CALLBACK hostWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER && GetTickCount() > deadline) {
     KillTimer(w, 1);
-    report["quit_by_bound"] = "1";
+    report[key::kQuitByBound] = "1";
     QuitLoop();
     return 0;
   }
@@ -315,7 +318,7 @@ int wmain(int argc, wchar_t** argv) {
   const int code = InitLibrary(GetModuleHandleW(nullptr), L"host_calls_page.exe");
   if (code >= 0) return code;
   if (argc < 2) return 2;
-  report["start"] = std::to_string(code);
+  report[key::kStart] = std::to_string(code);
   echo.onBrowserCreated = onBrowserCreated;
   echo.onBrowserClosed = onBrowserClosed;
   echo.invokeMethod = echoInvoke;
@@ -339,12 +342,12 @@ int wmain(int argc, wchar_t** argv) {
   SetTimer(host, 1, kTimerMs, nullptr);
   RunLoop();
   DestroyWindow(host);
-  report["loop_returned"] = "1";
-  report["echo_calls"] = std::to_string(echoCalls);
+  report[key::kLoopReturned] = "1";
+  report[key::kEchoCalls] = std::to_string(echoCalls);
   if (controlMode)
     DestroyWindow(controlHost);
   else
-    report["view_gone"] = IsWindow(view) ? "0" : "1";
+    report[key::kViewGone] = IsWindow(view) ? "0" : "1";
   writeReport(argv[1]);
   InitVorn(nullptr);
   InitEchoFn(nullptr);

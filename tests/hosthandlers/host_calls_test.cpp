@@ -9,8 +9,11 @@
 #include <string>
 
 #include "../support/running_host.h"
+#include "host_calls_host_report.h"
 
 namespace {
+
+namespace key = host_calls_host_report;
 
 using tessark_test::expectFields;
 using tessark_test::field;
@@ -41,15 +44,15 @@ class HostCalls : public ::testing::Test {
 Report* HostCalls::report_ = nullptr;
 
 TEST_F(HostCalls, RunEndsByTheClosedView) {
-  expectFields(r(), {{"start", "-1"},
+  expectFields(r(), {{key::kStart, "-1"},
                      {"register_answer", "1"},
                      {"done", "1"},
-                     {"close_window", "view"},
-                     {"loop_returned", "1"},
-                     {"view_gone", "1"}});
+                     {key::kCloseWindow, "view"},
+                     {key::kLoopReturned, "1"},
+                     {key::kViewGone, "1"}});
   for (const auto& kv : r()) {
     EXPECT_NE(kv.first.rfind("timeout_", 0), 0u) << "the page's step " << kv.first.substr(8) << " never finished";
-    EXPECT_NE(kv.first, "quit_by_bound") << "the loop had to be quit by the host's bound";
+    EXPECT_NE(kv.first, key::kQuitByBound) << "the loop had to be quit by the host's bound";
   }
 }
 
@@ -62,7 +65,7 @@ TEST_F(HostCalls, RectangleTitleAndPosition) {
                      {"set_title", "ok"},
                      {"probe_title", "Tessark \xc3\xbc \xe4\xb8\xad 'q'"},
                      {"set_pos", "ok"},
-                     {"set_window_pos", "view 1,-2,3,4,5,6"}});
+                     {key::kSetWindowPos, "view 1,-2,3,4,5,6"}});
 }
 
 // Posted system commands, carried out by the view's window procedure.
@@ -119,7 +122,7 @@ TEST_F(HostCalls, HostTables) {
                      {"cross", "view|5|a|b \xc3\xbc||true"},
                      {"cross2", "view|-6|a|b|c|d \xe4\xb8\xad|false"},
                      {"async", "sent"},
-                     {"echo_calls", "0"},
+                     {key::kEchoCalls, "0"},
                      {"inject", "script view tessark:inject side"},
                      {"inject_none", "fail"}});
 }
@@ -159,11 +162,11 @@ TEST_F(HostCalls, WindowCreation) {
                      {"create4_args", "view 2,0,0,0,0,0,0,0,0,0,0,true,0"},
                      {"create5_args", "<missing>"},
                      {"modal", "ok"},
-                     {"modal_args", "view 1200,500,120,50,0,0,0,0,modal.xml,0,0,true,0"},
+                     {key::kModalArgs, "view 1200,500,120,50,0,0,0,0,modal.xml,0,0,true,0"},
                      {"modal2", "ok"},
-                     {"modal2_args", "view 0,0,0,0,0,0,0,0,m2,0,0,true,0,5"}});
+                     {key::kModal2Args, "view 0,0,0,0,0,0,0,0,m2,0,0,true,0,5"}});
   // The page's request is held while the host's modal loop runs.
-  const std::string modal = field(r(), "modal_window");
+  const std::string modal = field(r(), key::kModalWindow);
   EXPECT_EQ(modal.rfind("1200,500,120,50 disabled=1 loop_ms=", 0), 0u) << modal;
   EXPECT_GE(std::atoi(field(r(), "modal_call_ms").c_str()), 300);
 }
@@ -186,11 +189,11 @@ TEST(HostCallsControl, EchoTableServesControlPages) {
                    {"control_attribute", "attribute 7"},
                    {"control_invoke", "control|echo|f|p \xe4\xb8\xad|4"},
                    {"control_async", "sent"},
-                   {"echo_async", "control|m|f \xc3\xbc|p|2"},
+                   {key::kEchoAsync, "control|m|f \xc3\xbc|p|2"},
                    {"done", "1"},
-                   {"control_closed", "1"},
-                   {"loop_returned", "1"}});
-  EXPECT_EQ(r.count("quit_by_bound"), 0u) << "the loop had to be quit by the host's bound";
+                   {key::kControlClosed, "1"},
+                   {key::kLoopReturned, "1"}});
+  EXPECT_EQ(r.count(key::kQuitByBound), 0u) << "the loop had to be quit by the host's bound";
 }
 
 }  // namespace

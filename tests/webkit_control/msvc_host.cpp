@@ -16,6 +16,7 @@ struct HWND__ {
 typedef HWND__* HWND;
 
 #include "tessark_webkit_control.h"
+#include "msvc_host_report.h"
 
 extern "C" {
 typedef unsigned long DWORD;
@@ -115,6 +116,8 @@ void operator delete[](void* block) { HeapFree(GetProcessHeap(), 0, block); }
 void operator delete[](void* block, SIZE_T) { HeapFree(GetProcessHeap(), 0, block); }
 
 namespace {
+
+namespace key = msvc_host_report;
 
 const DWORD kBoundMs = 20000;
 const UINT kStepMs = 30;
@@ -272,44 +275,44 @@ void resizeParent(int width, int height) {
 void copyAndDestroy() {
   HANDLE heap = GetProcessHeap();
   void* tessark = GetModuleHandleW(L"Tessark.dll");
-  put("table_is_exported_table", tableOf(control) == GetProcAddress(tessark, "??_7CWebkitControl@wrapVorn@@6B@"));
+  put(key::kTableIsExportedTable, tableOf(control) == GetProcAddress(tessark, "??_7CWebkitControl@wrapVorn@@6B@"));
 
   wrapVorn::CWebkitControl* copy = new wrapVorn::CWebkitControl(*control);
-  put("copy_shares_impl", implOf(copy) == implOf(control));
+  put(key::kCopySharesImpl, implOf(copy) == implOf(control));
 
   wrapVorn::CWebkitControl* assigned = new wrapVorn::CWebkitControl;
   void* ownImpl = implOf(assigned);
-  put("own_impl_allocated", ownImpl != nullptr && allocated(ownImpl));
+  put(key::kOwnImplAllocated, ownImpl != nullptr && allocated(ownImpl));
   HeapLock(heap);
   *assigned = *control;
-  put("assigned_own_impl_freed", !allocated(ownImpl));
+  put(key::kAssignedOwnImplFreed, !allocated(ownImpl));
   HeapUnlock(heap);
-  put("assigned_shares_impl", implOf(assigned) == implOf(control));
+  put(key::kAssignedSharesImpl, implOf(assigned) == implOf(control));
   *assigned = *assigned;
-  put("self_assignment_keeps_impl", implOf(assigned) == implOf(control) && allocated(implOf(control)));
+  put(key::kSelfAssignmentKeepsImpl, implOf(assigned) == implOf(control) && allocated(implOf(control)));
 
   void* shared = implOf(control);
   HeapLock(heap);
   delete control;  // through the table: the deleting destructor frees the object
-  put("first_delete_keeps_impl", allocated(shared));
+  put(key::kFirstDeleteKeepsImpl, allocated(shared));
   HeapUnlock(heap);
 
   // The copy goes on driving the second browser.
   control = copy;
   resizeParent(520, 410);
-  putPlace("second_after_copy_resize", created[1].window);
+  putPlace(key::kSecondAfterCopyResize, created[1].window);
 
   {
     wrapVorn::CWebkitControl onStack(*copy);  // the destructor by its own name at the end
   }
-  put("stack_copy_keeps_impl", allocated(shared));
+  put(key::kStackCopyKeepsImpl, allocated(shared));
 
   control = nullptr;
   HeapLock(heap);
   delete copy;
-  put("copy_delete_keeps_impl", allocated(shared));
+  put(key::kCopyDeleteKeepsImpl, allocated(shared));
   delete assigned;
-  put("last_delete_frees_impl", !allocated(shared));
+  put(key::kLastDeleteFreesImpl, !allocated(shared));
   HeapUnlock(heap);
 
   // An array, deleted the way that compiler deletes arrays of classes with a virtual
@@ -321,9 +324,9 @@ void copyAndDestroy() {
   DeletingDestructor deleting = *reinterpret_cast<DeletingDestructor const*>(tableOf(array));
   HeapLock(heap);
   void* answered = deleting(array, kDeleteArrayFlags);
-  put("array_delete_frees_all", !allocated(block) && !allocated(impls[0]) && !allocated(impls[1]));
+  put(key::kArrayDeleteFreesAll, !allocated(block) && !allocated(impls[0]) && !allocated(impls[1]));
   HeapUnlock(heap);
-  put("array_delete_answers_block", answered == block);
+  put(key::kArrayDeleteAnswersBlock, answered == block);
 }
 
 // The keyboard focus arriving at each browser's window, counted by a subclass of the
@@ -355,12 +358,12 @@ void focusFromWorker() {
   HANDLE worker = CreateThread(nullptr, 0, setFocusOnWorker, nullptr, 0, nullptr);
   WaitForSingleObject(worker, kBoundMs);
   CloseHandle(worker);
-  put("focus_kept_until_task_runs", focusArrivals[1] == 0);
+  put(key::kFocusKeptUntilTaskRuns, focusArrivals[1] == 0);
 }
 
 void __stdcall onStep(HWND, UINT, UINT, DWORD) {
   if (GetTickCount() > deadline) {
-    put("quit_by_bound", 1);
+    put(key::kQuitByBound, 1);
     deadline = 0xffffffffu;
     QuitLoop();
     return;
@@ -368,33 +371,33 @@ void __stdcall onStep(HWND, UINT, UINT, DWORD) {
   switch (step) {
     case 0:
       if (createdCount < 1) return;
-      put("first_parent_is_host_window", created[0].parent == parent);
-      putPlace("first_at_creation", created[0].window);
+      put(key::kFirstParentIsHostWindow, created[0].parent == parent);
+      putPlace(key::kFirstAtCreation, created[0].window);
       resizeParent(640, 480);  // WM_SIZE: handle_size
-      putPlace("first_after_resize", created[0].window);
+      putPlace(key::kFirstAfterResize, created[0].window);
       watchFocus(0);
       control->handle_SetForce();
-      put("focus_on_first", focusArrivals[0] == 1);
-      put("second_attach_result", reinterpret_cast<long>(control->AttachHwnd(parent, kStartUrl)));
+      put(key::kFocusOnFirst, focusArrivals[0] == 1);
+      put(key::kSecondAttachResult, reinterpret_cast<long>(control->AttachHwnd(parent, kStartUrl)));
       step = 1;
       return;
     case 1:
       if (createdCount < 2) return;
-      putPlace("second_at_creation", created[1].window);
+      putPlace(key::kSecondAtCreation, created[1].window);
       resizeParent(500, 400);
-      putPlace("second_after_resize", created[1].window);
-      putPlace("first_after_second_resize", created[0].window);
+      putPlace(key::kSecondAfterResize, created[1].window);
+      putPlace(key::kFirstAfterSecondResize, created[0].window);
       watchFocus(1);
       focusFromWorker();
       step = 2;
       return;
     case 2:
       // The UI thread has run the task the worker's call posted.
-      put("focus_on_second_after_task", focusArrivals[1] == 1);
+      put(key::kFocusOnSecondAfterTask, focusArrivals[1] == 1);
       copyAndDestroy();
       // The browsers end with their parent window; the last one ends the loop.
       DestroyWindow(parent);
-      put("browsers_outlive_objects", 1);
+      put(key::kBrowsersOutliveObjects, 1);
       step = 3;
       return;
   }
@@ -418,28 +421,28 @@ extern "C" void hostMain() {
                            400, 300, nullptr, nullptr, instance, nullptr);
   HWND gone = CreateWindowExW(0, wc.lpszClassName, L"gone", kPopup, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
   DestroyWindow(gone);
-  put("parent_made", parent != nullptr);
+  put(key::kParentMade, parent != nullptr);
 
   control = new wrapVorn::CWebkitControl;
   // Before AttachHwnd there is no browser to size or focus.
   control->handle_size(parent);
   control->handle_SetForce();
-  put("created_after_calls_before_attach", createdCount);
-  putSize("parent_after_calls_before_attach", parent);
-  put("attach_to_non_window", reinterpret_cast<long>(control->AttachHwnd(gone, kStartUrl)));
-  put("attach_result", reinterpret_cast<long>(control->AttachHwnd(parent, kStartUrl)));
-  put("created_right_after_attach", createdCount);
+  put(key::kCreatedAfterCallsBeforeAttach, createdCount);
+  putSize(key::kParentAfterCallsBeforeAttach, parent);
+  put(key::kAttachToNonWindow, reinterpret_cast<long>(control->AttachHwnd(gone, kStartUrl)));
+  put(key::kAttachResult, reinterpret_cast<long>(control->AttachHwnd(parent, kStartUrl)));
+  put(key::kCreatedRightAfterAttach, createdCount);
   // Nor before the engine has reported it.
   control->handle_size(parent);
   control->handle_SetForce();
-  put("created_after_calls_before_browser", createdCount);
-  putSize("parent_after_calls_before_browser", parent);
+  put(key::kCreatedAfterCallsBeforeBrowser, createdCount);
+  putSize(key::kParentAfterCallsBeforeBrowser, parent);
 
   deadline = GetTickCount() + kBoundMs;
   SetTimer(nullptr, 0, kStepMs, onStep);
   RunLoop();
-  put("loop_returned", 1);
-  put("parent_gone", !IsWindow(parent));
+  put(key::kLoopReturned, 1);
+  put(key::kParentGone, !IsWindow(parent));
   UnInitBrowser();
   writeReport(reportPath);
   ExitProcess(0);
