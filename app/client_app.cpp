@@ -5,6 +5,8 @@
 #include "app/browser_identifier.h"
 #include "app/pipe_names.h"
 #include "app/render_delegate.h"
+#include "handlers/response_render.h"
+#include "handlers/response_ui.h"
 #include "ipc/wire/instruct.h"
 #include "ipc/channel/ipc_manager.h"
 #include "ipc/wire/requests_to_host.h"
@@ -64,10 +66,12 @@ bool firstDelegate(const ClientApp::RenderDelegateSet& delegates, F call) {
 
 }  // namespace
 
-ClientApp::ClientApp() {
+ClientApp::ClientApp(DelegateMaker maker) : delegateMaker_(maker) {
   clientApp = this;
-  uiThreadCombin_ = new zolv::UIThreadCombin;
-  renderThreadCombin_ = new zolv::RenderThreadCombin;
+  uiThreadCombin_ =
+      new zolv::UIThreadCombin(std::unique_ptr<zolv::RequestTable>(new ResponseUI), zolv::engineThread(TID_UI));
+  renderThreadCombin_ = new zolv::RenderThreadCombin(std::unique_ptr<zolv::RequestTable>(new ResponseRender),
+                                                     zolv::engineThread(TID_RENDERER));
 }
 
 ClientApp::~ClientApp() {
@@ -116,7 +120,7 @@ void ClientApp::OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info)
 void ClientApp::OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) {
   CefRefPtr<ClientApp> self(this);
   zolv::setPageBrowserLookup(&browserIdentifier);
-  makeRenderDelegates(renderDelegates_);
+  if (delegateMaker_) delegateMaker_(renderDelegates_);
   std::wstring server, client;
   DWORD hostPid = 0;
   if (handedOverNames(extra_info, &server, &client, &hostPid)) {

@@ -13,8 +13,12 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
  public:
   class RenderDelegate;
   typedef std::set<CefRefPtr<RenderDelegate>> RenderDelegateSet;
+  // Fills in the page process's delegates once, when its renderer thread starts.
+  using DelegateMaker = void (*)(RenderDelegateSet& delegates);
 
-  ClientApp();
+  // Builds both call engines over the library's request tables. Without a maker the page
+  // process has only the delegates added to it.
+  explicit ClientApp(DelegateMaker maker = nullptr);
   ~ClientApp() override;
 
   CefRefPtr<zolv::UIThreadCombin> getUIThreadCombin();
@@ -64,11 +68,9 @@ class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRend
   // Renderer thread: records the browser and asks the host what kind it is; blocks until
   // the host answers.
   void registerBrowser(CefRefPtr<CefBrowser> browser);
-  // Renderer thread, once per page process: the page's own delegates (pagebridge/).
-  void makeRenderDelegates(RenderDelegateSet& delegates);
-
   // Filled and read on the renderer thread only; ordered by address.
   RenderDelegateSet renderDelegates_;
+  DelegateMaker delegateMaker_;
   std::vector<CefString> cookieSchemes_;
   CefRefPtr<zolv::UIThreadCombin> uiThreadCombin_;
   CefRefPtr<zolv::RenderThreadCombin> renderThreadCombin_;

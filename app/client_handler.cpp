@@ -2,11 +2,13 @@
 
 #include <memory>
 
-#include "app/host_entry.h"
-#include "lifecycle/host_tables.h"
-#include "lifecycle/message_loop.h"
+#include "app/engine_state.h"
+#include "hosttables/host_entry.h"
+#include "hosttables/host_tables.h"
+#include "ipc/engines/browser_lookup.h"
 #include "yrq_command_line.h"
 #include "yrq_task.h"
+#include "yrq_helpers.h"
 
 namespace {
 
@@ -15,15 +17,15 @@ const char kCursorChangeDisabledSwitch[] = "mouse-cursor-change-disabled";
 const char kBlankUrl[] = "about:blank";
 
 int openBrowsers = 0;  // UI thread
-ClientHandler::ViewWindowFinder viewWindowFinder = nullptr;
 
 void postToUi(std::function<void()> task) { CefPostTask(TID_UI, CefCreateClosureTask(std::move(task))); }
 
 }  // namespace
 
-void ClientHandler::setViewWindowFinder(ViewWindowFinder finder) { viewWindowFinder = finder; }
-
-HWND ClientHandler::viewWindowOf(int browserId) { return viewWindowFinder ? viewWindowFinder(browserId) : nullptr; }
+HWND ClientHandler::viewWindowOf(int browserId) {
+  zolv::BrowserLookup* views = zolv::viewLookup();
+  return views ? views->viewWindow(browserId) : nullptr;
+}
 
 int ClientHandler::browserCount() { return openBrowsers; }
 
@@ -96,7 +98,7 @@ bool ClientHandler::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFr
 }
 
 void ClientHandler::notifyWindowlessPopup(int browserId, const std::wstring& frameName, const std::wstring& url) {
-  HWND view = viewWindowFinder ? viewWindowFinder(browserId) : nullptr;
+  HWND view = viewWindowOf(browserId);
   auto notify = hostEntry(windowCallbacks, &WindowCallbacks::onPopup);
   if (!view || !notify) return;
   notify(&view, url.c_str(), frameName.c_str());
@@ -110,6 +112,7 @@ void ClientHandler::notifyWindowedPopup(int browserId, const std::wstring& url) 
 }
 
 void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
   if (!messageRouter_) messageRouter_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
   if (cursorChangeDisabled_ && host) host->SetMouseCursorChangeDisabled(true);
@@ -142,12 +145,14 @@ void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
 }
 
 bool ClientHandler::DoClose(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
   std::lock_guard<std::mutex> g(browserLock_);
   if (browser->GetIdentifier() == browserId_) closing_ = true;
   return false;
 }
 
 void ClientHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
+  CEF_REQUIRE_UI_THREAD();
   int id = browser->GetIdentifier();
   if (messageRouter_) messageRouter_->OnBeforeClose(browser);
   if (id == currentBrowserId()) {

@@ -36,17 +36,9 @@ class ClientHandler : public CefClient,
     virtual void OnBeforeClose(CefRefPtr<CefBrowser> browser) = 0;
   };
 
-  // Finds the view window of a browser for a windowless popup notice (UI thread);
-  // null when no view holds the browser. Installed by the view registry.
-  using ViewWindowFinder = HWND (*)(int browserId);
-  static void setViewWindowFinder(ViewWindowFinder finder);
-  // The view window of a browser through the installed finder; null without one (UI thread).
+  // The view window of a browser through the view lookup; null when no view holds the
+  // browser (UI thread).
   static HWND viewWindowOf(int browserId);
-
-  // Gives the tooltip of the view that holds a browser its text; false when no view
-  // holds it (UI thread). Installed by the view registry.
-  using ViewTooltipSetter = bool (*)(int browserId, const std::wstring& text);
-  static void setViewTooltipSetter(ViewTooltipSetter setter);
 
   // Browsers of this process between OnAfterCreated and OnBeforeClose (UI thread).
   static int browserCount();

@@ -3,8 +3,8 @@
 #include <shlobj.h>
 
 #include "app/client_handler.h"
-#include "app/host_entry.h"
-#include "lifecycle/host_tables.h"
+#include "hosttables/host_entry.h"
+#include "hosttables/host_tables.h"
 
 std::string ClientHandler::downloadPathFor(const CefString& suggestedName) {
   wchar_t folder[MAX_PATH] = {};

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "app/client_handler.h"
-#include "app/host_entry.h"
-#include "lifecycle/host_tables.h"
+#include "hosttables/host_entry.h"
+#include "hosttables/host_tables.h"
 
 namespace {
 const char kConsoleLogName[] = "console.log";

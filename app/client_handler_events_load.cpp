@@ -4,12 +4,12 @@
 
 #include "app/client_app.h"
 #include "app/client_handler.h"
-#include "app/host_entry.h"
+#include "hosttables/host_entry.h"
 #include "app/markup_escape.h"
 #include "ipc/engines/browser_lookup.h"
 #include "ipc/wire/instruct.h"
 #include "ipc/wire/requests_to_page.h"
-#include "lifecycle/host_tables.h"
+#include "hosttables/host_tables.h"
 
 namespace {
 

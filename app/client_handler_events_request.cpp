@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "app/client_handler.h"
-#include "app/host_entry.h"
+#include "hosttables/host_entry.h"
 #include "ipc/engines/browser_lookup.h"
-#include "lifecycle/host_tables.h"
+#include "hosttables/host_tables.h"
 
 namespace {
 

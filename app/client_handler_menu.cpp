@@ -6,8 +6,8 @@
 
 #include "app/client_handler.h"
 #include "app/client_handler_menu.h"
-#include "app/host_entry.h"
-#include "lifecycle/host_tables.h"
+#include "hosttables/host_entry.h"
+#include "hosttables/host_tables.h"
 #include "yrq_stream.h"
 
 const wchar_t kPasteAndVisitLabel[] = L"\u7c98\u8d34\u5e76\u8bbf\u95ee";  // "paste and visit"

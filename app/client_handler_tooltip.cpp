@@ -1,15 +1,11 @@
 // Tooltips of windowless browsers: the view window shows them (TipWin). UI thread.
 #include "app/client_handler.h"
-
-namespace {
-
-ClientHandler::ViewTooltipSetter viewTooltipSetter = nullptr;
-
-}  // namespace
-
-void ClientHandler::setViewTooltipSetter(ViewTooltipSetter setter) { viewTooltipSetter = setter; }
+#include "ipc/engines/browser_lookup.h"
+#include "yrq_helpers.h"
 
 bool ClientHandler::OnTooltip(CefRefPtr<CefBrowser> browser, CefString& text) {
-  if (browser && viewTooltipSetter) viewTooltipSetter(browser->GetIdentifier(), text.ToWString());
+  CEF_REQUIRE_UI_THREAD();
+  zolv::BrowserLookup* views = zolv::viewLookup();
+  if (browser && views) views->setViewTooltip(browser->GetIdentifier(), text.ToWString());
   return true;
 }

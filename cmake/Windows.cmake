@@ -10,3 +10,10 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 set(CMAKE_SHARED_LIBRARY_PREFIX "")
 set(CMAKE_IMPORT_LIBRARY_PREFIX "")
+
+# The thread checks of the engine's wrapper (yrq_helpers.h) at the entry of functions
+# bound to one engine thread: on in every build but a release build, so the test suite
+# always runs with them.
+if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+  add_compile_definitions(CEF_THREAD_CHECKS=1)
+endif()

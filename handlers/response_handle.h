@@ -7,22 +7,23 @@
 #include <boost/bind/bind.hpp>
 #include <boost/function.hpp>
 
+#include "ipc/engines/request_table.h"
 #include "ipc/wire/instruct.h"
 #include "ipc/wire/name_table.h"
 #include "yrq_browser.h"
 
-class ResponseHandle {
+class ResponseHandle : public zolv::RequestTable {
  public:
   // The browser may be empty where the caller's registry holds no engine object for it.
   typedef boost::function<bool(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct>, std::shared_ptr<zolv::Instruct>)>
       Handler;
 
-  virtual ~ResponseHandle();
+  ~ResponseHandle() override;
 
   // The result of the request's handler; false when no handler (or an empty one) is
   // registered under the hash of "rsp_" + the request's name.
   bool dispatch(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
-                std::shared_ptr<zolv::Instruct> reply);
+                std::shared_ptr<zolv::Instruct> reply) override;
 
   bool hasHandler(const char* key) const { return handlers_.contains(key); }
 

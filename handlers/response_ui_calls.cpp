@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "app/host_entry.h"
+#include "hosttables/host_entry.h"
 #include "handlers/host_text.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
 #include "ipc/wire/requests_to_host.h"
-#include "lifecycle/host_tables.h"
+#include "hosttables/host_tables.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <type_traits>
 
-#include "app/host_entry.h"
+#include "hosttables/host_entry.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
 #include "ipc/bridge/bridge_window_params.h"
 #include "ipc/wire/requests_to_host.h"
-#include "lifecycle/host_tables.h"
+#include "hosttables/host_tables.h"
 
 namespace {
 

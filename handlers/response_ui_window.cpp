@@ -3,14 +3,14 @@
 // texts. UI thread, the thread that owns the view windows, so windows are used directly.
 #include <windows.h>
 
-#include "app/host_entry.h"
+#include "handlers/app_data_path.h"
 #include "handlers/host_text.h"
 #include "handlers/response_ui.h"
 #include "handlers/view_of_request.h"
+#include "hosttables/host_entry.h"
+#include "hosttables/host_tables.h"
 #include "ipc/engines/browser_lookup.h"
 #include "ipc/wire/requests_to_host.h"
-#include "lifecycle/host_tables.h"
-#include "lifecycle/process_values.h"
 
 namespace {
 
@@ -87,6 +87,8 @@ bool ResponseUI::rsp_appname(CefRefPtr<CefBrowser>, zolv::InstructPtr request, z
 bool ResponseUI::rsp_appDir(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   return answerName(*request, *reply, exeFolder);
 }
+
+std::wstring appDataFolder;
 
 bool ResponseUI::rsp_appDataPath(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
   return answerName(*request, *reply, appDataFolder);

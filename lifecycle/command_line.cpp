@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "lifecycle/process_values.h"
+CefRefPtr<CefCommandLine> commandLine;
 
 namespace {
 const char kMultiThreadedMessageLoop[] = "multi-threaded-message-loop";

@@ -9,6 +9,8 @@
 void initCommandLine();
 // Empty when initCommandLine was never called.
 CefRefPtr<CefCommandLine> getCommandLine();
+// Made by initCommandLine; read by the settings functions.
+extern CefRefPtr<CefCommandLine> commandLine;
 // "multi-threaded-message-loop", "cache-path", "off-screen-rendering-enabled" (the last
 // only switches windowless rendering on). Nothing without a command line.
 void fillSettings(CefSettings& settings);

@@ -1,11 +1,9 @@
 // The loop and shut-down exports. Each forwards to one engine call, and only while a
 // start function of this library has the engine up: before a start, after a refused
 // start, or after the shut-down they do nothing.
-#include "lifecycle/message_loop.h"
-
+#include "app/engine_state.h"
 #include "include/tessark.h"
 #include "ipc/channel/ipc_manager.h"
-#include "lifecycle/engine_state.h"
 #include "yrq_app.h"
 #include "yrq_task.h"
 
@@ -31,10 +29,6 @@ void __cdecl QuitLoop() {
     quitMessageLoop();
   else
     CefPostTask(TID_UI, CefCreateClosureTask([] { quitMessageLoop(); }));
-}
-
-void quitMessageLoop() {
-  if (engineUp()) CefQuitMessageLoop();
 }
 
 // Exported as "FreeLibrary": shuts the engine down and unloads nothing.

@@ -5,13 +5,9 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include "app/client_app.h"
 #include "include/tessark.h"
-#include "ipc/channel/ipc_manager.h"
 #include "lifecycle/command_line.h"
-#include "lifecycle/engine_state.h"
-#include "packscheme/scheme_registration.h"
-#include "platform/sandbox/sandbox_info.h"
+#include "lifecycle/engine_start.h"
 #include "webview/browser_provider.h"
 #include "webview/osr_window.h"
 #include "yrq_app.h"
@@ -52,18 +48,10 @@ void fillShellSettings(CefSettings& settings) {
 
 int __cdecl InitCef(int, int) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  CefMainArgs args(instance);
-  CefRefPtr<ClientApp> app(new ClientApp);
-  const int code = CefExecuteProcess(args, app.get(), sandbox::sandboxInfo());
-  if (code >= 0) return code;
-
-  CefSettings settings;
-  fillShellSettings(settings);
-  ipcManager.reopen();  // after an earlier shut-down in this process
+  const EngineStart start = startEngine(instance, fillShellSettings);
+  if (start.executeCode >= 0) return start.executeCode;
   // A refused start leaves nothing to run or shut down.
-  if (!CefInitialize(args, settings, app.get(), sandbox::sandboxInfo())) return 0;
-  markEngineUp();
-  registerSchemeHandlerFactory();
+  if (start.started != TESSARK_HOST_STARTED) return 0;
 
   CefRefPtr<ClientHandler> handler(new ClientHandler);
   handler->setHostWindow(nullptr);

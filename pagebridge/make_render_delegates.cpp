@@ -1,9 +1,9 @@
-// The page process's delegates, made once when its renderer thread starts.
-#include "app/client_app.h"
+#include "pagebridge/make_render_delegates.h"
+
 #include "pagebridge/client_render_delegate.h"
 #include "pagebridge/my_render_delegate.h"
 
-void ClientApp::makeRenderDelegates(RenderDelegateSet& delegates) {
+void makePageDelegates(ClientApp::RenderDelegateSet& delegates) {
   client_renderer::CreateRenderDelegates(delegates);
   delegates.insert(new MyRenderDelegate);
 }

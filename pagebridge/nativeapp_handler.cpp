@@ -7,6 +7,7 @@
 #include "pagebridge/frame_load_watches.h"
 #include "pagebridge/frame_path.h"
 #include "pagebridge/script_args.h"
+#include "yrq_helpers.h"
 
 using pagebridge::boolArg;
 using pagebridge::callHost;
@@ -51,6 +52,7 @@ bool NativeappHandler::dispatch(uint32_t nameHash, const CefV8ValueList& argumen
 
 bool NativeappHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
                                CefRefPtr<CefV8Value>& retval, CefString&) {
+  CEF_REQUIRE_RENDERER_THREAD();
   // A two-way member waits, and host requests served meanwhile may release the context
   // and with it the last function holding this handler.
   CefRefPtr<NativeappHandler> self(this);

@@ -1,8 +1,7 @@
 #include "webcontrol/web_control_registry.h"
+#include "yrq_helpers.h"
 
 #include <vector>
-
-#include "ipc/engines/browser_lookup.h"
 
 WebControlRegistry webControls;
 
@@ -26,15 +25,12 @@ class ControlLookup : public zolv::BrowserLookup {
   }
 };
 
-struct LookupInstaller {
-  LookupInstaller() {
-    // Never destroyed: channel threads may still ask while the process ends.
-    static ControlLookup* lookup = new ControlLookup;
-    zolv::setControlLookup(lookup);
-  }
-} lookupInstaller;
-
 }  // namespace
+
+zolv::BrowserLookup* webControlLookup() {
+  static ControlLookup* lookup = new ControlLookup;
+  return lookup;
+}
 
 // Unload (or the process's end): no host window may keep a procedure in this library.
 WebControlRegistry::~WebControlRegistry() {
@@ -51,6 +47,7 @@ bool hasLiveControl(const CefRefPtr<WebkitControl>& control) {
 }  // namespace
 
 void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, const wchar_t* cookieFolder) {
+  CEF_REQUIRE_UI_THREAD();
   CefRefPtr<WebkitControl> control(new WebkitControl);
   auto existing = controls_.find(host);
   // A window that keeps its control keeps its procedures as they are: installing ours
@@ -70,6 +67,7 @@ void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, 
 }
 
 bool WebControlRegistry::closeWebControl(const HWND& host) {
+  CEF_REQUIRE_UI_THREAD();
   auto it = controls_.find(host);
   if (it == controls_.end() || !it->second->browserControl) return false;
   if (!it->second->browserControl->close()) return false;
@@ -96,6 +94,7 @@ CefRefPtr<CefBrowser> WebControlRegistry::findBrowserById(int browserId) {
 }
 
 void WebControlRegistry::closeAllWebControls() {
+  CEF_REQUIRE_UI_THREAD();
   // close() may reach the engine, which reports on later tasks; copy anyway so that a
   // change of the map inside a call cannot break the walk.
   std::vector<CefRefPtr<WebkitControl>> all;

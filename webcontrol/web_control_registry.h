@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/window_registry.h"
+#include "ipc/engines/browser_lookup.h"
 #include "webcontrol/web_control.h"
 
 class WebControlRegistry {
@@ -42,6 +43,10 @@ class WebControlRegistry {
 };
 
 extern WebControlRegistry webControls;
+
+// How the call engines and the browser client reach web controls; never destroyed, since
+// channel threads may still ask while the process ends.
+zolv::BrowserLookup* webControlLookup();
 
 // The procedure installed on every host window that gets a control.
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,6 @@
 #include "webcontrol/webkit_control.h"
 
-#include "lifecycle/shell.h"
+#include "webcontrol/browser_focus.h"
 
 namespace wrapVorn {
 

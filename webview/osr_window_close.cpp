@@ -1,9 +1,9 @@
 // Closing a view from its window (WM_CLOSE) and the end of the window (WM_DESTROY).
 // UI thread.
+#include "app/client_app.h"
 #include "ipc/wire/instruct.h"
 #include "ipc/wire/requests_to_page.h"
 #include "ipc/engines/ui_thread_combin.h"
-#include "lifecycle/process_values.h"
 #include "webview/view_message.h"
 #include "webview/web_view_factory.h"
 

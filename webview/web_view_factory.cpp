@@ -2,17 +2,19 @@
 
 #include <vector>
 
-#include "ipc/engines/browser_lookup.h"
-#include "lifecycle/process_values.h"
+#include "hosttables/host_tables.h"
 #include "webcontrol/web_control_registry.h"
 #include "webview/view_rect.h"
 #include "yrq_task.h"
+#include "yrq_helpers.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 const wchar_t kWebViewWindowClass[] = L"WebViewWindowClass";
 
 WebViewFactory webViewFactory;
+HINSTANCE hostInstance = nullptr;
+bool singleProcessMode = true;
 
 namespace {
 
@@ -59,34 +61,28 @@ class ViewLookup : public zolv::BrowserLookup {
     item->window->setAlpha(alpha & 0xff);
     return true;
   }
-};
-
-HWND viewWindowOf(int browserId) {
-  CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
-  return item ? item->window->windowHandle() : nullptr;
-}
-
-bool setViewTooltip(int browserId, const std::wstring& text) {
-  CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
-  if (!item) return false;
-  item->window->tip().setText(text);
-  return true;
-}
-
-struct LookupInstaller {
-  LookupInstaller() {
-    // Never destroyed: channel threads may still ask while the process ends.
-    static ViewLookup* lookup = new ViewLookup;
-    zolv::setViewLookup(lookup);
-    ClientHandler::setViewWindowFinder(viewWindowOf);
-    ClientHandler::setViewTooltipSetter(setViewTooltip);
+  bool setViewTooltip(int32_t browserId, const std::wstring& text) override {
+    CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
+    if (!item) return false;
+    item->window->tip().setText(text);
+    return true;
   }
-} lookupInstaller;
+};
 
 }  // namespace
 
+zolv::BrowserLookup* webViewLookup() {
+  static ViewLookup* lookup = new ViewLookup;
+  return lookup;
+}
+
+bool viewMayCreateWindow(int32_t browserId) {
+  return webViewLookup()->hasLiveWindow(browserId) && windowCallbacks != nullptr;
+}
+
 HWND WebViewFactory::create(const int& x, const int& y, const int& width, const int& height, const CefString& url,
                             const int& alpha, const bool& showInTaskbar, const bool& transparent) {
+  CEF_REQUIRE_UI_THREAD();
   CefRefPtr<WebItem> item(new WebItem);
   item->handler = new ClientHandler;
   item->handler->setHostWindow(nullptr);
@@ -131,6 +127,7 @@ CefRefPtr<CefBrowser> WebViewFactory::findBrowserById(int browserId) {
 }
 
 void WebViewFactory::closeAll() {
+  CEF_REQUIRE_UI_THREAD();
   webControls.closeAllWebControls();
   // Views leave the map while they close.
   std::vector<CefRefPtr<WebItem>> items;

@@ -6,7 +6,14 @@
 #include "app/window_registry.h"
 #include "webview/web_item.h"
 
+#include "ipc/engines/browser_lookup.h"
+
 extern const wchar_t kWebViewWindowClass[];
+// Set by the start functions before the first view (host's main thread), only read
+// afterwards: the module instance the views' window class is registered with, and
+// whether the engine runs its pages in the host process.
+extern HINSTANCE hostInstance;
+extern bool singleProcessMode;
 
 class WebViewFactory : public CefBase {
  public:
@@ -33,3 +40,10 @@ class WebViewFactory : public CefBase {
 };
 
 extern WebViewFactory webViewFactory;
+
+// How the call engines and the browser client reach views; never destroyed, since
+// channel threads may still ask while the process ends.
+zolv::BrowserLookup* webViewLookup();
+// Whether a bridge message of the browser may make a window: the browser is a view whose
+// window still exists, and the host has set its window table.
+bool viewMayCreateWindow(int32_t browserId);

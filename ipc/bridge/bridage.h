@@ -3,6 +3,9 @@
 // table of handlers keyed by the name hash of "rsp_" + the message name. Tables are
 // filled when the endpoint is built and only read afterwards: dispatch takes no lock and
 // runs on whichever engine thread delivers the hook.
+#include <atomic>
+#include <cstdint>
+
 #include <boost/function.hpp>
 
 #include "ipc/wire/name_table.h"
@@ -52,9 +55,14 @@ class BridageHost : public Bridage {
 // Host: answers the browser client's hooks that its message router declined.
 class BridageRender : public Bridage {
  public:
+  // Whether a window message of the browser may make a window; the host's start
+  // functions install it. Without one no window message is served.
+  using WindowPolicy = bool (*)(int32_t browserId);
+
   BridageRender();
   ~BridageRender() override;
   bool sendRequest(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message) override;
+  void setWindowPolicy(WindowPolicy policy);
 
  private:
   void registerHandler();

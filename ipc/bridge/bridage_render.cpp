@@ -1,11 +1,12 @@
 #include "ipc/bridge/bridage.h"
 
 #include "ipc/bridge/bridge_window_params.h"
-#include "ipc/engines/browser_lookup.h"
 #include "ipc/engines/owner_thread.h"
-#include "ipc/bridge/window_table_probe.h"
 
 namespace {
+
+// Written by the start functions before any browser exists; read on the engine threads.
+std::atomic<BridageRender::WindowPolicy> windowPolicy{nullptr};
 
 bool getPrivateProfileString(CefRefPtr<CefApp>, CefRefPtr<CefBrowser>, CefRefPtr<CefProcessMessage>,
                              CefRefPtr<CefListValue> replyList, bool& handled) {
@@ -14,10 +15,9 @@ bool getPrivateProfileString(CefRefPtr<CefApp>, CefRefPtr<CefBrowser>, CefRefPtr
   return true;
 }
 
-// A view whose window still exists, with the host's window table set.
 bool mayCreateWindow(const CefRefPtr<CefBrowser>& browser) {
-  zolv::BrowserLookup* views = zolv::viewLookup();
-  return browser && views && views->hasLiveWindow(browser->GetIdentifier()) && zolv::windowTableSet();
+  BridageRender::WindowPolicy policy = windowPolicy;
+  return browser && policy && policy(browser->GetIdentifier());
 }
 
 std::string firstString(const CefRefPtr<CefProcessMessage>& message) {
@@ -57,3 +57,5 @@ void BridageRender::registerHandler() {
 }
 
 bool BridageRender::sendRequest(CefRefPtr<CefBrowser>, CefRefPtr<CefProcessMessage>) { return false; }
+
+void BridageRender::setWindowPolicy(WindowPolicy policy) { windowPolicy = policy; }

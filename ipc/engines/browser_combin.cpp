@@ -2,7 +2,7 @@
 
 namespace zolv {
 
-BrowserCombin::BrowserCombin(UnitSender sender, std::unique_ptr<ResponseHandle> table, OwnerThread owner)
+BrowserCombin::BrowserCombin(UnitSender sender, std::unique_ptr<RequestTable> table, OwnerThread owner)
     : CombinThreadComit(std::move(sender)), table_(std::move(table)), owner_(std::move(owner)) {}
 
 BrowserCombin::~BrowserCombin() = default;

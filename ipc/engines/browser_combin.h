@@ -4,9 +4,9 @@
 // them with.
 #include <memory>
 
-#include "handlers/response_handle.h"
 #include "ipc/calls/call_engine.h"
 #include "ipc/engines/owner_thread.h"
+#include "ipc/engines/request_table.h"
 #include "yrq_browser.h"
 
 namespace zolv {
@@ -14,7 +14,7 @@ namespace zolv {
 // Reference counted by the subclass (posted tasks hold references of their own).
 class BrowserCombin : public CefBase, public CombinThreadComit {
  public:
-  BrowserCombin(UnitSender sender, std::unique_ptr<ResponseHandle> table, OwnerThread owner);
+  BrowserCombin(UnitSender sender, std::unique_ptr<RequestTable> table, OwnerThread owner);
   ~BrowserCombin() override;
 
   using CombinThreadComit::invokeAsync;
@@ -28,7 +28,7 @@ class BrowserCombin : public CefBase, public CombinThreadComit {
  protected:
   bool onOwnerThread() override { return owner_.isCurrent(); }
 
-  std::unique_ptr<ResponseHandle> table_;
+  std::unique_ptr<RequestTable> table_;
   OwnerThread owner_;
 };
 

@@ -1,10 +1,12 @@
 #pragma once
-// How the call engines reach the browsers of their process without knowing the
-// registries that hold them. In the host the view registry and the control registry
-// each install one lookup; in a page process the page-side browser registry does.
-// Installed once at start-up, before any channel carries traffic; read on the engines'
+// How the call engines and the browser client reach the browsers of their process without
+// knowing the registries that hold them. In the host the start functions install the
+// view registry's and the control registry's lookups; in a page process the application
+// object installs the page-side browser registry's. Installed once at start-up, before
+// any channel carries traffic; read on the engines'
 // owner threads (and, for the host's calls, on the calling thread).
 #include <cstdint>
+#include <string>
 
 #include "yrq_browser.h"
 
@@ -42,6 +44,13 @@ class BrowserLookup {
   virtual bool setViewAlpha(int32_t browserId, int alpha) {
     (void)browserId;
     (void)alpha;
+    return false;
+  }
+  // Host view registry: gives the tooltip of the browser's view its text; false when the
+  // browser is no view (UI thread).
+  virtual bool setViewTooltip(int32_t browserId, const std::wstring& text) {
+    (void)browserId;
+    (void)text;
     return false;
   }
 };

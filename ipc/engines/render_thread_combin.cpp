@@ -6,7 +6,7 @@
 
 namespace zolv {
 
-RenderThreadCombin::RenderThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner)
+RenderThreadCombin::RenderThreadCombin(std::unique_ptr<RequestTable> table, OwnerThread owner)
     : BrowserCombin(
           [this](int unitId, const char* data, size_t length) {
             std::shared_ptr<IPCUnit> unit = getUnit();

@@ -1,6 +1,6 @@
 #pragma once
 // The page process's call engine. Owner thread: the renderer thread (TID_RENDERER).
-// Holds the process's one unit to the host, serves host requests with ResponseRender,
+// Holds the process's one unit to the host, serves host requests with the table it is given,
 // answers "closeBrowser" itself and refuses every later call of a closed browser.
 #include <memory>
 #include <mutex>
@@ -16,9 +16,8 @@ class IPCUnit;
 // Reference counted: hold it by CefRefPtr (posted tasks take references of their own).
 class RenderThreadCombin : public BrowserCombin {
  public:
-  // The table defaults to ResponseRender and the owner thread to TID_RENDERER.
-  RenderThreadCombin();
-  RenderThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner);
+  // The library gives it the page's request table and the renderer thread (TID_RENDERER).
+  RenderThreadCombin(std::unique_ptr<RequestTable> table, OwnerThread owner);
   ~RenderThreadCombin() override;
 
   // Set once when the renderer thread starts.

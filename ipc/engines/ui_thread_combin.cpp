@@ -25,7 +25,7 @@ class ServingScope {
 
 }  // namespace
 
-UIThreadCombin::UIThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner)
+UIThreadCombin::UIThreadCombin(std::unique_ptr<RequestTable> table, OwnerThread owner)
     : BrowserCombin([](int unitId, const char* data, size_t length) { return sendOnUnit(unitId, data, length); },
                     std::move(table), std::move(owner)) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 // The host's call engine. Owner thread: the UI thread (TID_UI). The message callback of
-// every unit in the host (one per page process); serves page requests with ResponseUI.
+// every unit in the host (one per page process); serves page requests with the table it is given.
 //
 // Trust: a request is served only for a browser bound to the unit it came on, and its
 // reply goes back over that unit; every two-way request is answered, with failure when
@@ -15,9 +15,8 @@ namespace zolv {
 // Reference counted: hold it by CefRefPtr (posted tasks take references of their own).
 class UIThreadCombin : public BrowserCombin {
  public:
-  // The table defaults to ResponseUI and the owner thread to TID_UI.
-  UIThreadCombin();
-  UIThreadCombin(std::unique_ptr<ResponseHandle> table, OwnerThread owner);
+  // The library gives it the host's request table and the UI thread (TID_UI).
+  UIThreadCombin(std::unique_ptr<RequestTable> table, OwnerThread owner);
   ~UIThreadCombin() override;
 
   using BrowserCombin::invokeAsync;

@@ -21,6 +21,7 @@
 #include "ipc/engines/render_thread_combin.h"
 #include "tests/hosthandlers/request_value.h"
 #include "yrq_task.h"
+#include "pagebridge/make_render_delegates.h"
 
 namespace {
 
@@ -344,7 +345,7 @@ class Loads : public CefLoadHandler {
 }  // namespace
 
 int main() {
-  CefRefPtr<ClientApp> app(new ClientApp);
+  CefRefPtr<ClientApp> app(new ClientApp(&makePageDelegates));
   app->addRenderDelegate(new ClientApp::RenderDelegate(new Loads));
   const int code = CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)), app.get(), nullptr);
   return code >= 0 ? code : 3;  // not started as a page process

@@ -12,7 +12,7 @@
 
 #include "handlers/response_ui.h"
 #include "ipc/engines/browser_lookup.h"
-#include "lifecycle/host_tables.h"
+#include "hosttables/host_tables.h"
 #include "tests/hosthandlers/request_value.h"
 
 namespace {

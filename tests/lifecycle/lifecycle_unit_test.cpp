@@ -8,12 +8,12 @@
 #include "app/client_app.h"
 #include "app/render_delegate.h"
 #include "handlers/response_ui.h"
-#include "ipc/bridge/window_table_probe.h"
 #include "ipc/engines/browser_lookup.h"
 #include "lifecycle/command_line.h"
-#include "lifecycle/host_tables.h"
+#include "hosttables/host_tables.h"
 #include "lifecycle/library_settings.h"
 #include "lifecycle/process_values.h"
+#include "pagebridge/make_render_delegates.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ class Delegate : public ClientApp::RenderDelegate {
 
 // Two delegates; "first" is the one the set orders first (the lower address).
 struct Pair {
-  CefRefPtr<ClientApp> app = new ClientApp;
+  CefRefPtr<ClientApp> app = new ClientApp(&makePageDelegates);
   std::vector<std::string> log;
   Pair(bool firstAnswer, bool secondAnswer, bool firstLoads, bool secondLoads) {
     CefRefPtr<Delegate> a = new Delegate(&log);
@@ -114,7 +114,7 @@ TEST(ClientAppFanOut, LoadHandlerOfTheFirstDelegateThatHasOne) {
 }
 
 TEST(ClientAppFanOut, WithoutDelegatesEveryAnswerIsFalse) {
-  CefRefPtr<ClientApp> app = new ClientApp;
+  CefRefPtr<ClientApp> app = new ClientApp(&makePageDelegates);
   bool handled = false;
   EXPECT_FALSE(app->OnProcessMessageReceived(nullptr, PID_RENDERER, nullptr));
   EXPECT_FALSE(app->OnProcessMessageRequest(nullptr, 0, nullptr, nullptr, handled));
@@ -124,10 +124,10 @@ TEST(ClientAppFanOut, WithoutDelegatesEveryAnswerIsFalse) {
 }
 
 TEST(ClientAppGlobal, NewestObjectUntilItIsGone) {
-  CefRefPtr<ClientApp> first = new ClientApp;
+  CefRefPtr<ClientApp> first = new ClientApp(&makePageDelegates);
   EXPECT_EQ(clientApp, first.get());
   {
-    CefRefPtr<ClientApp> second = new ClientApp;
+    CefRefPtr<ClientApp> second = new ClientApp(&makePageDelegates);
     EXPECT_EQ(clientApp, second.get());
     // Each keeps call engines of its own.
     EXPECT_NE(first->getUIThreadCombin().get(), second->getUIThreadCombin().get());
@@ -184,10 +184,10 @@ TEST(HostTables, ReadAtEachUse) {
   f.invokeMethod = echoOfSecond;
   OneControl controls;
   zolv::setControlLookup(&controls);
-  EXPECT_FALSE(zolv::windowTableSet());
+  EXPECT_EQ(windowCallbacks, nullptr);
   InitVorn(&a);
   InitEchoFn(&e);
-  EXPECT_TRUE(zolv::windowTableSet());
+  EXPECT_EQ(windowCallbacks, &a);
   ResponseUI table;  // made once, as at start-up
   EXPECT_EQ(answerOf(table, "getSoftwareAttribute", 7, false), "first table");
   EXPECT_EQ(answerOf(table, "invokeMethod", 7, true), "first echo");
@@ -199,7 +199,7 @@ TEST(HostTables, ReadAtEachUse) {
   EXPECT_EQ(answerOf(table, "invokeMethod", 8, true), "refused") << "no control of that id";
 
   InitVorn(nullptr);
-  EXPECT_FALSE(zolv::windowTableSet());
+  EXPECT_EQ(windowCallbacks, nullptr);
   EXPECT_EQ(answerOf(table, "getSoftwareAttribute", 7, false), "refused");
   EXPECT_EQ(answerOf(table, "invokeMethod", 7, true), "second echo");
   InitEchoFn(nullptr);

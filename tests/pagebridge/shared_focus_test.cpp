@@ -8,6 +8,7 @@
 #include "app/client_app.h"
 #include "tests/support/page_fixture.h"
 #include "yrq_engine.h"
+#include "pagebridge/make_render_delegates.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ CefRefPtr<FocusClient> open(const std::string& url) {
 }  // namespace
 
 TEST(ClientRenderer, BrowsersOfOneProcessShareTheFocusFlag) {
-  CefRefPtr<ClientApp> app(new ClientApp);
+  CefRefPtr<ClientApp> app(new ClientApp(&makePageDelegates));
   CefSettings s;
   s.windowless_rendering_enabled = 1;
   s.single_process = 1;

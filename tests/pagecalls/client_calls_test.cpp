@@ -16,6 +16,7 @@
 #include "tests/support/page_fixture.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
+#include "pagebridge/make_render_delegates.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ class ClientCalls : public ::testing::Test {
     controls_->track(kControlOnly);
     zolv::setViewLookup(views_);
     zolv::setControlLookup(controls_);
-    app_ = new ClientApp;
+    app_ = new ClientApp(&makePageDelegates);
     app_->AddRef();
     CefSettings s;
     s.browser_subprocess_path = tessark_test::binFolder() + L"\\render.exe";

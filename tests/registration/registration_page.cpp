@@ -13,6 +13,7 @@
 #include "app/render_delegate.h"
 #include "handlers/doc_complete.h"
 #include "ipc/channel/ipc_unit.h"
+#include "pagebridge/make_render_delegates.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class Probe : public ClientApp::RenderDelegate {
 }  // namespace
 
 int main() {
-  CefRefPtr<ClientApp> app(new ClientApp);
+  CefRefPtr<ClientApp> app(new ClientApp(&makePageDelegates));
   app->addRenderDelegate(new Probe);
   const int code = CefExecuteProcess(CefMainArgs(GetModuleHandleW(nullptr)), app.get(), nullptr);
   return code >= 0 ? code : 3;  // not started as a page process

@@ -21,6 +21,7 @@
 #include "tests/support/page_fixture.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
+#include "pagebridge/make_render_delegates.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ void callsIntoThePage(CefRefPtr<ClientApp> app, CefRefPtr<CefBrowser> browser) {
 // Names drawn one after the other: own tags of a to y, numbered by the page processes
 // prepared so far, appended after whatever the list held, with the host's process id.
 TEST(HandOver, HostAppendsNumberedNamesAndOpensItsEnd) {
-  CefRefPtr<ClientApp> app(new ClientApp);
+  CefRefPtr<ClientApp> app(new ClientApp(&makePageDelegates));
   int previous = -1;
   for (int i = 0; i < 3; ++i) {
     CefRefPtr<CefListValue> list = CefListValue::Create();
@@ -267,7 +268,7 @@ TEST(HandOver, PageSideWithoutTheHostsEntriesOpensNoChannel) {
        }},
   };
   for (const Case& c : cases) {
-    CefRefPtr<ClientApp> app(new ClientApp);
+    CefRefPtr<ClientApp> app(new ClientApp(&makePageDelegates));
     CefRefPtr<CefListValue> list = CefListValue::Create();
     c.fill(list);
     const size_t units = ipcManager.size();
@@ -275,7 +276,7 @@ TEST(HandOver, PageSideWithoutTheHostsEntriesOpensNoChannel) {
     EXPECT_FALSE(app->getRenderThreadCombin()->getUnit()) << c.what;
     EXPECT_EQ(units, ipcManager.size()) << c.what;
   }
-  CefRefPtr<ClientApp> app(new ClientApp);
+  CefRefPtr<ClientApp> app(new ClientApp(&makePageDelegates));
   app->OnRenderThreadCreated(nullptr);
   EXPECT_FALSE(app->getRenderThreadCombin()->getUnit());
 }
@@ -305,7 +306,7 @@ TEST(Registration, PageProcessesRegisterEveryBrowserAndKeepTheAnswer) {
   FakeBrowsers views;
   zolv::setViewLookup(&views);
   {
-    CefRefPtr<ClientApp> app(new ClientApp);
+    CefRefPtr<ClientApp> app(new ClientApp(&makePageDelegates));
     CefSettings s;
     s.windowless_rendering_enabled = 1;
     s.browser_subprocess_path = exeFolder() + L"registration_page.exe";

@@ -19,6 +19,7 @@
 #include "ipc/wire/instruct.h"
 #include "ipc/channel/ipc_unit.h"
 #include "yrq_v8.h"
+#include "pagebridge/make_render_delegates.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ int main() {
     const int code = CefExecuteProcess(args, app.get(), nullptr);
     return code >= 0 ? code : 3;
   }
-  CefRefPtr<ClientApp> app(new ClientApp);
+  CefRefPtr<ClientApp> app(new ClientApp(&makePageDelegates));
   app->addRenderDelegate(new SoakDelegate);
   const int code = CefExecuteProcess(args, app.get(), nullptr);
   return code >= 0 ? code : 3;  // not started as a page process

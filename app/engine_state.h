@@ -11,3 +11,6 @@ bool engineUp();
 bool onEngineThread();
 // Atomically: true once for the caller that takes the engine down.
 bool takeEngineDown();
+// Asks the engine to end its message loop while it is up (any thread; the UI thread when
+// the last browser closed).
+void quitMessageLoop();

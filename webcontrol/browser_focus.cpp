@@ -1,4 +1,4 @@
-#include "lifecycle/shell.h"
+#include "webcontrol/browser_focus.h"
 
 #include "yrq_task.h"
 

@@ -1,6 +1,8 @@
-#include "lifecycle/engine_state.h"
+#include "app/engine_state.h"
 
 #include <atomic>
+
+#include "yrq_app.h"
 
 namespace {
 std::atomic<bool> up{false};
@@ -20,4 +22,8 @@ bool takeEngineDown() {
   if (startThread != GetCurrentThreadId()) return false;
   bool expected = true;
   return up.compare_exchange_strong(expected, false);
+}
+
+void quitMessageLoop() {
+  if (engineUp()) CefQuitMessageLoop();
 }

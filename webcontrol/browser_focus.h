@@ -1,6 +1,5 @@
 #pragma once
-// The stand-alone shell (InitCef, declared in include/tessark.h) and the focus helper
-// that it shares with the exported control class.
+// The focus helper of the exported control class.
 #include "yrq_browser.h"
 
 // Gives the browser's host the keyboard focus on the UI thread; from any other thread it

@@ -1,3 +1,0 @@
-#pragma once
-// Asks the engine to end its message loop (UI thread, when the last browser closed).
-void quitMessageLoop();
