@@ -193,10 +193,13 @@ int main(int argc, char** argv) {
       toPage.push_back(host.ui.call([&] {
         Instruct echo = request("echo");
         if (size) echo.values.appendString(text);
-        intact = echoed(host.call(1, echo), text);  // warm up
+        // The same request each round, as a host reuses one: no copy of it per call.
+        InstructPtr reply;
+        host.engine->invokeSync(1, &echo, &reply);  // warm up
+        intact = echoed(reply, text);
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
-          InstructPtr reply = host.call(1, echo);
+          host.engine->invokeSync(1, &echo, &reply);
           if (smoke) intact = intact && echoed(reply, text);
         }
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / rounds;

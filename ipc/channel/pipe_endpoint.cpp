@@ -7,7 +7,7 @@ namespace {
 constexpr DWORD kListeningRetryMs = 20;
 // How long a sender waits for a full pipe to take its packet before it leaves the
 // packet to the worker.
-constexpr DWORD kDirectWriteWaitMs = 5;
+constexpr DWORD kDirectWriteWaitMs = 1;
 }  // namespace
 
 IPC::IPC(const std::wstring& name)

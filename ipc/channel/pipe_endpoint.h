@@ -5,12 +5,12 @@
 //
 // Writing: while nothing waits in the queue and the worker has nothing in flight, the
 // sender's own thread writes its packets, under the send lock, so there is one writer at
-// a time and packets leave in order. A full pipe gets a few milliseconds to take a
-// packet; a packet that it does not take by then (or that finds the peer not there yet)
-// is taken back and queued with the rest of the message, and later senders queue too
-// until the worker has written all of it. So a sender never waits long for a peer and
-// leaves no write of its own behind, and either way the same packets leave in the same
-// order, one pipe message each.
+// a time and packets leave in order. A full pipe gets a millisecond to take a packet; a
+// packet that it does not take by then (or that finds the peer not there yet) is taken
+// back and queued with the rest of the message, and later senders queue too until the
+// worker has written all of it. So a sender never waits long for a peer and leaves no
+// write of its own behind, and either way the same packets leave in the same order, one
+// pipe message each.
 //
 // Endpoints are shared objects: every thread of an endpoint holds a share of it while it
 // runs, and close() ends those threads, so no thread ever touches a freed endpoint.
@@ -41,10 +41,10 @@ class IPC : public CDataProcessQueue<_SENDPACKET> {
   const std::wstring& name() const { return name_; }
 
   // Any thread. Writes the message's packets or queues them for the worker; waits for
-  // the peer a few milliseconds at most. False for an empty or oversized message, when nothing can be written
-  // any more (the pipe was not created, the peer has gone, or the endpoint is closed),
-  // and when the peer has left kMaxQueuedPackets unread. A write that fails once the
-  // message was accepted is not reported, as for the worker's writes.
+  // the peer a millisecond at most. False for an empty or oversized message, when
+  // nothing can be written any more (the pipe was not created, the peer has gone, or the
+  // endpoint is closed), and when the peer has left kMaxQueuedPackets unread. A write
+  // that fails once the message was accepted is not reported, as for the worker's.
   virtual bool send(const void* bytes, size_t length);
 
   // Set once the pipe joins the two ends: the peer opened this endpoint's pipe, or this

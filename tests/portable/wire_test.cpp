@@ -228,6 +228,33 @@ TEST(WireForm, CapacityGrowsByDoublingInStepsOf64) {
   EXPECT_EQ(p.payloadSize(), 0u);
 }
 
+// A big message's buffer is kept for the next big one: what that one sends must be its
+// own bytes only, header word included, whatever the buffer held before.
+TEST(WireForm, AReservedPickleSendsOnlyWhatItWrote) {
+  const std::string first(600 * 1024, 'a'), second(400 * 1024, 'b');
+  for (int round = 0; round < 3; ++round) {
+    {
+      Pickle big;
+      big.reserve(first.size() + 8);
+      big.writeString(first);
+    }
+    Pickle p;
+    p.writeInt(7);  // written before the reserve: must survive it
+    p.reserve(second.size() + 16);
+    EXPECT_GE(p.capacity(), second.size() + 16);
+    p.writeString(second);
+    ASSERT_EQ(p.payloadSize(), 4 + 4 + second.size()) << round;
+    PickleIterator it(p);
+    int32_t seven = 0;
+    std::string text;
+    ASSERT_TRUE(it.readInt(&seven));
+    ASSERT_TRUE(it.readString(&text));
+    EXPECT_EQ(seven, 7);
+    EXPECT_TRUE(text == second) << round;
+    EXPECT_TRUE(it.atEnd());
+  }
+}
+
 TEST(WireForm, FreshPickleBytesAreZero) {
   Pickle p;
   p.writeBytes("abcde", 5);
