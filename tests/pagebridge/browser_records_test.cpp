@@ -13,6 +13,7 @@
 #include "handlers/doc_complete.h"
 #include "pagebridge/frame_load_watches.h"
 #include "pagebridge/frame_records.h"
+#include "pagebridge/make_render_delegates.h"
 #include "tests/support/page_fixture.h"
 #include "yrq_engine.h"
 #include "yrq_task.h"
@@ -80,7 +81,7 @@ TEST(PageProcessRecords, GoWithTheirBrowser) {
   views.track(1);
   views.track(2);
   zolv::setViewLookup(&views);
-  CefRefPtr<ClientApp> app(new ClientApp);
+  CefRefPtr<ClientApp> app(new ClientApp(&makePageDelegates));
   CefSettings s;
   s.windowless_rendering_enabled = 1;
   s.single_process = 1;
