@@ -4,6 +4,7 @@
 
 #include "app/browser_identifier.h"
 #include "app/pipe_names.h"
+#include "app/pipe_owner.h"
 #include "app/render_delegate.h"
 #include "handlers/response_render.h"
 #include "handlers/response_ui.h"
@@ -25,6 +26,8 @@ const size_t kHandOverEntries = 3;
 // host's end exists before the page process starts; it is missing only when the host
 // has shut down meanwhile, and then nothing would ever answer.
 const DWORD kHostPipeWaitMs = 3000;
+// Pairs of names the host tries when another process already holds the name of its pipe.
+const int kPipeNameTries = 4;
 
 // False as soon as the unit is closed or the host process has ended (when its handle
 // is known).
@@ -108,12 +111,29 @@ void ClientApp::OnContextInitialized() {
 
 void ClientApp::OnRenderProcessThreadCreated(CefRefPtr<CefListValue> extra_info) {
   if (!extra_info) return;
-  const PipePairNames names = nextPipePairNames();
+  // The page's pipe is accepted only from a page process this host started (or from this
+  // process itself in single-process mode).
+  const zolv::IPCPipeClient::ServerCheck fromPageProcess = [](unsigned long pid) { return startedByThisProcess(pid); };
+  PipePairNames names;
+  std::shared_ptr<zolv::IPCUnit> unit;
+  for (int attempt = 0; attempt < kPipeNameTries && !unit; ++attempt) {
+    names = nextPipePairNames();
+    unit = ipcManager.createUnit(names.server, names.client, fromPageProcess);
+    if (unit->writer().created()) break;
+    // Another process holds the name: the page would read that process's pipe.
+    ipcManager.removeUnit(unit->id());
+    unit->close();
+    unit = nullptr;
+  }
+  if (!unit) {
+    // Without the three entries the page process opens no channel.
+    OutputDebugStringW(L"tessark: every pipe name drawn for a page process was taken: it gets no channel\n");
+    return;
+  }
   extra_info->SetString(static_cast<int>(extra_info->GetSize()), names.server);
   extra_info->SetString(static_cast<int>(extra_info->GetSize()), names.client);
   extra_info->SetInt(static_cast<int>(extra_info->GetSize()), static_cast<int>(GetCurrentProcessId()));
   // The unit stays in ipcManager until its pipe breaks.
-  std::shared_ptr<zolv::IPCUnit> unit = ipcManager.createUnit(names.server, names.client);
   zolv::bindUnitToUICombin(unit, uiThreadCombin_.get());
 }
 
@@ -125,10 +145,19 @@ void ClientApp::OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) {
   DWORD hostPid = 0;
   if (handedOverNames(extra_info, &server, &client, &hostPid)) {
     hostProcess_.reset(OpenProcess(SYNCHRONIZE, FALSE, hostPid));
-    // Swapped: this side writes the "cli" pipe and reads the "srv" pipe.
-    std::shared_ptr<zolv::IPCUnit> unit = ipcManager.createUnit(client, server);
-    zolv::bindUnitToRenderCombin(unit, renderThreadCombin_.get());
-    renderThreadCombin_->setUnit(unit);
+    // Swapped: this side writes the "cli" pipe and reads the "srv" pipe, which only the
+    // host named in the list may serve.
+    const zolv::IPCPipeClient::ServerCheck fromHost = [hostPid](unsigned long pid) { return pid == hostPid; };
+    std::shared_ptr<zolv::IPCUnit> unit = ipcManager.createUnit(client, server, fromHost);
+    if (unit->writer().created()) {
+      zolv::bindUnitToRenderCombin(unit, renderThreadCombin_.get());
+      renderThreadCombin_->setUnit(unit);
+    } else {
+      // Another process holds the name: the host would read that process's pipe.
+      OutputDebugStringW(L"tessark: the page's channel pipe name is taken: this page process has no channel\n");
+      ipcManager.removeUnit(unit->id());
+      unit->close();
+    }
   }
   everyDelegate(renderDelegates_,
                 [&](const CefRefPtr<RenderDelegate>& d) { d->OnRenderThreadCreated(self, extra_info); });

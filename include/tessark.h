@@ -88,6 +88,8 @@ struct EchoCallbacks {
 
 // Start functions: the execute-process result when it is 0 or more (end the process with
 // it); below 0 in the host process (TESSARK_HOST_STARTED or TESSARK_ENGINE_INIT_FAILED).
+// While the engine runs, a further start changes nothing and answers
+// TESSARK_ENGINE_INIT_FAILED (InitCef: 0).
 // InitLibrary: single-process unless `pageProcessFile` names an existing file (a relative
 // name inside the library's folder, an absolute one as given); null or empty: none.
 int __cdecl InitLibrary(HINSTANCE instance, const wchar_t* pageProcessFile);

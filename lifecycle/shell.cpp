@@ -7,6 +7,7 @@
 
 #include "include/tessark.h"
 #include "lifecycle/command_line.h"
+#include "app/engine_state.h"
 #include "lifecycle/engine_start.h"
 #include "webview/browser_provider.h"
 #include "webview/osr_window.h"
@@ -47,6 +48,7 @@ void fillShellSettings(CefSettings& settings) {
 }  // namespace
 
 int __cdecl InitCef(int, int) {
+  if (engineUp()) return 0;  // the running engine is left as it is
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const EngineStart start = startEngine(instance, fillShellSettings);
   if (start.executeCode >= 0) return start.executeCode;

@@ -5,6 +5,7 @@
 #include "include/tessark.h"
 #include "lifecycle/app_data_folder.h"
 #include "lifecycle/command_line.h"
+#include "app/engine_state.h"
 #include "lifecycle/engine_start.h"
 #include "lifecycle/library_settings.h"
 #include "lifecycle/process_values.h"
@@ -16,6 +17,8 @@ CefRefPtr<ClientApp> clientAppRef;
 }  // namespace
 
 int __cdecl InitLibrary(HINSTANCE instance, const wchar_t* pageProcessName) {
+  // The running engine keeps its application object, its call engines and its values.
+  if (engineUp()) return TESSARK_ENGINE_INIT_FAILED;
   hostInstance = instance;
   const EngineStart start = startEngine(instance, [pageProcessName](CefSettings& settings) {
     std::wstring folder;
@@ -29,6 +32,7 @@ int __cdecl InitLibrary(HINSTANCE instance, const wchar_t* pageProcessName) {
 }
 
 int __cdecl InitBrowser(HINSTANCE instance) {
+  if (engineUp()) return TESSARK_ENGINE_INIT_FAILED;
   // The engine keeps its own references to the application object; this one lasts for
   // the call.
   const EngineStart start = startEngine(instance, [](CefSettings& settings) {

@@ -64,7 +64,7 @@ InstructPtr CombinThreadComit::makeDirectReply(const Instruct& request, bool suc
 
 void CombinThreadComit::refuseUnserved(const InstructPtr& request, int unitId) {
   undeferRequest(request);
-  writeMessage(unitId, *makeDirectReply(*request, false));
+  writeReply(unitId, *makeDirectReply(*request, false));
 }
 
 bool CombinThreadComit::writeMessage(int unitId, const Instruct& message) {
@@ -73,6 +73,20 @@ bool CombinThreadComit::writeMessage(int unitId, const Instruct& message) {
   pickle.reserve(Instruct::pickleSize(message));
   Instruct::writePickle(message, pickle);
   return sender_(unitId, pickle.data(), pickle.size());
+}
+
+bool CombinThreadComit::writeReply(int unitId, const Instruct& reply) {
+  if (writeMessage(unitId, reply)) return true;
+  if (!reply.success && reply.values.empty()) return false;  // already as short as it gets
+  Instruct failure;
+  failure.kind = kInstructReply;
+  failure.name = reply.name;
+  failure.browserId = reply.browserId;
+  failure.transactionId = reply.transactionId;
+  failure.requestId = reply.requestId;
+  failure.replyMarker = reply.replyMarker;
+  failure.success = false;
+  return writeMessage(unitId, failure);
 }
 
 // ---- calls ----
@@ -145,7 +159,7 @@ void CombinThreadComit::sendReply(int unitId, const InstructPtr& reply, int32_t 
   reply->kind = kInstructReply;
   reply->replyMarker = 1;
   endServing(transactionId, requestId);
-  if (unitId != 0) writeMessage(unitId, *reply);
+  if (unitId != 0) writeReply(unitId, *reply);
 }
 
 void CombinThreadComit::cancelPendingCalls(const std::function<bool(const RequestContext&)>& match) {
@@ -284,7 +298,7 @@ void CombinThreadComit::onBrokenMessage(int unitId, const InstructPtr& parsed, u
   if (parsed->kind == kInstructTwoWay) {
     if (payloadSize < kBrowserIdEnd) parsed->browserId = 0;
     InstructPtr reply = makeDirectReply(*parsed, false);
-    writeMessage(unitId, *reply);
+    writeReply(unitId, *reply);
   }
 }
 

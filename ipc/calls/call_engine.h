@@ -67,6 +67,7 @@ class CombinThreadComit {
   // The one-way call over a unit; whether it could be queued is not reported.
   void sendAsync(int unitId, Instruct* request);
   // The reply of a served request: kind 1, reply marker 1, the given ids; ends serving.
+  // A reply the channel refuses is replaced by a short failure reply.
   void sendReply(int unitId, const InstructPtr& reply, int32_t transactionId, int32_t requestId);
 
   RequestContextPtr findPendingCall(int32_t transactionId, int32_t requestId);
@@ -122,6 +123,10 @@ class CombinThreadComit {
 
   // Writes a message on a unit as it stands.
   bool writeMessage(int unitId, const Instruct& message);
+  // Writes a reply. When the channel refuses it (over the message limit, or the writing
+  // queue full), a short failure reply with the same ids goes instead, so that the
+  // caller's wait ends.
+  bool writeReply(int unitId, const Instruct& reply);
   // A reply to `request` that the engine makes itself: kind 1, the request's name,
   // browser id and ids, no values.
   static InstructPtr makeDirectReply(const Instruct& request, bool success);

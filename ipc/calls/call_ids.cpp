@@ -18,7 +18,8 @@ namespace {
 constexpr double kDrawRange = 32768.0;
 constexpr double kIdSpan = 268435454.0;
 
-int32_t callIdSeedCounter = 0;  // guarded by the caller's id lock
+// Shared by every engine of the process (both run at once in single-process mode).
+std::atomic<int32_t> callIdSeedCounter{0};
 std::atomic<int32_t> requestIdCounter{0};
 
 uint32_t processId() {
@@ -41,9 +42,9 @@ uint32_t tickCount() {
 }  // namespace
 
 int32_t newCallId() {
-  ++callIdSeedCounter;
+  const int32_t count = callIdSeedCounter.fetch_add(1) + 1;
   const uint32_t seed =
-      static_cast<uint32_t>(std::time(nullptr)) + static_cast<uint32_t>(callIdSeedCounter) + processId() + tickCount();
+      static_cast<uint32_t>(std::time(nullptr)) + static_cast<uint32_t>(count) + processId() + tickCount();
   std::srand(seed);
   const int r = std::rand() & 0x7FFF;
   return static_cast<int32_t>(std::floor((r + 0.5) / kDrawRange * kIdSpan + 1));

@@ -6,7 +6,8 @@ namespace zolv {
 
 // One of 32768 values between 4096 and 268431359, never 0. Drawn from the C library's
 // generator, freshly seeded from the time, a call counter, the process id and the tick
-// count. Not thread-safe: the engine calls it under its id lock.
+// count. The counter is atomic; the generator's seed and draw are not one step, so each
+// engine still calls it under its id lock.
 int32_t newCallId();
 
 // The process-wide count of two-way calls, incremented atomically; added to a drawn id

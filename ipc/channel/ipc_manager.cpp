@@ -14,8 +14,9 @@ IPC_Manager::~IPC_Manager() {
   }
 }
 
-std::shared_ptr<IPCUnit> IPC_Manager::createUnit(const std::wstring& firstName, const std::wstring& secondName) {
-  auto unit = std::make_shared<IPCUnit>(firstName, secondName);
+std::shared_ptr<IPCUnit> IPC_Manager::createUnit(const std::wstring& firstName, const std::wstring& secondName,
+                                                 IPCPipeClient::ServerCheck check) {
+  auto unit = std::make_shared<IPCUnit>(firstName, secondName, std::move(check));
   bool refused;
   {
     std::lock_guard<CriticalSection> guard(lock_);

@@ -26,7 +26,8 @@ class IPC_Manager {
   // Makes a unit (it starts its threads), registers it and answers it. After closeAll()
   // and until reopen() the unit is closed at once and not registered: nothing in this
   // process would serve what came over it.
-  std::shared_ptr<IPCUnit> createUnit(const std::wstring& firstName, const std::wstring& secondName);
+  std::shared_ptr<IPCUnit> createUnit(const std::wstring& firstName, const std::wstring& secondName,
+                                      IPCPipeClient::ServerCheck check = nullptr);
   // The unit with that id, or empty.
   std::shared_ptr<IPCUnit> findUnit(int32_t id);
   // The lowest id whose unit writes `firstName` and reads `secondName` (exact, case

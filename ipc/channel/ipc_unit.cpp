@@ -8,13 +8,13 @@ namespace {
 std::atomic<int32_t> unitIdCounter{0};
 }  // namespace
 
-IPCUnit::IPCUnit(const std::wstring& firstName, const std::wstring& secondName)
+IPCUnit::IPCUnit(const std::wstring& firstName, const std::wstring& secondName, IPCPipeClient::ServerCheck check)
     : id_(++unitIdCounter),
       writer_(IPCPipeSrv::create(firstName)),
       // The reading endpoint's threads and callbacks end in close(), which the
       // destructor calls, so the raw `this` never outlives the unit.
       reader_(IPCPipeClient::create(
-          secondName, [this] { onClientClosed(); }, writer_->connectedEvent())) {}
+          secondName, [this] { onClientClosed(); }, writer_->connectedEvent(), std::move(check))) {}
 
 IPCUnit::~IPCUnit() { close(); }
 
@@ -56,6 +56,9 @@ void IPCUnit::onClientClosed() {
   }
   const int32_t id = id_;
   if (callback) (*callback)(id);
+  // Nothing arrives any more: let go of what the callbacks hold (the call engine).
+  setOnClosed(nullptr);
+  reader_->setOnMessage(nullptr);
   // This may destroy the unit (the registry held the last share): touch nothing after.
   ipcManager.removeUnit(id);
 }

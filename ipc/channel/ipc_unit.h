@@ -22,7 +22,8 @@ class IPCUnit {
   using OnClosed = std::function<void(int32_t unitId)>;
 
   // Takes the next unit id and starts both endpoints (four threads).
-  IPCUnit(const std::wstring& firstName, const std::wstring& secondName);
+  // `check` decides who may serve the peer's pipe (IPCPipeClient::ServerCheck).
+  IPCUnit(const std::wstring& firstName, const std::wstring& secondName, IPCPipeClient::ServerCheck check = nullptr);
   // Closes the unit. May run on the unit's own read thread (from the on-closed path).
   virtual ~IPCUnit();
   IPCUnit(const IPCUnit&) = delete;

@@ -1,5 +1,7 @@
 #include "ipc/channel/pipe_client.h"
 
+#include <cstdio>
+
 namespace zolv {
 namespace {
 // How long the read thread waits before it looks for the peer's pipe again.
@@ -7,10 +9,11 @@ constexpr DWORD kPeerPollMs = 10;
 }  // namespace
 
 std::shared_ptr<IPCPipeClient> IPCPipeClient::create(const std::wstring& peerName, OnClosed onClosed,
-                                                     HANDLE peerArrived) {
+                                                     HANDLE peerArrived, ServerCheck check) {
   std::shared_ptr<IPCPipeClient> endpoint(new IPCPipeClient(peerName));
   endpoint->peerArrived_ = peerArrived;
   if (onClosed) endpoint->onClosed_ = std::make_shared<const OnClosed>(std::move(onClosed));
+  endpoint->check_ = std::move(check);
   endpoint->startWorker(endpoint);
   endpoint->reader_.start([endpoint] { endpoint->readThread(); });
   return endpoint;
@@ -35,12 +38,10 @@ void IPCPipeClient::close() {
     closed.swap(onClosed_);
   }
   IPC::close();
-  if (reader_.isCurrent()) {
-    // Called from a callback: the read thread sees the stop event when the callback
-    // returns, and its share of this endpoint closes the pipe when it ends.
-    reader_.join();
-    return;
-  }
+  // Called from a callback: the read thread sees the flag when the callback returns; a
+  // closer on another thread, or the destructor, joins it and closes the pipe.
+  if (readThreadId_ == ::GetCurrentThreadId()) return;
+  std::lock_guard<CriticalSection> guard(closeLock_);
   reader_.join();
   readHandle_.reset();
 }
@@ -62,6 +63,7 @@ bool IPCPipeClient::openPeer() {
       readHandle_.reset(::CreateFileW(name_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
       if (!readHandle_.valid()) return false;
+      if (check_ && !servedByPeer()) return false;
       DWORD mode = PIPE_READMODE_MESSAGE;
       return ::SetNamedPipeHandleState(readHandle_.get(), &mode, nullptr, nullptr) != FALSE;
     }
@@ -75,9 +77,31 @@ bool IPCPipeClient::openPeer() {
   return false;
 }
 
+bool IPCPipeClient::servedByPeer() {
+  ULONG server = 0;
+  if (::GetNamedPipeServerProcessId(readHandle_.get(), &server) && check_(server)) return true;
+  wchar_t line[160] = {};
+  _snwprintf_s(line, _countof(line), _TRUNCATE,
+               L"tessark: channel pipe %ls is served by process %lu, not by the peer: closed\n", name_.c_str(),
+               static_cast<unsigned long>(server));
+  ::OutputDebugStringW(line);
+  readHandle_.reset();
+  refused_ = true;
+  return false;
+}
+
 void IPCPipeClient::readThread() {
-  // Opening the peer's pipe failed, or close() ended the wait: no on-closed callback.
-  if (!openPeer()) return;
+  readThreadId_ = ::GetCurrentThreadId();
+  if (!openPeer()) {
+    // Opening the peer's pipe failed, or close() ended the wait: no on-closed callback.
+    if (!refused_) return;
+    // A pipe served by someone else: the channel fails as if the pipe had broken, and
+    // waits for its peer end at once.
+    closed_ = true;
+    stopEvent_.set();
+    runOnClosed();
+    return;
+  }
   connected_ = true;
   peerConnected_.set();
   for (;;) {
@@ -93,6 +117,10 @@ void IPCPipeClient::readThread() {
     if (error == ERROR_SUCCESS) onPipeMessageEnd();
     if (closed_) return;  // a callback closed this endpoint
   }
+  runOnClosed();
+}
+
+void IPCPipeClient::runOnClosed() {
   std::shared_ptr<const OnClosed> callback;
   {
     std::lock_guard<std::mutex> guard(callbackLock_);

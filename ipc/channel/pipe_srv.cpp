@@ -24,6 +24,7 @@ IPCPipeSrv::~IPCPipeSrv() { close(); }
 
 void IPCPipeSrv::close() {
   IPC::close();
+  std::lock_guard<CriticalSection> guard(closeLock_);
   listener_.join();
   // Both threads are gone: nobody uses the pipe any more.
   writable_ = false;

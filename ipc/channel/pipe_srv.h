@@ -4,6 +4,7 @@
 // thread waits for the peer to connect and the queue worker writes the packets.
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "ipc/channel/pipe_endpoint.h"
@@ -17,6 +18,7 @@ class IPCPipeSrv : public IPC {
   static std::shared_ptr<IPCPipeSrv> create(const std::wstring& name);
   ~IPCPipeSrv() override;
 
+  // Any number of threads may close at once.
   void close() override;
   // Whether the pipe was created (false e.g. when another process holds the name).
   bool created() const { return created_; }
@@ -34,6 +36,9 @@ class IPCPipeSrv : public IPC {
   bool created_ = false;
   std::atomic<bool> connected_{false};
   Event connectEvent_{Event::kManual, true};
+  // Joining the listen thread and closing the pipe, between closers (a critical section,
+  // as in IPCPipeClient).
+  CriticalSection closeLock_;
   Thread listener_;
 };
 

@@ -75,7 +75,7 @@ void RenderThreadCombin::closeBrowser(const InstructPtr& request, int32_t browse
     closedBrowsers_.insert(browserId);
   }
   cancelPendingCalls(browserId);
-  writeMessage(pageUnitId(), *makeDirectReply(*request, true));
+  writeReply(pageUnitId(), *makeDirectReply(*request, true));
 }
 
 void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
@@ -89,7 +89,7 @@ void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
     undeferRequest(request);
     int32_t browserId = 0;
     if (!to_page::kCloseBrowser.read(*request, &browserId)) {
-      writeMessage(pageUnitId(), *makeDirectReply(*request, false));
+      writeReply(pageUnitId(), *makeDirectReply(*request, false));
       return;
     }
     closeBrowser(request, browserId);
@@ -97,7 +97,7 @@ void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
   }
   if (isClosed(request->browserId)) {
     undeferRequest(request);
-    writeMessage(pageUnitId(), *makeDirectReply(*request, false));
+    writeReply(pageUnitId(), *makeDirectReply(*request, false));
     return;
   }
   acceptRequest(request);
@@ -119,7 +119,7 @@ void RenderThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {
   CefRefPtr<RenderThreadCombin> self(this);
   if (!onOwnerOrPost(owner_, [self, request, unitId] { self->rejectRequest(request, unitId); })) return;
   undeferRequest(request);
-  writeMessage(pageUnitId(), *makeDirectReply(*request, false));
+  writeReply(pageUnitId(), *makeDirectReply(*request, false));
 }
 
 void bindUnitToRenderCombin(const std::shared_ptr<IPCUnit>& unit, RenderThreadCombin* engine) {

@@ -107,7 +107,7 @@ void UIThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {
   CefRefPtr<UIThreadCombin> self(this);
   if (!onOwnerOrPost(owner_, [self, request, unitId] { self->rejectRequest(request, unitId); })) return;
   undeferRequest(request);
-  writeMessage(unitId, *makeDirectReply(*request, false));
+  writeReply(unitId, *makeDirectReply(*request, false));
 }
 
 void bindUnitToUICombin(const std::shared_ptr<IPCUnit>& unit, UIThreadCombin* engine) { bindUnit(unit, engine); }

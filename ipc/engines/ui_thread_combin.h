@@ -43,8 +43,8 @@ class UIThreadCombin : public BrowserCombin {
   IMPLEMENT_REFCOUNTING(UIThreadCombin);
 };
 
-// Connects the unit's incoming messages (and its end) to the host engine. The engine
-// lives as long as the process; the callback holds a plain pointer to it.
+// Connects the unit's incoming messages (and its end) to the host engine; the unit's
+// callbacks keep the engine alive.
 class IPCUnit;
 void bindUnitToUICombin(const std::shared_ptr<IPCUnit>& unit, UIThreadCombin* engine);
 

@@ -22,12 +22,4 @@ int unitIdOf(const std::shared_ptr<IPCUnit>& unit) { return unit ? unit->id() : 
 
 int unitByNames(const wstring16& first, const wstring16& second) { return ipcManager.findUnitByNames(first, second); }
 
-void bindUnit(const std::shared_ptr<IPCUnit>& unit, CombinThreadComit* engine) {
-  if (!unit) return;
-  const int unitId = unit->id();
-  // Plain pointer: the engines live as long as the process.
-  unit->setOnMessage([engine, unitId](const char* bytes, size_t length) { engine->onMessage(unitId, bytes, length); });
-  unit->setOnClosed([engine](int32_t id) { engine->onUnitClosed(id); });
-}
-
 }  // namespace zolv

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,7 +42,7 @@ class Outbox {
  public:
   zolv::UnitSender sender() {
     return [this](int unitId, const char* data, size_t length) {
-      if (failSends) return false;
+      if (failSends || length > refuseLongerThan) return false;
       zolv::Pickle view(data, length);
       auto m = std::make_shared<Instruct>();
       Instruct::readPickle(view, *m);
@@ -63,6 +65,8 @@ class Outbox {
   }
   bool quiet(milliseconds bound = milliseconds(100)) { return next(nullptr, bound) == nullptr; }
   std::atomic<bool> failSends{false};
+  // Stands for the channel's limit and its full writing queue.
+  std::atomic<size_t> refuseLongerThan{SIZE_MAX};
 
  private:
   std::mutex lock_;
@@ -306,6 +310,32 @@ TEST_F(ScriptedPeer, FailedSendEndsTheCallAndTheNextRequestGoesToTheOwner) {
   EXPECT_TRUE(answer->success);
   owner.drain();
   EXPECT_EQ(engine.deferredCount(), 0u);
+  EXPECT_EQ(engine.servedCount(), 0u);
+}
+
+// A reply the channel refuses would leave the peer waiting for ever: a short failure
+// with the same ids goes in its place.
+TEST_F(ScriptedPeer, ARefusedReplyIsReplacedByAShortFailure) {
+  out.refuseLongerThan = 1000;
+  engine.handlers["big"] = [](const Instruct&, Instruct& reply) {
+    reply.values.appendString(std::string(5000, 'b'));
+    return true;
+  };
+  InstructPtr request = named("big");
+  request->transactionId = 4097;
+  request->requestId = 8193;
+  request->browserId = 5;
+  deliver(*request);
+  InstructPtr answer = out.next();
+  ASSERT_TRUE(answer) << "nothing was answered";
+  EXPECT_EQ(zolv::kInstructReply, answer->kind);
+  EXPECT_EQ(4097, answer->transactionId);
+  EXPECT_EQ(8193, answer->requestId);
+  EXPECT_EQ(5, answer->browserId);
+  EXPECT_FALSE(answer->success);
+  EXPECT_TRUE(answer->values.empty());
+  EXPECT_TRUE(out.quiet());
+  owner.drain();
   EXPECT_EQ(engine.servedCount(), 0u);
 }
 

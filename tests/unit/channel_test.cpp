@@ -459,3 +459,42 @@ TEST(Channel, CreateCloseCyclesLeakNoHandleOrThread) {
       << handleCount() << " handles, " << handlesBefore << " before";
   EXPECT_LT(took.count(), 20000) << "closing should not wait for anything";
 }
+
+// The reading end asks who serves the pipe it opens: a pipe served by a process the check
+// refuses is closed and the unit ends as if the pipe had broken, with nothing delivered;
+// the check is handed the real server (here this process).
+TEST(Channel, PipeServedByARefusedProcessEndsTheUnit) {
+  struct Case {
+    bool accept;
+  };
+  for (const Case c : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(c.accept ? "accepted" : "refused");
+    const auto names = pipeNames();
+    auto asked = std::make_shared<std::atomic<unsigned long>>(0);
+    UnitPtr server = ipcManager.createUnit(names.second, names.first);
+    auto inbox = std::make_shared<Inbox>();
+    UnitPtr checked = ipcManager.createUnit(names.first, names.second, [asked, c](unsigned long pid) {
+      *asked = pid;
+      return c.accept;
+    });
+    collectInto(checked, inbox);
+    auto closedId = std::make_shared<std::atomic<int32_t>>(0);
+    checked->setOnClosed([closedId](int32_t id) { *closedId = id; });
+    ASSERT_TRUE(sendMessage(server, 'a', 0));
+    if (c.accept) {
+      EXPECT_TRUE(inbox->waitFor(1));
+      EXPECT_FALSE(checked->reader().refused());
+      EXPECT_EQ(*closedId, 0);
+    } else {
+      EXPECT_EQ(::WaitForSingleObject(checked->reader().closedEvent(), 30000), WAIT_OBJECT_0);
+      EXPECT_TRUE(eventually([&] { return *closedId == checked->id(); })) << "the owner was not told";
+      EXPECT_TRUE(checked->reader().refused());
+      EXPECT_TRUE(checked->peerClosed());
+      EXPECT_FALSE(ipcManager.findUnit(checked->id()));
+      EXPECT_EQ(inbox->messages, 0);
+    }
+    EXPECT_EQ(*asked, ::GetCurrentProcessId());
+    dropUnit(server);
+    ipcManager.removeUnit(checked->id());
+  }
+}
