@@ -24,7 +24,8 @@ void postToUi(std::function<void()> task) { CefPostTask(TID_UI, CefCreateClosure
 
 HWND ClientHandler::viewWindowOf(int browserId) {
   zolv::BrowserLookup* views = zolv::viewLookup();
-  return views ? views->viewWindow(browserId) : nullptr;
+  zolv::ResolvedBrowser found;
+  return views && views->resolve(browserId, &found) ? found.viewWindow : nullptr;
 }
 
 int ClientHandler::browserCount() { return openBrowsers; }

@@ -4,11 +4,11 @@
 
 ResponseHandle::~ResponseHandle() { handlers_.clear(); }
 
-bool ResponseHandle::dispatch(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
+bool ResponseHandle::dispatch(const zolv::ResolvedBrowser& target, std::shared_ptr<zolv::Instruct> request,
                               std::shared_ptr<zolv::Instruct> reply) {
   const Handler* found = handlers_.find(zolv::handlerKeyOf(request->name));
   if (!found) return false;
   Handler handler = *found;  // a copy: the handler may outlive a change of the table
   if (handler.empty()) return false;
-  return handler(browser, request, reply);
+  return handler(target, request, reply);
 }

@@ -7,6 +7,7 @@
 #include <boost/bind/bind.hpp>
 #include <boost/function.hpp>
 
+#include "ipc/engines/browser_lookup.h"
 #include "ipc/engines/request_table.h"
 #include "ipc/wire/instruct.h"
 #include "ipc/wire/name_table.h"
@@ -14,15 +15,16 @@
 
 class ResponseHandle : public zolv::RequestTable {
  public:
-  // The browser may be empty where the caller's registry holds no engine object for it.
-  typedef boost::function<bool(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct>, std::shared_ptr<zolv::Instruct>)>
+  // Called with the request's browser as the engine resolved it.
+  typedef boost::function<bool(const zolv::ResolvedBrowser&, std::shared_ptr<zolv::Instruct>,
+                               std::shared_ptr<zolv::Instruct>)>
       Handler;
 
   ~ResponseHandle() override;
 
   // The result of the request's handler; false when no handler (or an empty one) is
   // registered under the hash of "rsp_" + the request's name.
-  bool dispatch(CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
+  bool dispatch(const zolv::ResolvedBrowser& target, std::shared_ptr<zolv::Instruct> request,
                 std::shared_ptr<zolv::Instruct> reply) override;
 
   bool hasHandler(const char* key) const { return handlers_.contains(key); }
@@ -31,15 +33,16 @@ class ResponseHandle : public zolv::RequestTable {
   // Registers `method` of the derived table under the hash of `key`. A hash already
   // present keeps its first handler.
   template <class Table>
-  void registerHandler(const char* key, bool (Table::*method)(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct>,
-                                                              std::shared_ptr<zolv::Instruct>)) {
+  void registerHandler(const char* key,
+                       bool (Table::*method)(const zolv::ResolvedBrowser&, std::shared_ptr<zolv::Instruct>,
+                                             std::shared_ptr<zolv::Instruct>)) {
     using namespace boost::placeholders;
     insertHandler(key, Handler(boost::bind(method, static_cast<Table*>(this), _1, _2, _3)));
   }
   // Registers `method` as the handler of the request of that layout (requests_to_host.h,
   // requests_to_page.h): under its handler key.
   template <class Table, class Layout>
-  void serve(const Layout& request, bool (Table::*method)(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct>,
+  void serve(const Layout& request, bool (Table::*method)(const zolv::ResolvedBrowser&, std::shared_ptr<zolv::Instruct>,
                                                           std::shared_ptr<zolv::Instruct>)) {
     registerHandler(request.handlerKey().c_str(), method);
   }

@@ -57,25 +57,25 @@ bool ResponseRender::invokeJS(CefRefPtr<CefBrowser> browser, const zolv::Instruc
   return ok;
 }
 
-bool ResponseRender::rsp_invokedJSMethod(CefRefPtr<CefBrowser> browser, zolv::InstructPtr request,
+bool ResponseRender::rsp_invokedJSMethod(const zolv::ResolvedBrowser& page, zolv::InstructPtr request,
                                          zolv::InstructPtr reply) {
   CefRefPtr<CefV8Value> result;
-  if (!invokeJS(browser, *request, &result)) return false;
+  if (!invokeJS(page.browser, *request, &result)) return false;
   if (result) reply->values.appendWString(v8ValueToWString(result));
   return true;
 }
 
-bool ResponseRender::rsp_asyncInvokedJSMethod(CefRefPtr<CefBrowser> browser, zolv::InstructPtr request,
+bool ResponseRender::rsp_asyncInvokedJSMethod(const zolv::ResolvedBrowser& page, zolv::InstructPtr request,
                                               zolv::InstructPtr) {
   CefRefPtr<CefV8Value> result;
-  return invokeJS(browser, *request, &result);
+  return invokeJS(page.browser, *request, &result);
 }
 
-bool ResponseRender::rsp_callJSMethod(CefRefPtr<CefBrowser> browser, zolv::InstructPtr request,
+bool ResponseRender::rsp_callJSMethod(const zolv::ResolvedBrowser& page, zolv::InstructPtr request,
                                       zolv::InstructPtr reply) {
   std::string function, argument, frameName;
   if (!req::kCallJSMethod.read(*request, &function, &argument, &frameName)) return false;
-  CefRefPtr<CefFrame> frame = frameNamed(browser, frameName);
+  CefRefPtr<CefFrame> frame = frameNamed(page.browser, frameName);
   if (!frame) return false;
   CefRefPtr<CefV8Value> result;
   if (!evalIn(frame, page_scripts::callJSMethodScript(function, argument), &result)) return false;
@@ -83,11 +83,11 @@ bool ResponseRender::rsp_callJSMethod(CefRefPtr<CefBrowser> browser, zolv::Instr
   return true;
 }
 
-bool ResponseRender::rsp_injectJS(CefRefPtr<CefBrowser> browser, zolv::InstructPtr request, zolv::InstructPtr) {
+bool ResponseRender::rsp_injectJS(const zolv::ResolvedBrowser& page, zolv::InstructPtr request, zolv::InstructPtr) {
   int64_t frameId = 0;
   std::wstring script;
-  if (!browser || !req::kInjectJS.read(*request, &frameId, &script)) return false;
-  CefRefPtr<CefFrame> frame = browser->GetFrame(static_cast<int64>(frameId));
+  if (!page.browser || !req::kInjectJS.read(*request, &frameId, &script)) return false;
+  CefRefPtr<CefFrame> frame = page.browser->GetFrame(static_cast<int64>(frameId));
   if (!frame) return false;
   evalIn(frame, CefString(script).ToString(), nullptr);
   return true;
@@ -108,20 +108,20 @@ bool isHitTestName(const std::wstring& value) {
 
 }  // namespace
 
-bool ResponseRender::rsp_queryElementAttrib(CefRefPtr<CefBrowser> browser, zolv::InstructPtr request,
+bool ResponseRender::rsp_queryElementAttrib(const zolv::ResolvedBrowser& page, zolv::InstructPtr request,
                                             zolv::InstructPtr reply) {
   int32_t point[4] = {};
   double time = 0.0;
   if (!req::kQueryElementAttrib.read(*request, &point[0], &point[1], &point[2], &point[3], &time)) return false;
   CefString value;
   // Until the document is complete the page has no regions to report.
-  if (browser && docComplete.isComplete(browser->GetIdentifier()))
-    browser->QueryElementAttribute(point[0], point[1], point[2], point[3], time, kHitTestAttribute, value);
+  if (page.browser && docComplete.isComplete(page.browser->GetIdentifier()))
+    page.browser->QueryElementAttribute(point[0], point[1], point[2], point[3], time, kHitTestAttribute, value);
   const std::wstring text = value.ToWString();
   reply->values.appendWString(text);
   if (!text.empty() && isHitTestName(text)) {
     // The page starts the move or resize itself; its outcome does not change the answer.
-    if (CefRefPtr<CefFrame> main = browser->GetMainFrame())
+    if (CefRefPtr<CefFrame> main = page.browser->GetMainFrame())
       evalIn(main, page_scripts::invokeMethodScript("UI", "NCMouseDown", "", true), nullptr);
   }
   return true;

@@ -4,7 +4,7 @@
 #include "handlers/time_scaling.h"
 #include "ipc/wire/requests_to_page.h"
 
-bool ResponseRender::rsp_AdjustRenderSpeed(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
+bool ResponseRender::rsp_AdjustRenderSpeed(const zolv::ResolvedBrowser&, zolv::InstructPtr request, zolv::InstructPtr) {
   double factor = 0.0;
   if (!zolv::to_page::kAdjustRenderSpeed.read(*request, &factor)) return false;
   applyRenderSpeed(factor);

@@ -58,7 +58,7 @@ ResponseUI::ResponseUI() {
 
 ResponseUI::~ResponseUI() { profileStore.clear(); }
 
-bool ResponseUI::rsp_RegisterBrowser(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
+bool ResponseUI::rsp_RegisterBrowser(const zolv::ResolvedBrowser&, zolv::InstructPtr request, zolv::InstructPtr reply) {
   std::wstring server, client;  // a value of another type names no unit
   zolv::to_host::kRegisterBrowser.read(*request, &server, &client);
   const int unitId = zolv::unitByNames(server, client);

@@ -19,12 +19,12 @@ namespace req = zolv::to_host;
 
 enum class Kind { kWindow, kModal, kModal2 };
 
-bool createFor(const zolv::Instruct& request, Kind kind) {
+bool createFor(const zolv::ResolvedBrowser& target, const zolv::Instruct& request, Kind kind) {
   // The three requests have one layout.
   static_assert(std::is_same<decltype(req::kCreateWindow), decltype(req::kCreateModalWindow2)>::value &&
                     std::is_same<decltype(req::kCreateModalWindow), decltype(req::kCreateModalWindow2)>::value,
                 "the window creations share one layout");
-  const HWND window = handlers::liveViewWindow(request);
+  const HWND window = handlers::liveViewWindow(target);
   auto create = hostEntry(windowCallbacks,
                           kind == Kind::kWindow ? &WindowCallbacks::createWindow : &WindowCallbacks::createModalWindow);
   auto create2 = hostEntry(windowCallbacks, &WindowCallbacks::createModalWindow2);
@@ -46,14 +46,16 @@ bool createFor(const zolv::Instruct& request, Kind kind) {
 
 }  // namespace
 
-bool ResponseUI::rsp_createWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
-  return createFor(*request, Kind::kWindow);
+bool ResponseUI::rsp_createWindow(const zolv::ResolvedBrowser& target, zolv::InstructPtr request, zolv::InstructPtr) {
+  return createFor(target, *request, Kind::kWindow);
 }
 
-bool ResponseUI::rsp_createModalWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
-  return createFor(*request, Kind::kModal);
+bool ResponseUI::rsp_createModalWindow(const zolv::ResolvedBrowser& target, zolv::InstructPtr request,
+                                       zolv::InstructPtr) {
+  return createFor(target, *request, Kind::kModal);
 }
 
-bool ResponseUI::rsp_createModalWindow2(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
-  return createFor(*request, Kind::kModal2);
+bool ResponseUI::rsp_createModalWindow2(const zolv::ResolvedBrowser& target, zolv::InstructPtr request,
+                                        zolv::InstructPtr) {
+  return createFor(target, *request, Kind::kModal2);
 }

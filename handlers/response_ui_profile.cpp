@@ -34,7 +34,7 @@ std::wstring folderOf(const std::wstring& path) {
 
 }  // namespace
 
-bool ResponseUI::rsp_getPrivateProfileString(CefRefPtr<CefBrowser>, zolv::InstructPtr request,
+bool ResponseUI::rsp_getPrivateProfileString(const zolv::ResolvedBrowser&, zolv::InstructPtr request,
                                              zolv::InstructPtr reply) {
   ProfileKey k;
   if (!req::kGetPrivateProfileString.read(*request, &k.section, &k.key, &k.third, &k.path)) return false;
@@ -48,7 +48,8 @@ bool ResponseUI::rsp_getPrivateProfileString(CefRefPtr<CefBrowser>, zolv::Instru
   return true;
 }
 
-bool ResponseUI::rsp_writePrivateProfileString(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
+bool ResponseUI::rsp_writePrivateProfileString(const zolv::ResolvedBrowser&, zolv::InstructPtr request,
+                                               zolv::InstructPtr) {
   ProfileKey k;
   if (!req::kWritePrivateProfileString.read(*request, &k.section, &k.key, &k.third, &k.path)) return false;
   const std::wstring folder = folderOf(k.path);
@@ -59,7 +60,8 @@ bool ResponseUI::rsp_writePrivateProfileString(CefRefPtr<CefBrowser>, zolv::Inst
   return WritePrivateProfileStringW(k.section.c_str(), k.key.c_str(), k.third.c_str(), k.path.c_str()) != 0;
 }
 
-bool ResponseUI::rsp_getPrivateProfileInt(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
+bool ResponseUI::rsp_getPrivateProfileInt(const zolv::ResolvedBrowser&, zolv::InstructPtr request,
+                                          zolv::InstructPtr reply) {
   ProfileKey k;
   int32_t fallback = 0;
   if (!req::kGetPrivateProfileInt.read(*request, &k.section, &k.key, &fallback, &k.path)) return false;
@@ -68,14 +70,14 @@ bool ResponseUI::rsp_getPrivateProfileInt(CefRefPtr<CefBrowser>, zolv::InstructP
   return true;
 }
 
-bool ResponseUI::rsp_setProfile(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
+bool ResponseUI::rsp_setProfile(const zolv::ResolvedBrowser&, zolv::InstructPtr request, zolv::InstructPtr) {
   std::wstring key, value;
   if (!req::kSetProfile.read(*request, &key, &value)) return false;
   profileStore[key] = value;
   return true;
 }
 
-bool ResponseUI::rsp_getProfile(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
+bool ResponseUI::rsp_getProfile(const zolv::ResolvedBrowser&, zolv::InstructPtr request, zolv::InstructPtr reply) {
   std::wstring key;
   if (!req::kGetProfile.read(*request, &key)) return false;
   auto it = profileStore.find(key);

@@ -23,8 +23,8 @@ const UINT kSetSizeFlags = SWP_NOZORDER | SWP_FRAMECHANGED;
 
 enum class Edge { kLeft, kTop, kWidth, kHeight };
 
-bool answerRect(const zolv::Instruct& request, zolv::Instruct& reply, Edge edge) {
-  const HWND window = liveViewWindow(request);
+bool answerRect(const zolv::ResolvedBrowser& target, zolv::Instruct& reply, Edge edge) {
+  const HWND window = liveViewWindow(target);
   if (!window) return false;
   RECT r = {};
   GetWindowRect(window, &r);
@@ -33,121 +33,121 @@ bool answerRect(const zolv::Instruct& request, zolv::Instruct& reply, Edge edge)
   return true;
 }
 
-bool answerState(const zolv::Instruct& request, zolv::Instruct& reply, BOOL(WINAPI* test)(HWND)) {
-  const HWND window = liveViewWindow(request);
+bool answerState(const zolv::ResolvedBrowser& target, zolv::Instruct& reply, BOOL(WINAPI* test)(HWND)) {
+  const HWND window = liveViewWindow(target);
   if (!window) return false;
   reply.values.appendInt(test(window) ? 1 : 0);
   return true;
 }
 
 // Carried out later by the view's window procedure; a failed post is not detected.
-bool postCommand(const zolv::Instruct& request, WPARAM command) {
-  const HWND window = liveViewWindow(request);
+bool postCommand(const zolv::ResolvedBrowser& target, WPARAM command) {
+  const HWND window = liveViewWindow(target);
   if (!window) return false;
   PostMessageW(window, WM_SYSCOMMAND, command, 0);
   return true;
 }
 
-bool answerName(const zolv::Instruct& request, zolv::Instruct& reply, const std::wstring& name) {
-  if (!handlers::isView(request)) return false;
+bool answerName(const zolv::ResolvedBrowser& target, zolv::Instruct& reply, const std::wstring& name) {
+  if (!handlers::isView(target)) return false;
   reply.values.appendWString(name);
   return true;
 }
 
 }  // namespace
 
-bool ResponseUI::rsp_window_x(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
-  return answerRect(*request, *reply, Edge::kLeft);
+bool ResponseUI::rsp_window_x(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr reply) {
+  return answerRect(target, *reply, Edge::kLeft);
 }
 
-bool ResponseUI::rsp_window_y(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
-  return answerRect(*request, *reply, Edge::kTop);
+bool ResponseUI::rsp_window_y(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr reply) {
+  return answerRect(target, *reply, Edge::kTop);
 }
 
-bool ResponseUI::rsp_window_w(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
-  return answerRect(*request, *reply, Edge::kWidth);
+bool ResponseUI::rsp_window_w(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr reply) {
+  return answerRect(target, *reply, Edge::kWidth);
 }
 
-bool ResponseUI::rsp_window_h(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
-  return answerRect(*request, *reply, Edge::kHeight);
+bool ResponseUI::rsp_window_h(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr reply) {
+  return answerRect(target, *reply, Edge::kHeight);
 }
 
-bool ResponseUI::rsp_is_zoomed(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
-  return answerState(*request, *reply, IsZoomed);
+bool ResponseUI::rsp_is_zoomed(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr reply) {
+  return answerState(target, *reply, IsZoomed);
 }
 
-bool ResponseUI::rsp_is_iconic(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
-  return answerState(*request, *reply, IsIconic);
+bool ResponseUI::rsp_is_iconic(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr reply) {
+  return answerState(target, *reply, IsIconic);
 }
 
-bool ResponseUI::rsp_appname(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
-  return answerName(*request, *reply, exeName);
+bool ResponseUI::rsp_appname(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr reply) {
+  return answerName(target, *reply, exeName);
 }
 
-bool ResponseUI::rsp_appDir(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
-  return answerName(*request, *reply, exeFolder);
+bool ResponseUI::rsp_appDir(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr reply) {
+  return answerName(target, *reply, exeFolder);
 }
 
 std::wstring appDataFolder;
 
-bool ResponseUI::rsp_appDataPath(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
-  return answerName(*request, *reply, appDataFolder);
+bool ResponseUI::rsp_appDataPath(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr reply) {
+  return answerName(target, *reply, appDataFolder);
 }
 
-bool ResponseUI::rsp_minWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
-  return postCommand(*request, SC_MINIMIZE);
+bool ResponseUI::rsp_minWindow(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr) {
+  return postCommand(target, SC_MINIMIZE);
 }
 
-bool ResponseUI::rsp_maxWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
-  return postCommand(*request, SC_MAXIMIZE);
+bool ResponseUI::rsp_maxWindow(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr) {
+  return postCommand(target, SC_MAXIMIZE);
 }
 
-bool ResponseUI::rsp_restoreWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
-  return postCommand(*request, SC_RESTORE);
+bool ResponseUI::rsp_restoreWindow(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr) {
+  return postCommand(target, SC_RESTORE);
 }
 
-bool ResponseUI::rsp_closeWindow(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
-  const HWND window = liveViewWindow(*request);
+bool ResponseUI::rsp_closeWindow(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr) {
+  const HWND window = liveViewWindow(target);
   auto closeWindow = hostEntry(windowCallbacks, &WindowCallbacks::closeWindow);
   if (!window || !closeWindow) return false;
   closeWindow(window);
   return true;
 }
 
-bool ResponseUI::rsp_setWindowText(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
+bool ResponseUI::rsp_setWindowText(const zolv::ResolvedBrowser& target, zolv::InstructPtr request, zolv::InstructPtr) {
   std::wstring text;
-  const HWND window = liveViewWindow(*request);
+  const HWND window = liveViewWindow(target);
   if (!window || !req::kSetWindowText.read(*request, &text)) return false;
   SetWindowTextW(window, text.c_str());
   return true;
 }
 
-bool ResponseUI::rsp_setWindowSize(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
+bool ResponseUI::rsp_setWindowSize(const zolv::ResolvedBrowser& target, zolv::InstructPtr request, zolv::InstructPtr) {
   int32_t v[4] = {};
-  const HWND window = liveViewWindow(*request);
+  const HWND window = liveViewWindow(target);
   if (!window || !req::kSetWindowSize.read(*request, &v[0], &v[1], &v[2], &v[3])) return false;
   SetWindowPos(window, HWND_NOTOPMOST, v[0], v[1], v[2], v[3], kSetSizeFlags);
   return true;
 }
 
-bool ResponseUI::rsp_setWindowPos(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
+bool ResponseUI::rsp_setWindowPos(const zolv::ResolvedBrowser& target, zolv::InstructPtr request, zolv::InstructPtr) {
   int32_t v[6] = {};
-  const HWND window = liveViewWindow(*request);
+  const HWND window = liveViewWindow(target);
   if (!window || !req::kSetWindowPos.read(*request, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5])) return false;
   if (auto setWindowPos = hostEntry(windowCallbacks, &WindowCallbacks::setWindowPos))
     setWindowPos(window, v[0], v[1], v[2], v[3], v[4], v[5]);
   return true;
 }
 
-bool ResponseUI::rsp_setAlpha(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
+bool ResponseUI::rsp_setAlpha(const zolv::ResolvedBrowser& target, zolv::InstructPtr request, zolv::InstructPtr) {
   int32_t alpha = 0;
-  zolv::BrowserLookup* views = zolv::viewLookup();
-  if (!liveViewWindow(*request) || !req::kSetAlpha.read(*request, &alpha)) return false;
+  if (!liveViewWindow(target) || !req::kSetAlpha.read(*request, &alpha)) return false;
   // Nothing is repainted here: the next paint of the view uses it.
-  return views->setViewAlpha(request->browserId, alpha & 0xff);
+  return zolv::viewLookup()->setViewAlpha(request->browserId, alpha & 0xff);
 }
 
-bool ResponseUI::rsp_getSoftwareAttribute(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
+bool ResponseUI::rsp_getSoftwareAttribute(const zolv::ResolvedBrowser&, zolv::InstructPtr request,
+                                          zolv::InstructPtr reply) {
   int32_t which = 0;
   auto attribute = hostEntry(windowCallbacks, &WindowCallbacks::getSoftwareAttribute);
   if (!attribute || !req::kGetSoftwareAttribute.read(*request, &which)) return false;
@@ -155,17 +155,17 @@ bool ResponseUI::rsp_getSoftwareAttribute(CefRefPtr<CefBrowser>, zolv::InstructP
   return true;
 }
 
-bool ResponseUI::rsp_winProty(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr reply) {
-  const HWND window = liveViewWindow(*request);
+bool ResponseUI::rsp_winProty(const zolv::ResolvedBrowser& target, zolv::InstructPtr, zolv::InstructPtr reply) {
+  const HWND window = liveViewWindow(target);
   auto winProty = hostEntry(windowCallbacks, &WindowCallbacks::winProty);
   if (!window || !winProty) return false;
   reply->values.appendWString(handlers::hostText(winProty(window)));
   return true;
 }
 
-bool ResponseUI::rsp_fullScreen(CefRefPtr<CefBrowser>, zolv::InstructPtr request, zolv::InstructPtr) {
+bool ResponseUI::rsp_fullScreen(const zolv::ResolvedBrowser& target, zolv::InstructPtr request, zolv::InstructPtr) {
   bool on = false;
-  const HWND window = liveViewWindow(*request);
+  const HWND window = liveViewWindow(target);
   if (!window || !req::kFullScreen.read(*request, &on)) return false;
   const LONG style = GetWindowLongW(window, GWL_STYLE);
   if (on) {

@@ -1,24 +1,16 @@
 #include "handlers/view_of_request.h"
 
-#include "ipc/engines/browser_lookup.h"
-
 namespace handlers {
 
-bool isView(const zolv::Instruct& request) {
-  zolv::BrowserLookup* views = zolv::viewLookup();
-  return views && views->findBrowser(request.browserId, nullptr, nullptr);
-}
+using Kind = zolv::ResolvedBrowser::Kind;
 
-HWND liveViewWindow(const zolv::Instruct& request) {
-  zolv::BrowserLookup* views = zolv::viewLookup();
-  if (!views) return nullptr;
-  const HWND window = views->viewWindow(request.browserId);
+bool isView(const zolv::ResolvedBrowser& target) { return target.kind == Kind::kView; }
+
+HWND liveViewWindow(const zolv::ResolvedBrowser& target) {
+  const HWND window = isView(target) ? target.viewWindow : nullptr;
   return window && IsWindow(window) ? window : nullptr;
 }
 
-bool isWebControl(const zolv::Instruct& request) {
-  zolv::BrowserLookup* controls = zolv::controlLookup();
-  return controls && controls->findBrowser(request.browserId, nullptr, nullptr);
-}
+bool isWebControl(const zolv::ResolvedBrowser& target) { return target.kind == Kind::kWebControl; }
 
 }  // namespace handlers

@@ -51,9 +51,13 @@ class ViewLookup : public zolv::BrowserLookup {
     CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
     return item && IsWindow(item->window->windowHandle());
   }
-  CefWindowHandle viewWindow(int32_t browserId) override {
+  bool resolve(int32_t browserId, zolv::ResolvedBrowser* found) override {
     CefRefPtr<WebItem> item = webViewFactory.findById(browserId);
-    return item ? item->window->windowHandle() : nullptr;
+    if (!item) return false;
+    found->browser = item->provider->getBrowser();
+    found->unitId = item->unitId;
+    found->viewWindow = item->window->windowHandle();
+    return true;
   }
   bool setViewAlpha(int32_t browserId, int alpha) override {
     CefRefPtr<WebItem> item = webViewFactory.findById(browserId);

@@ -16,4 +16,19 @@ BrowserLookup* viewLookup() { return views; }
 BrowserLookup* controlLookup() { return controls; }
 BrowserLookup* pageBrowserLookup() { return pageBrowsers; }
 
+bool resolveHostBrowser(int32_t browserId, ResolvedBrowser* found) {
+  *found = ResolvedBrowser();
+  if (BrowserLookup* lookup = views; lookup && lookup->resolve(browserId, found)) {
+    found->kind = ResolvedBrowser::Kind::kView;
+    return true;
+  }
+  *found = ResolvedBrowser();
+  if (BrowserLookup* lookup = controls; lookup && lookup->resolve(browserId, found)) {
+    found->kind = ResolvedBrowser::Kind::kWebControl;
+    return true;
+  }
+  *found = ResolvedBrowser();
+  return false;
+}
+
 }  // namespace zolv

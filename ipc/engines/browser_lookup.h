@@ -12,6 +12,16 @@
 
 namespace zolv {
 
+// A browser as one search of the registries found it. The browser may be empty where
+// the registry holds no engine object for it.
+struct ResolvedBrowser {
+  enum class Kind { kPage, kView, kWebControl };
+  Kind kind = Kind::kPage;
+  CefRefPtr<CefBrowser> browser;
+  int unitId = 0;                        // 0 when no unit is bound
+  CefWindowHandle viewWindow = nullptr;  // a view's window, which may be gone since
+};
+
 class BrowserLookup {
  public:
   virtual ~BrowserLookup() = default;
@@ -35,12 +45,12 @@ class BrowserLookup {
     return false;
   }
 
-  // Host view registry: the view window of the browser (null when the browser is no
-  // view), and a new alpha for the view's next paint (false when it is no view).
-  virtual CefWindowHandle viewWindow(int32_t browserId) {
-    (void)browserId;
-    return nullptr;
+  // What findBrowser answers, in *found; the host view registry adds the view's window.
+  virtual bool resolve(int32_t browserId, ResolvedBrowser* found) {
+    return findBrowser(browserId, &found->browser, &found->unitId);
   }
+
+  // Host view registry: a new alpha for the view's next paint (false when it is no view).
   virtual bool setViewAlpha(int32_t browserId, int alpha) {
     (void)browserId;
     (void)alpha;
@@ -62,5 +72,9 @@ void setPageBrowserLookup(BrowserLookup* lookup);
 BrowserLookup* viewLookup();
 BrowserLookup* controlLookup();
 BrowserLookup* pageBrowserLookup();
+
+// A host browser among the views, then the web controls; false (and *found empty) when
+// neither holds it.
+bool resolveHostBrowser(int32_t browserId, ResolvedBrowser* found);
 
 }  // namespace zolv

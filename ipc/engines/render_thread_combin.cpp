@@ -31,10 +31,9 @@ int RenderThreadCombin::pageUnitId() {
   return unit ? unitIdOf(unit) : 0;
 }
 
-bool RenderThreadCombin::findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser) {
+bool RenderThreadCombin::findBrowser(int32_t browserId, ResolvedBrowser* page) {
   BrowserLookup* lookup = pageBrowserLookup();
-  int unused = 0;
-  return lookup && lookup->findBrowser(browserId, browser, &unused);
+  return lookup && lookup->resolve(browserId, page);
 }
 
 bool RenderThreadCombin::isClosed(int32_t browserId) {
@@ -102,17 +101,17 @@ void RenderThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
   }
   acceptRequest(request);
   InstructPtr reply = makeReply(*request);
-  CefRefPtr<CefBrowser> browser;
-  if (findBrowser(request->browserId, &browser)) reply->success = table_->dispatch(browser, request, reply);
+  ResolvedBrowser page;
+  if (findBrowser(request->browserId, &page)) reply->success = table_->dispatch(page, request, reply);
   sendReply(pageUnitId(), reply, request->transactionId, request->requestId);
 }
 
 void RenderThreadCombin::handleAsyncRequest(const InstructPtr& request, int unitId) {
   CefRefPtr<RenderThreadCombin> self(this);
   if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleAsyncRequest(request, unitId); })) return;
-  CefRefPtr<CefBrowser> browser;
-  if (!findBrowser(request->browserId, &browser)) return;
-  table_->dispatch(browser, request, makeReply(*request));
+  ResolvedBrowser page;
+  if (!findBrowser(request->browserId, &page)) return;
+  table_->dispatch(page, request, makeReply(*request));
 }
 
 void RenderThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {

@@ -46,7 +46,7 @@ class RenderThreadCombin : public BrowserCombin {
 
  private:
   int pageUnitId();
-  bool findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser);
+  bool findBrowser(int32_t browserId, ResolvedBrowser* page);
 
   std::mutex unitLock_;  // guards unit_
   std::shared_ptr<IPCUnit> unit_;

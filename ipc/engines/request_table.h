@@ -3,8 +3,8 @@
 // are given to their engine when it is built. Used on the engine's owner thread only.
 #include <memory>
 
+#include "ipc/engines/browser_lookup.h"
 #include "ipc/wire/instruct.h"
-#include "yrq_browser.h"
 
 namespace zolv {
 
@@ -13,8 +13,8 @@ class RequestTable {
   virtual ~RequestTable() = default;
 
   // The result of the request's handler; false when none serves the request's name.
-  // The browser may be empty where the caller's registry holds no engine object for it.
-  virtual bool dispatch(CefRefPtr<CefBrowser> browser, std::shared_ptr<Instruct> request,
+  // `target` is the request's browser as the engine resolved it.
+  virtual bool dispatch(const ResolvedBrowser& target, std::shared_ptr<Instruct> request,
                         std::shared_ptr<Instruct> reply) = 0;
 };
 

@@ -31,11 +31,6 @@ UIThreadCombin::UIThreadCombin(std::unique_ptr<RequestTable> table, OwnerThread 
 
 UIThreadCombin::~UIThreadCombin() = default;
 
-bool UIThreadCombin::findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser, int* boundUnit) {
-  *boundUnit = 0;
-  return findIn(viewLookup(), browserId, browser, boundUnit) || findIn(controlLookup(), browserId, browser, boundUnit);
-}
-
 void UIThreadCombin::invokeSync(int32_t browserId, Instruct* request, InstructPtr* reply) {
   request->browserId = browserId;
   CefRefPtr<CefBrowser> browser;
@@ -71,9 +66,10 @@ void UIThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
   acceptRequest(request);
   ServingScope serving(*this, *request);
   InstructPtr reply = makeReply(*request);
-  CefRefPtr<CefBrowser> browser;
-  int boundUnit = 0;
-  const bool known = findBrowser(request->browserId, &browser, &boundUnit);
+  // The one search for the request's browser: its handler is given what it found.
+  ResolvedBrowser target;
+  const bool known = resolveHostBrowser(request->browserId, &target);
+  const int boundUnit = target.unitId;
 
   if (to_host::kRegisterBrowser.names(*request)) {
     if (!mayRegister(*request, unitId, known, boundUnit)) {
@@ -90,17 +86,16 @@ void UIThreadCombin::handleRequest(const InstructPtr& request, int unitId) {
     sendReply(unitId, reply, request->transactionId, request->requestId);
     return;
   }
-  reply->success = table_->dispatch(browser, request, reply);
+  reply->success = table_->dispatch(target, request, reply);
   sendReply(unitId, reply, request->transactionId, request->requestId);
 }
 
 void UIThreadCombin::handleAsyncRequest(const InstructPtr& request, int unitId) {
   CefRefPtr<UIThreadCombin> self(this);
   if (!onOwnerOrPost(owner_, [self, request, unitId] { self->handleAsyncRequest(request, unitId); })) return;
-  CefRefPtr<CefBrowser> browser;
-  int boundUnit = 0;
-  if (!findBrowser(request->browserId, &browser, &boundUnit) || boundUnit != unitId) return;
-  table_->dispatch(browser, request, makeReply(*request));
+  ResolvedBrowser target;
+  if (!resolveHostBrowser(request->browserId, &target) || target.unitId != unitId) return;
+  table_->dispatch(target, request, makeReply(*request));
 }
 
 void UIThreadCombin::rejectRequest(const InstructPtr& request, int unitId) {

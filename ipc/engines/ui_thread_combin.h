@@ -34,8 +34,6 @@ class UIThreadCombin : public BrowserCombin {
   void handleAsyncRequest(const InstructPtr& request, int unitId) override;
 
  private:
-  // The browser among the views, then the web controls; its bound unit.
-  bool findBrowser(int32_t browserId, CefRefPtr<CefBrowser>* browser, int* boundUnit);
   // Whether a "RegisterBrowser" that came on `unitId` may bind: its names are those of
   // that unit, and the browser is not bound to another unit that is still alive.
   bool mayRegister(const Instruct& request, int unitId, bool known, int boundUnit);

@@ -137,7 +137,7 @@ class HostTable : public ResponseUI {
 
  private:
   bool onUi() { return host_.ui.isCurrent(); }
-  bool nest2(CefRefPtr<CefBrowser>, InstructPtr r, InstructPtr reply) {
+  bool nest2(const zolv::ResolvedBrowser&, InstructPtr r, InstructPtr reply) {
     reply->values.appendBool(onUi());
     reply->values.appendInt(r->transactionId);
     reply->values.appendBool(r->newTransaction);
@@ -149,13 +149,13 @@ class HostTable : public ResponseUI {
     }
     return again->success;
   }
-  bool echoHost(CefRefPtr<CefBrowser>, InstructPtr r, InstructPtr reply) {
+  bool echoHost(const zolv::ResolvedBrowser&, InstructPtr r, InstructPtr reply) {
     ++echoes;
     reply->values.appendString(r->values.getString(0));
     reply->values.appendBool(onUi());
     return true;
   }
-  bool fireNotes(CefRefPtr<CefBrowser>, InstructPtr r, InstructPtr) {
+  bool fireNotes(const zolv::ResolvedBrowser&, InstructPtr r, InstructPtr) {
     for (int i = 1; i <= 3; ++i) {
       Instruct note = request("note");
       note.values.appendInt(i);
@@ -165,7 +165,7 @@ class HostTable : public ResponseUI {
   }
   // Served for a page that waits for it: closes that page's browser with a two-way
   // "closeBrowser" before answering.
-  bool closeMe(CefRefPtr<CefBrowser>, InstructPtr r, InstructPtr reply) {
+  bool closeMe(const zolv::ResolvedBrowser&, InstructPtr r, InstructPtr reply) {
     Instruct close = request("closeBrowser");
     close.values.appendInt(r->browserId);
     InstructPtr closed = host_.call(r->browserId, close);
@@ -173,7 +173,7 @@ class HostTable : public ResponseUI {
     return true;
   }
   // One link of a nested chain: (depth) → calls the page's "chain" with depth - 1.
-  bool chain(CefRefPtr<CefBrowser>, InstructPtr r, InstructPtr) {
+  bool chain(const zolv::ResolvedBrowser&, InstructPtr r, InstructPtr) {
     const int depth = r->values.getInt(0);
     if (depth <= 1) return true;
     Instruct next = request("chain");
@@ -181,7 +181,7 @@ class HostTable : public ResponseUI {
     InstructPtr back = host_.call(r->browserId, next);
     return back && back->success;
   }
-  bool hold(CefRefPtr<CefBrowser>, InstructPtr r, InstructPtr) {
+  bool hold(const zolv::ResolvedBrowser&, InstructPtr r, InstructPtr) {
     ++(r->browserId == 5 ? holds5 : holds6);
     return true;
   }

@@ -105,13 +105,13 @@ class PageTable : public ResponseHandle {
     registerHandler("rsp_askToBeClosed", &PageTable::askToBeClosed);
   }
 
-  bool echo(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
+  bool echo(const zolv::ResolvedBrowser&, InstructPtr request, InstructPtr reply) {
     copyValues(*request, *reply);
     reply->values.appendBool(onRenderer());
     return true;
   }
   // Host calls page, page calls host back ("nest2"), host calls page again ("nest3").
-  bool nest1(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
+  bool nest1(const zolv::ResolvedBrowser&, InstructPtr request, InstructPtr reply) {
     reply->values.appendBool(onRenderer());
     reply->values.appendInt(request->transactionId);
     reply->values.appendBool(request->newTransaction);
@@ -119,13 +119,13 @@ class PageTable : public ResponseHandle {
     copyValues(*back, *reply);
     return back->success;
   }
-  bool nest3(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
+  bool nest3(const zolv::ResolvedBrowser&, InstructPtr request, InstructPtr reply) {
     reply->values.appendBool(onRenderer());
     reply->values.appendInt(request->transactionId);
     reply->values.appendBool(request->newTransaction);
     return true;
   }
-  bool hang(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr) {
+  bool hang(const zolv::ResolvedBrowser&, InstructPtr, InstructPtr) {
     wchar_t name[64];
     swprintf(name, 64, calls_test::kHangEventFormat, GetCurrentProcessId());
     HANDLE started = CreateEventW(nullptr, TRUE, FALSE, name);
@@ -135,41 +135,41 @@ class PageTable : public ResponseHandle {
   }
   // One-way: a call for browser 6 waits on another thread, then the renderer's own call
   // for browser 5 waits on top of it.
-  bool startHolds(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr) {
+  bool startHolds(const zolv::ResolvedBrowser&, InstructPtr, InstructPtr) {
     std::thread([] { hold6 = callHost(6, "hold")->success ? 1 : 2; }).detach();
     for (int i = 0; i < 500 && engine->pendingCallCount() < 1; ++i) Sleep(10);
     hold5 = callHost(5, "hold")->success ? 1 : 2;
     return true;
   }
-  bool status(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr reply) {
+  bool status(const zolv::ResolvedBrowser&, InstructPtr, InstructPtr reply) {
     reply->values.appendInt(hold5);
     reply->values.appendInt(hold6);
     reply->values.appendInt(static_cast<int32_t>(engine->pendingCallCount()));
     reply->values.appendBool(callHost(5, "hold")->success);
     return true;
   }
-  bool note(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr) {
+  bool note(const zolv::ResolvedBrowser&, InstructPtr request, InstructPtr) {
     noteLog.push_back(std::to_string(request->values.getInt(0)) + (onRenderer() ? "" : "!"));
     return true;
   }
-  bool beginNested(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr) {
+  bool beginNested(const zolv::ResolvedBrowser&, InstructPtr request, InstructPtr) {
     bool ok = callHost(request->browserId, "fireNotes")->success;
     noteLog.push_back("returned");
     return ok;
   }
-  bool getLog(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr reply) {
+  bool getLog(const zolv::ResolvedBrowser&, InstructPtr, InstructPtr reply) {
     std::string text;
     for (const std::string& s : noteLog) text += (text.empty() ? "" : ",") + s;
     reply->values.appendString(text);
     return true;
   }
   // Asks the host about a browser of another page process.
-  bool askForeign(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
+  bool askForeign(const zolv::ResolvedBrowser&, InstructPtr request, InstructPtr reply) {
     reply->values.appendBool(callHost(request->values.getInt(0), "echoHost")->success);
     return true;
   }
   // Registers a browser id with this process's pipe names, or with the two names given.
-  bool registerOther(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
+  bool registerOther(const zolv::ResolvedBrowser&, InstructPtr request, InstructPtr reply) {
     Instruct r;
     r.setName(zolv::to_host::kRegisterBrowser.name());
     const bool named = request->values.size() >= 3;
@@ -183,7 +183,7 @@ class PageTable : public ResponseHandle {
   }
   // Calls the host, whose handler closes this browser while the call waits:
   // (call succeeded, browser closed, calls still waiting).
-  bool askToBeClosed(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
+  bool askToBeClosed(const zolv::ResolvedBrowser&, InstructPtr request, InstructPtr reply) {
     InstructPtr back = callHost(request->browserId, "closeMe");
     reply->values.appendBool(back->success);
     reply->values.appendBool(engine->isClosed(request->browserId));
@@ -191,7 +191,7 @@ class PageTable : public ResponseHandle {
     return true;
   }
   // One link of a nested chain: (depth) → calls the host's "chain" with depth - 1.
-  bool chain(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
+  bool chain(const zolv::ResolvedBrowser&, InstructPtr request, InstructPtr reply) {
     const int depth = request->values.getInt(0);
     if (depth <= 1) return true;
     Instruct next;
@@ -203,17 +203,17 @@ class PageTable : public ResponseHandle {
     return back && back->success;
   }
   // One-way calls counted on the renderer thread, and the count asked two-way.
-  bool tally(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr) {
+  bool tally(const zolv::ResolvedBrowser&, InstructPtr, InstructPtr) {
     ++tallies;
     return true;
   }
-  bool tallyCount(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr reply) {
+  bool tallyCount(const zolv::ResolvedBrowser&, InstructPtr, InstructPtr reply) {
     reply->values.appendInt(tallies);
     tallies = 0;
     return true;
   }
   int tallies = 0;  // renderer thread only
-  bool bareServe(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr) {
+  bool bareServe(const zolv::ResolvedBrowser&, InstructPtr, InstructPtr) {
     wchar_t name[64];
     swprintf(name, 64, calls_test::kBarePageFormat, GetCurrentProcessId());
     calls_test::startBareEcho(name);
@@ -221,7 +221,7 @@ class PageTable : public ResponseHandle {
   }
   // Page-to-host round trips: (rounds, size, host pid, with packet floor) → (call µs,
   // bare µs[, packet floor µs]).
-  bool benchHost(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
+  bool benchHost(const zolv::ResolvedBrowser&, InstructPtr request, InstructPtr reply) {
     const int rounds = request->values.getInt(0);
     const std::string text(static_cast<size_t>(request->values.getInt(1)), 'p');
     auto start = std::chrono::steady_clock::now();

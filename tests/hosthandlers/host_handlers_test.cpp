@@ -25,9 +25,11 @@ const int kViewId = 3, kControlId = 4, kUnknownId = 77;
 class Views : public zolv::BrowserLookup {
  public:
   bool findBrowser(int32_t id, CefRefPtr<CefBrowser>*, int*) override { return windows.count(id) != 0; }
-  CefWindowHandle viewWindow(int32_t id) override {
+  bool resolve(int32_t id, zolv::ResolvedBrowser* found) override {
     auto it = windows.find(id);
-    return it == windows.end() ? nullptr : it->second;
+    if (it == windows.end()) return false;
+    found->viewWindow = it->second;
+    return true;
   }
   bool setViewAlpha(int32_t id, int alpha) override {
     if (!windows.count(id)) return false;
@@ -164,11 +166,17 @@ class HostHandlers : public ::testing::Test {
   }
 
   Result call(const char* name, const std::vector<V>& values, int browserId = kViewId) {
+    zolv::ResolvedBrowser target;  // as the host engine resolves it
+    zolv::resolveHostBrowser(browserId, &target);
+    return callWith(target, name, values, browserId);
+  }
+  Result callWith(const zolv::ResolvedBrowser& target, const char* name, const std::vector<V>& values,
+                  int browserId = kViewId) {
     auto request = std::make_shared<Instruct>();
     tessark_test::makeRequest(request.get(), name, values);
     request->browserId = browserId;
     auto reply = std::make_shared<Instruct>();
-    const bool ok = ui_.dispatch(nullptr, request, reply);
+    const bool ok = ui_.dispatch(target, request, reply);
     if (!ok) {
       EXPECT_TRUE(reply->values.empty()) << name << ": a failed request answers nothing";
     }
@@ -401,6 +409,27 @@ TEST_F(HostHandlers, HostCalls) {
   const std::vector<std::wstring> expected = {L"invoke view m,f \u4e2d,p'q,-3", L"echo 4 m,f,p,1",
                                               L"cross view 9,a,b,c,1",          L"cross2 view 9,a,b,c,d,0",
                                               L"echoasync 4 m,f,p,2",           L"inject view file:///a.html,side"};
+  EXPECT_EQ(calls, expected);
+}
+
+// Handlers act on the browser as the engine resolved it and search no registry again:
+// here none is installed.
+TEST_F(HostHandlers, ServeTheResolvedBrowser) {
+  zolv::setViewLookup(nullptr);
+  zolv::setControlLookup(nullptr);
+  using Kind = zolv::ResolvedBrowser::Kind;
+  zolv::ResolvedBrowser view, control, closedView;
+  view.kind = closedView.kind = Kind::kView;
+  view.viewWindow = view_;
+  control.kind = Kind::kWebControl;
+  EXPECT_EQ(callWith(view, "invokeMethod", {L"m", L"f", L"p", 0}).text(), L"result");
+  EXPECT_EQ(callWith(view, "window_w", {}).text(), L"int 300");
+  EXPECT_TRUE(callWith(closedView, "appname", {}).ok) << "a view without its window keeps its names";
+  EXPECT_FALSE(callWith(closedView, "window_w", {}).ok);
+  EXPECT_EQ(callWith(control, "invokeMethod", {L"m", L"f", L"p", 1}, kControlId).text(), L"result");
+  EXPECT_FALSE(callWith(control, "window_x", {}, kControlId).ok);
+  EXPECT_FALSE(callWith(zolv::ResolvedBrowser(), "invokeMethod", {L"m", L"f", L"p", 2}, kUnknownId).ok);
+  const std::vector<std::wstring> expected = {L"invoke view m,f,p,0", L"echo 4 m,f,p,1"};
   EXPECT_EQ(calls, expected);
 }
 

@@ -169,7 +169,9 @@ std::string answerOf(ResponseUI& table, const char* name, int browserId, bool me
     request->values.appendInt(2);
   }
   auto reply = std::make_shared<zolv::Instruct>();
-  if (!table.dispatch(nullptr, request, reply)) return "refused";
+  zolv::ResolvedBrowser target;
+  zolv::resolveHostBrowser(browserId, &target);
+  if (!table.dispatch(target, request, reply)) return "refused";
   return reply->values.empty() ? "" : CefString(std::wstring(reply->values.getWString(0))).ToString();
 }
 

@@ -110,20 +110,20 @@ RecordingTable::RecordingTable() {
     insertHandler(("rsp_" + n).c_str(), Handler(boost::bind(&RecordingTable::serve, this, n, _1, _2, _3)));
 }
 
-bool RecordingTable::serve(const std::string& name, CefRefPtr<CefBrowser> browser,
+bool RecordingTable::serve(const std::string& name, const zolv::ResolvedBrowser& target,
                            std::shared_ptr<zolv::Instruct> request, std::shared_ptr<zolv::Instruct> reply) {
-  if (name == "RegisterBrowser") return library_.dispatch(browser, request, reply);
+  if (name == "RegisterBrowser") return library_.dispatch(target, request, reply);
   if (name == "invokeMethod" && utf8(request->values.getWString(0)) == kTestModule) {
     auto hook = testHooks.find(utf8(request->values.getWString(1)));
     if (hook == testHooks.end()) return false;
-    const std::wstring answer = hook->second(browser, *request);
+    const std::wstring answer = hook->second(target.browser, *request);
     reply->values.appendWString(zolv::wstring16(answer.begin(), answer.end()));
     return true;
   }
   log.push_back(describe(*request));
   if (failing) return false;
   for (const char* n : kLibraryServed)
-    if (name == n) return library_.dispatch(browser, request, reply);
+    if (name == n) return library_.dispatch(target, request, reply);
   for (const Scripted& s : kScripted) {
     if (name != s.name) continue;
     if (s.type == Scripted::Text) {

@@ -55,7 +55,7 @@ class RecordingTable : public ResponseHandle {
   std::map<std::string, std::function<std::wstring(CefRefPtr<CefBrowser>, const zolv::Instruct&)>> testHooks;
 
  private:
-  bool serve(const std::string& name, CefRefPtr<CefBrowser> browser, std::shared_ptr<zolv::Instruct> request,
+  bool serve(const std::string& name, const zolv::ResolvedBrowser& target, std::shared_ptr<zolv::Instruct> request,
              std::shared_ptr<zolv::Instruct> reply);
   ResponseUI library_;
 };

@@ -26,6 +26,11 @@ const int kViewX = 1250, kViewY = 420, kViewW = 150, kViewH = 100;
 const char kPage[] =
     "<html><body style='margin:0'><script>"
     "function rep(k, v) { nativeapp.invokeMethod('report', k, String(v), 0); }"
+    // The window commands are posted to the view, so the state may change a little after
+    // the call returns: ask again until it shows, for a few seconds at most.
+    "function iconicBecomes(want) { var t = Date.now(), now;"
+    "  do { now = nativeapp.is_iconic; } while (now != want && Date.now() - t < 5000);"
+    "  return now; }"
     "function rect() { return [nativeapp.window_x, nativeapp.window_y, nativeapp.window_w, nativeapp.window_h].join(); "
     "}"
     "rep('rect_initial', rect());"
@@ -44,8 +49,8 @@ const char kPage[] =
     "rep('set_pos', nativeapp.setWindowPos(1, 2, 3, 4, 5, 6));"
     "rep('create', nativeapp.createWindow('{\"x\":10,\"y\":20,\"width\":30,\"height\":40,\"skin\":\"s\\u00ef\"}'));"
     "rep('store', [nativeapp.setProfile('k', 'v'), nativeapp.getProfile('k'), nativeapp.getProfile('none')].join());"
-    "rep('min', [nativeapp.minWindow(), nativeapp.is_iconic].join());"
-    "rep('restore', [nativeapp.restoreWindow(), nativeapp.is_iconic].join());"
+    "rep('min', [nativeapp.minWindow(), iconicBecomes(true)].join());"
+    "rep('restore', [nativeapp.restoreWindow(), iconicBecomes(false)].join());"
     "rep('ver', nativeapp.ver);"
     "rep('done', 1);"
     "nativeapp.closeWindow();"

@@ -18,7 +18,8 @@ namespace {
 
 class NoHandlers : public zolv::RequestTable {
  public:
-  bool dispatch(CefRefPtr<CefBrowser>, std::shared_ptr<zolv::Instruct>, std::shared_ptr<zolv::Instruct>) override {
+  bool dispatch(const zolv::ResolvedBrowser&, std::shared_ptr<zolv::Instruct>,
+                std::shared_ptr<zolv::Instruct>) override {
     return false;
   }
 };

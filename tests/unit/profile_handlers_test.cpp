@@ -41,7 +41,7 @@ Result call(ResponseUI& ui, const char* name, std::initializer_list<Arg> args) {
       request->values.appendInt(a.number);
   }
   auto reply = std::make_shared<Instruct>();
-  const bool ok = ui.dispatch(nullptr, request, reply);
+  const bool ok = ui.dispatch({}, request, reply);
   return {ok, reply};
 }
 

@@ -25,15 +25,15 @@ class Table : public ResponseHandle {
     registerHandler("rsp_fails", &Table::fails);
     insertHandler("rsp_empty", Handler());
   }
-  bool first(CefRefPtr<CefBrowser>, InstructPtr request, InstructPtr reply) {
+  bool first(const zolv::ResolvedBrowser&, InstructPtr request, InstructPtr reply) {
     reply->values.appendInt(request->values.getInt(0) + 1);
     return true;
   }
-  bool second(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr reply) {
+  bool second(const zolv::ResolvedBrowser&, InstructPtr, InstructPtr reply) {
     reply->values.appendInt(-1);
     return true;
   }
-  bool fails(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr) { return false; }
+  bool fails(const zolv::ResolvedBrowser&, InstructPtr, InstructPtr) { return false; }
 };
 
 struct Case {
@@ -50,7 +50,7 @@ TEST(ResponseHandle, DispatchesByTheHashOfTheExactName) {
     request->setName(c.name);
     request->values.appendInt(41);
     auto reply = std::make_shared<Instruct>();
-    EXPECT_EQ(table.dispatch(nullptr, request, reply), c.found) << '"' << c.name << '"';
+    EXPECT_EQ(table.dispatch({}, request, reply), c.found) << '"' << c.name << '"';
     if (c.found) {
       ASSERT_EQ(reply->values.size(), 1u) << "the first registration stays";
       EXPECT_EQ(reply->values.getInt(0), 42);
@@ -62,7 +62,7 @@ TEST(ResponseHandle, DispatchesByTheHashOfTheExactName) {
 }
 
 template <class Base>
-using Method = bool (Base::*)(CefRefPtr<CefBrowser>, InstructPtr, InstructPtr);
+using Method = bool (Base::*)(const zolv::ResolvedBrowser&, InstructPtr, InstructPtr);
 
 // A table's handler rows as the test sees them.
 template <class Base>
@@ -156,7 +156,7 @@ TEST(ResponseHandle, PageTableHoldsExactlyItsHandlers) {
   // Without a browser a script request is refused.
   auto request = std::make_shared<Instruct>();
   request->setName("callJSMethod");
-  EXPECT_FALSE(render.dispatch(nullptr, request, std::make_shared<Instruct>()));
+  EXPECT_FALSE(render.dispatch({}, request, std::make_shared<Instruct>()));
 }
 
 }  // namespace
