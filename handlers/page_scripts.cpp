@@ -17,10 +17,11 @@ const char kParagraphSeparator[] = "\xE2\x80\xA9";
 std::string quotedArgument(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  size_t backslashes = 0;  // run of backslashes just before the current byte
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '\'' && backslashes % 2 == 0) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\'') {
       out += "\\'";
     } else if (c == '\n') {
       out += "\\n";
@@ -35,7 +36,6 @@ std::string quotedArgument(const std::string& text) {
     } else {
       out += c;
     }
-    backslashes = c == '\\' ? backslashes + 1 : 0;
   }
   return out;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The script texts through which the host calls into a page. Texts are UTF-8 bytes.
-// Arguments are inserted as they come, except that what would end their quoted string
-// early is escaped: a single quote not already escaped by a backslash, and line breaks.
-// So every call that worked before still reads the same, and one with such a character
-// no longer fails to compile. The function of callJSMethodScript stays an expression.
+// Arguments are escaped for a single-quoted script string: backslashes, single quotes
+// and line breaks, so that every argument reaches the page as the text it was and none
+// can end its string early. An argument that held script syntax of its own (an escape,
+// or quotes that split the string into an expression) now arrives as that text. The function of callJSMethodScript
+// stays an expression.
 #include <string>
 
 namespace page_scripts {

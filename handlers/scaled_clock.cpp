@@ -16,8 +16,8 @@ double singlePrecisionProduct(double delta, float scale) {
 
 uint32_t scaleDelta(uint32_t delta, float scale) {
   const double scaled = singlePrecisionProduct(static_cast<double>(delta), scale);
-  if (!(scaled > 0.0)) return 0;  // also a factor that is not a number
-  if (scaled >= 4294967296.0) return std::numeric_limits<uint32_t>::max();
+  if (!(scaled > 0.0)) return 0;                   // also a factor that is not a number
+  if (scaled >= 2147483647.0) return 2147483647u;  // (a whole wrap would read as a step back)
   return static_cast<uint32_t>(scaled);
 }
 

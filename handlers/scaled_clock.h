@@ -4,11 +4,13 @@
 // and passed through single precision. No lock: the owner serialises the readings.
 // Portable (no Windows header).
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 // A step of elapsed real time scaled by the factor, rounded half up (toward zero for a
-// negative step), saturated to the type's range: a huge factor gives the largest step,
-// never an undefined conversion.
+// negative step), saturated: a huge factor gives the largest step, never an undefined
+// conversion. A millisecond step stays below 2^31, so that a reader comparing two
+// readings of the wrapping count by their difference always sees time go forward.
 uint32_t scaleDelta(uint32_t delta, float scale);
 int64_t scaleDelta(int64_t delta, float scale);
 
@@ -27,7 +29,12 @@ class ScaledClock {
     }
     // A wrap of a 32-bit counter is the small true step.
     const Count delta = static_cast<Count>(static_cast<Bits>(real) - static_cast<Bits>(lastReal_));
-    lastResult_ = static_cast<Count>(static_cast<Bits>(lastResult_) + static_cast<Bits>(scaleDelta(delta, scale)));
+    const Count step = scaleDelta(delta, scale);
+    if (std::is_signed<Count>::value && step > 0 && lastResult_ > std::numeric_limits<Count>::max() - step) {
+      lastResult_ = std::numeric_limits<Count>::max();  // a 64-bit counter stops at its end
+    } else {
+      lastResult_ = static_cast<Count>(static_cast<Bits>(lastResult_) + static_cast<Bits>(step));
+    }
     lastReal_ = real;
     return lastResult_;
   }

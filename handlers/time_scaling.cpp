@@ -2,7 +2,9 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "detours.h"
 #include "handlers/scaled_clock.h"
@@ -165,7 +167,8 @@ void applyRenderSpeed(double factor) {
   if (std::fabs(factor - 1.0) >= kNearOne) {
     enableTimeScaling(true);
     timeScaleChanged = true;
-    timeScale = static_cast<float>(factor);
+    // Past the float range the conversion is undefined: the largest float stands in.
+    timeScale = static_cast<float>(std::min<double>(factor, std::numeric_limits<float>::max()));
   } else if (timeScaleChanged) {
     enableTimeScaling(true);
     timeScale = kAfterChangeScale;

@@ -1,5 +1,8 @@
 #include "handlers/v8_text.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -9,9 +12,28 @@ std::wstring streamed(T value) {
   out << value;
   return out.str();
 }
+
+std::wstring widened(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
+
+// Integers below this are printed digit by digit; from here on a double's integers are
+// far apart and read better with an exponent, as scripts print them.
+const double kLargestPlainInteger = 1e21;
 }  // namespace
 
-std::wstring toWString(double value) { return streamed(value); }
+std::wstring toWString(double value) {
+  if (!std::isfinite(value)) return streamed(value);
+  char text[40];
+  if (value == std::trunc(value) && std::fabs(value) < kLargestPlainInteger) {
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return widened(text);
+  }
+  // The shortest of 15 to 17 significant digits that reads back as the same value.
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return widened(text);
+}
 std::wstring toWString(int value) { return streamed(value); }
 std::wstring toWString(unsigned int value) { return streamed(value); }
 

@@ -4,7 +4,8 @@
 
 #include "yrq_v8.h"
 
-// Default wide-stream formatting: six significant digits for a double.
+// A number as the page has it: an integer value in full ("16777217"), any other with the
+// fewest digits that read back as the same double ("0.1"); "nan", "inf" and "-inf".
 std::wstring toWString(double value);
 std::wstring toWString(int value);
 std::wstring toWString(unsigned int value);

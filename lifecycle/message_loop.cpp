@@ -5,6 +5,7 @@
 #include "include/tessark.h"
 #include "ipc/channel/ipc_manager.h"
 #include "yrq_app.h"
+#include "yrq_task.h"
 
 namespace {
 // UI thread, after the loop: nothing serves the page processes any more, so their
@@ -21,8 +22,14 @@ void __cdecl RunLoop() {
   if (onEngineThread()) CefRunMessageLoop();
 }
 
-// Any thread.
-void __cdecl QuitLoop() { quitMessageLoop(); }
+// Any thread: the engine's quit belongs on the thread that runs the loop.
+void __cdecl QuitLoop() {
+  if (!engineUp()) return;
+  if (onEngineThread())
+    quitMessageLoop();
+  else
+    CefPostTask(TID_UI, CefCreateClosureTask([] { quitMessageLoop(); }));
+}
 
 // Exported as "FreeLibrary": shuts the engine down and unloads nothing.
 void __cdecl TessarkFreeLibrary() { shutDown(); }

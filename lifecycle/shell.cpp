@@ -77,6 +77,9 @@ int __cdecl InitCef(int, int) {
     CefBrowserHost::CreateBrowser(info, handler.get(), handler->startupUrl(), browserSettings, nullptr);
     RunLoop();
   }
+  // The loop may have been quit while the view was open: the window reaches the provider
+  // with every message, and the provider goes when this returns.
+  if (IsWindow(window->windowHandle())) DestroyWindow(window->windowHandle());
   UnInitBrowser();
   return 0;
 }

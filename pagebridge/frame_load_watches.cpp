@@ -23,3 +23,7 @@ bool DectetFrameLoad::removeWatch(int32_t browserId, const std::string& framePat
 bool DectetFrameLoad::matchWatch(int32_t browserId, const std::string& framePath, uint32_t nameHash) const {
   return find(browserId, framePath, nameHash) != watches_.end();
 }
+
+void DectetFrameLoad::forgetBrowser(int32_t browserId) {
+  watches_.remove_if([browserId](const FrameWatch& w) { return w.browserId == browserId; });
+}

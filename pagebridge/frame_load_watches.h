@@ -1,6 +1,7 @@
 #pragma once
 // The page's watches of its child frames' loading, added and removed by the page object.
-// Renderer thread only: no lock. A watch outlives the document that added it.
+// Renderer thread only: no lock. A watch outlives the document that added it, not its
+// browser.
 #include <cstdint>
 #include <list>
 #include <string>
@@ -20,6 +21,8 @@ class DectetFrameLoad {
   // False when there is no such watch.
   bool removeWatch(int32_t browserId, const std::string& framePath, uint32_t nameHash);
   bool matchWatch(int32_t browserId, const std::string& framePath, uint32_t nameHash) const;
+  // The browser is gone: every watch of its frames goes with it.
+  void forgetBrowser(int32_t browserId);
 
  private:
   std::list<FrameWatch>::const_iterator find(int32_t browserId, const std::string& framePath, uint32_t nameHash) const;

@@ -20,3 +20,7 @@ std::string findFrameRecord(int32_t browserId, int64_t frameId) {
   const FrameRecord* r = findRecord(browserId, frameId);
   return r ? r->name : std::string();
 }
+
+void removeFrameRecords(int32_t browserId) {
+  frameRecords.remove_if([browserId](const FrameRecord& r) { return r.browserId == browserId; });
+}

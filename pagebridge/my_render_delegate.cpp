@@ -1,7 +1,10 @@
 #include "pagebridge/my_render_delegate.h"
 
 #include "app/browser_identifier.h"
+#include "handlers/doc_complete.h"
 #include "ipc/bridge/bridage.h"
+#include "pagebridge/frame_load_watches.h"
+#include "pagebridge/frame_records.h"
 #include "pagebridge/my_loader_handler.h"
 #include "pagebridge/nativeapp.h"
 #include "pagebridge/nativeapp_handler.h"
@@ -73,6 +76,14 @@ const PropertyRow kProperties[] = {
 }  // namespace
 
 MyRenderDelegate::MyRenderDelegate() : ClientApp::RenderDelegate(new MyLoaderHandler) {}
+
+void MyRenderDelegate::OnBrowserDestroyed(CefRefPtr<ClientApp>, CefRefPtr<CefBrowser> browser) {
+  if (!browser) return;
+  const int32_t id = browser->GetIdentifier();
+  docComplete.forget(id);
+  removeFrameRecords(id);
+  frameLoadWatches.forgetBrowser(id);
+}
 
 void MyRenderDelegate::OnContextCreated(CefRefPtr<ClientApp>, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                         CefRefPtr<CefV8Context> context) {

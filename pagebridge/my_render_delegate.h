@@ -10,6 +10,9 @@ class MyRenderDelegate : public ClientApp::RenderDelegate {
 
   void OnContextCreated(CefRefPtr<ClientApp> app, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                         CefRefPtr<CefV8Context> context) override;
+  // Drops what the process kept for the browser: its document flag, frame records and
+  // frame-load watches.
+  void OnBrowserDestroyed(CefRefPtr<ClientApp> app, CefRefPtr<CefBrowser> browser) override;
   bool OnProcessMessageRequest(CefRefPtr<ClientApp> app, CefRefPtr<CefBrowser> browser, int source_process,
                                CefRefPtr<CefProcessMessage> message, CefRefPtr<CefListValue> reply,
                                bool& handled) override;

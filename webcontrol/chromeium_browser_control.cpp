@@ -12,7 +12,15 @@ ChromeiumBrowserControl::~ChromeiumBrowserControl() {
   handler_ = nullptr;
 }
 
-CefRefPtr<CefBrowser> ChromeiumBrowserControl::browser() { return handler_ ? handler_->currentBrowser() : nullptr; }
+CefRefPtr<ClientHandler> ChromeiumBrowserControl::getClientHandler() {
+  std::lock_guard<std::mutex> g(handlerLock_);
+  return handler_;
+}
+
+CefRefPtr<CefBrowser> ChromeiumBrowserControl::browser() {
+  CefRefPtr<ClientHandler> current = getClientHandler();
+  return current ? current->currentBrowser() : nullptr;
+}
 
 CefRefPtr<CefBrowserHost> ChromeiumBrowserControl::browserHost() {
   CefRefPtr<CefBrowser> b = browser();
@@ -21,7 +29,12 @@ CefRefPtr<CefBrowserHost> ChromeiumBrowserControl::browserHost() {
 
 HWND ChromeiumBrowserControl::attach(HWND host, const wchar_t* url, const wchar_t* cookieFolder) {
   if (!IsWindow(host)) return nullptr;
-  handler_ = new ClientHandler;
+  CefRefPtr<ClientHandler> previous;  // released after the lock
+  {
+    std::lock_guard<std::mutex> g(handlerLock_);
+    previous = handler_;
+    handler_ = new ClientHandler;
+  }
   RECT client = {};
   GetClientRect(host, &client);
   CefWindowInfo info;

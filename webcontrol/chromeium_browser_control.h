@@ -4,6 +4,8 @@
 // engine may hold and release references on its own threads.
 #include <windows.h>
 
+#include <mutex>
+
 #include "app/client_handler.h"
 #include "webcontrol/request_context_handler.h"
 
@@ -39,14 +41,17 @@ class ChromeiumBrowserControl : public CefBase {
   void adjustRenderSpeed(const double& factor);
   void sendMouseClickEvent(const UINT& message, const DWORD& a, const DWORD& b);
 
-  CefRefPtr<ClientHandler> getClientHandler() { return handler_; }
+  // Any thread (the exported class's focus request comes from any).
+  CefRefPtr<ClientHandler> getClientHandler();
   // The client's current browser; empty before the engine reports it and after it closed.
   CefRefPtr<CefBrowser> browser();
 
  private:
   CefRefPtr<CefBrowserHost> browserHost();
 
+  // Replaced by attach on the UI thread, read from any: under handlerLock_.
   CefRefPtr<ClientHandler> handler_;
+  std::mutex handlerLock_;
   bool closed_ = false;
   CefRefPtr<RequestContextHandler> requestContextHandler_;
 

@@ -7,10 +7,6 @@
 
 namespace {
 
-// Host windows whose control has left the registry while another subclass sat above
-// ours: their messages still pass here and go on to the saved procedure. UI thread.
-std::map<HWND, WNDPROC> releasedWindows;
-
 LRESULT passOn(WNDPROC saved, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return saved ? CallWindowProcW(saved, window, message, wParam, lParam)
                : DefWindowProcW(window, message, wParam, lParam);
@@ -19,6 +15,7 @@ LRESULT passOn(WNDPROC saved, HWND window, UINT message, WPARAM wParam, LPARAM l
 }  // namespace
 
 WNDPROC subclassHostWindow(HWND host) {
+  std::map<HWND, WNDPROC>& releasedWindows = webControls.releasedWindows();
   // Still in the chain below the host's own subclass: nothing to install again.
   auto released = releasedWindows.find(host);
   if (released != releasedWindows.end()) {
@@ -32,6 +29,7 @@ WNDPROC subclassHostWindow(HWND host) {
 }
 
 void releaseHostWindow(HWND host, WNDPROC saved) {
+  std::map<HWND, WNDPROC>& releasedWindows = webControls.releasedWindows();
   if (!IsWindow(host)) return;
   if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host, GWLP_WNDPROC)) == hostWindowProc) {
     SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(saved));
@@ -41,11 +39,17 @@ void releaseHostWindow(HWND host, WNDPROC saved) {
   }
 }
 
+void restoreHostWindow(HWND host, WNDPROC saved) {
+  if (IsWindow(host) && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host, GWLP_WNDPROC)) == hostWindowProc)
+    SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(saved));
+}
+
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // Held for the call: the host's procedure may close the control.
   CefRefPtr<WebkitControl> control = webControls.findWebControlByWindow(window);
   if (!IsWindow(window)) return 0;
   if (!control) {
+    std::map<HWND, WNDPROC>& releasedWindows = webControls.releasedWindows();
     auto released = releasedWindows.find(window);
     if (released == releasedWindows.end()) return DefWindowProcW(window, message, wParam, lParam);
     const WNDPROC saved = released->second;

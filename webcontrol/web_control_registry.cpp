@@ -32,17 +32,34 @@ zolv::BrowserLookup* webControlLookup() {
   return lookup;
 }
 
-WebControlRegistry::~WebControlRegistry() = default;
+// Unload (or the process's end): no host window may keep a procedure in this library.
+WebControlRegistry::~WebControlRegistry() {
+  for (auto& entry : controls_) restoreHostWindow(entry.first, entry.second->savedWndProc);
+  for (auto& entry : released) restoreHostWindow(entry.first, entry.second);
+}
+
+namespace {
+// An entry that still stands for a control in a window (not one made for a handle that
+// was no window then).
+bool hasLiveControl(const CefRefPtr<WebkitControl>& control) {
+  return control->browserControl && control->browserControl->getClientHandler();
+}
+}  // namespace
 
 void WebControlRegistry::createWebControl(const HWND& host, const wchar_t* url, const wchar_t* cookieFolder) {
   CEF_REQUIRE_UI_THREAD();
   CefRefPtr<WebkitControl> control(new WebkitControl);
-  control->savedWndProc = subclassHostWindow(host);
+  auto existing = controls_.find(host);
+  // A window that keeps its control keeps its procedures as they are: installing ours
+  // again would put it above a subclass the host made since, and cut that one off.
+  const bool keepsItsControl = existing != controls_.end() && hasLiveControl(existing->second);
+  control->savedWndProc = keepsItsControl ? existing->second->savedWndProc : subclassHostWindow(host);
   control->browserControl->attach(host, url, cookieFolder);
+  if (keepsItsControl) return;
   auto it = controls_.find(host);
   if (it == controls_.end()) {
     controls_.insert(std::make_pair(host, control));
-  } else if (!it->second->browserControl || !it->second->browserControl->getClientHandler()) {
+  } else if (!hasLiveControl(it->second)) {
     // The entry was made for a handle that was no window then; a window that now has
     // that handle value gets its own control.
     it->second = control;

@@ -3,6 +3,8 @@
 // only, no lock.
 #include <windows.h>
 
+#include <map>
+
 #include "app/window_registry.h"
 #include "ipc/engines/browser_lookup.h"
 #include "webcontrol/web_control.h"
@@ -30,8 +32,14 @@ class WebControlRegistry {
   // later window with the same handle value starts afresh.
   void forgetWindow(HWND host);
 
+  // Host windows whose control has left the registry while another subclass sat above
+  // ours: their messages still pass through hostWindowProc on to the saved procedure.
+  // Kept here so that the registry's end can give them their procedures back.
+  std::map<HWND, WNDPROC>& releasedWindows() { return released; }
+
  private:
   WindowRegistry<WebkitControl> controls_;
+  std::map<HWND, WNDPROC> released;
 };
 
 extern WebControlRegistry webControls;
@@ -49,3 +57,6 @@ WNDPROC subclassHostWindow(HWND host);
 // Gives a host window its saved procedure back, or keeps forwarding to it when another
 // subclass sits above ours. UI thread.
 void releaseHostWindow(HWND host, WNDPROC saved);
+// The library is going: gives a host window its saved procedure back when ours is the
+// one installed. (One below a host subclass cannot leave the chain.)
+void restoreHostWindow(HWND host, WNDPROC saved);

@@ -4,8 +4,11 @@
 
 #include "hosttables/host_tables.h"
 #include "webcontrol/web_control_registry.h"
+#include "webview/view_rect.h"
 #include "yrq_task.h"
 #include "yrq_helpers.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 const wchar_t kWebViewWindowClass[] = L"WebViewWindowClass";
 
@@ -16,6 +19,10 @@ bool singleProcessMode = true;
 namespace {
 
 const UINT kApplyFrameFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED;
+
+// The module of the view window class: the host's, or this library's own when the host
+// gave none (InitBrowser).
+HINSTANCE viewModule() { return hostInstance ? hostInstance : reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 void hideFromTaskbar(HWND window) {
   LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
@@ -85,9 +92,10 @@ HWND WebViewFactory::create(const int& x, const int& y, const int& width, const 
   item->handler->setHostWindow(nullptr);
   item->provider = new BrowserProvider(item->handler);
   item->window = OSRWindow::create(item->provider.get());
-  const RECT rect = {x, y, x + width, y + height};
+  const ViewRect r = viewRect(x, y, width, height);
+  const RECT rect = {r.left, r.top, r.right, r.bottom};
   // Without a window there is nothing to paint into and no handle to close it by.
-  if (!item->window->createWindow(rect, hostInstance, kWebViewWindowClass, transparent)) return nullptr;
+  if (!item->window->createWindow(rect, viewModule(), kWebViewWindowClass, transparent)) return nullptr;
   const HWND view = item->window->windowHandle();
 
   CefWindowInfo info;

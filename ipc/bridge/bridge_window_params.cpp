@@ -34,8 +34,12 @@ bool readUInt(const json& root, const char* key, uint32_t* out) {
 }  // namespace
 
 bool parseBridgeWindowParams(const std::string& text, BridgeWindowParams* params) {
-  json root = json::parse(text, nullptr, false);
-  if (root.is_discarded()) return false;
+  // As pages have always been read: comments are skipped, and the parse ends with the
+  // root value, whatever text follows it.
+  json root;
+  nlohmann::detail::json_sax_dom_parser<json> dom(root, false);
+  const bool strict = false, ignoreComments = true;
+  if (!json::sax_parse(text, &dom, json::input_format_t::json, strict, ignoreComments)) return false;
   if (root.is_null()) return true;
   if (!root.is_object()) return false;
   BridgeWindowParams p;

@@ -13,7 +13,8 @@ struct BridgeWindowParams {
 };
 
 // A missing key keeps its default; one present with null reads as 0, an empty skin or
-// trans false; flags read as numbers 0 and 1. False for a text that is not JSON, a root
+// trans false; flags read as numbers 0 and 1. Comments are allowed and text after the
+// root value is ignored. False for a text that does not begin with a JSON value, a root
 // that is neither an object nor null, or a value that does not convert to the type of
 // its key.
 bool parseBridgeWindowParams(const std::string& text, BridgeWindowParams* params);

@@ -270,6 +270,9 @@ void buildScenario(CefRefPtr<Scenario> s, CefRefPtr<CefBrowser> browser) {
     p->report("create_not_json", p->call("createWindow", {"{x:"}));
     p->report("create_bad_type", p->call("createWindow", {"{\"x\":\"a\"}"}));
     p->report("create_array", p->call("createWindow", {"[]"}));
+    // Comments, and text after the root value, as page texts have always been read.
+    p->report("create_comment", p->call("createWindow", {"/*c*/{\"x\":1}"}));
+    p->report("create_trailing", p->call("createWindow", {"{\"x\":2} trailing"}));
     const DWORD before = GetTickCount();
     p->report("modal", p->call("createModalWindow", {"{\"x\":1200,\"y\":500,\"width\":120,\"height\":50,"
                                                      "\"skin\":\"modal.xml\",\"parentSign\":5}"}));

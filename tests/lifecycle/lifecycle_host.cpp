@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../support/process_image.h"
 #include "../support/message_window.h"
@@ -127,6 +128,9 @@ void runUntilQuitByThread(bool page) {
   RunLoop();
   quitter.join();
   report[key::kQuitFrom] = "other thread";
+  // The engine's quit ran on the thread of the loop, not on the quitting one.
+  const std::vector<YrqCall> quits = YrqTestCallsNamed("CefQuitMessageLoop");
+  report[key::kEngineQuitThread] = quits.empty() ? "none" : std::to_string(quits.back().thread);
 }
 
 std::string imageName(DWORD pid) { return narrow(processImageName(pid)); }

@@ -26,6 +26,9 @@ constexpr char kBrowserCreated[] = "browser_created";
 // Written by hostWindowProc.
 constexpr char kQuitFrom[] = "quit_from";
 
+// Written by runUntilQuitByThread.
+constexpr char kEngineQuitThread[] = "engine_quit_thread";
+
 // Written by shutDownTwice.
 constexpr char kPageImage[] = "page_image";
 constexpr char kUninitResult[] = "uninit_result";

@@ -211,6 +211,8 @@ TEST(InitBrowser, TakesItsSettingsFromTheHostsCommandLine) {
                              {key::kLocale, ""},
                              {key::kLogFile, ""},
                              {key::kQuitFrom, "other thread"},
+                             // QuitLoop from a worker thread reaches the engine on its UI thread.
+                             {key::kEngineQuitThread, "0"},  // TID_UI
                              {key::kHostPpapi, "1"},
                              {key::kPageExitCode, "0"},
                          });

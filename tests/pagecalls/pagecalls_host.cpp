@@ -131,15 +131,18 @@ const char kMainPage[] =
     "<div data-nc='caption' style='height:30px'>bar</div>"
     "<div data-nc='inputUrl' style='height:30px'>url</div>"
     "<script>"
-    "var nc = 0;"
+    "var nc = 0, alerts = 0;"
+    "function alert(v) { alerts++; }"
     "window.invokeMethod = function(m, f, p, flag) {"
     "  if (m == 'UI' && f == 'NCMouseDown') { nc++; return ''; }"
+    "  if (m == 'Num') return eval(f);"
     "  if (m == 'Boom') throw new Error('boom');"
     "  return 'main:' + m + '|' + f + '|' + p + '|' + flag; };"
     "function echo(a) { return 'main:' + a; }"
     "function num(a) { return 7; }"
     "function boom(a) { throw new Error(a); }"
     "function ncCount(a) { return '' + nc; }"
+    "function alertCount(a) { return '' + alerts; }"
     "</script><iframe name='side' src='tessark_pagecalls_side.html'></iframe></body></html>";
 
 void modeCalls() {
@@ -172,6 +175,17 @@ void modeCalls() {
         {"inv_params",
          [&](atl::CStringW* r) { return invokedJSMethod(view, "Dlg", "ok", quoted.c_str(), r, nullptr, true); }},
         {"inv_side", [&](atl::CStringW* r) { return invokedJSMethod(view, "It's", "ok", "", r, "side", false); }},
+        // A backslash at the end of an argument is text, not an escape of its quote.
+        {"js_backslash", [&](atl::CStringW* r) { return callJSMethod(view, "echo", "C:\\dir\\", nullptr, r); }},
+        {"inv_backslash",
+         [&](atl::CStringW* r) { return invokedJSMethod(view, "x\\", "+alert(1));//", "", r, nullptr, false); }},
+        // Numbers the page function gives back, as the host reads them.
+        {"num_int", [&](atl::CStringW* r) { return invokedJSMethod(view, "Num", "1234567", "", r, nullptr, false); }},
+        {"num_float_int",
+         [&](atl::CStringW* r) { return invokedJSMethod(view, "Num", "16777217", "", r, nullptr, false); }},
+        {"num_tenth", [&](atl::CStringW* r) { return invokedJSMethod(view, "Num", "0.1", "", r, nullptr, false); }},
+        {"num_small", [&](atl::CStringW* r) { return invokedJSMethod(view, "Num", "-2.5", "", r, nullptr, false); }},
+        {"num_third", [&](atl::CStringW* r) { return invokedJSMethod(view, "Num", "1/3", "", r, nullptr, false); }},
         {"inv_throws", [&](atl::CStringW* r) { return invokedJSMethod(view, "Boom", "x", "p", r, nullptr, true); }},
         {"inv_unknown_frame",
          [&](atl::CStringW* r) { return invokedJSMethod(view, "Dlg", "ok", "", r, "nosuch", false); }},
@@ -225,6 +239,9 @@ void modeCalls() {
     atl::CStringW nc;
     callJSMethod(view, "ncCount", "", nullptr, &nc);
     report[key::kNcMouseDown] = text(nc);
+    atl::CStringW alerts;
+    callJSMethod(view, "alertCount", "", nullptr, &alerts);
+    report[key::kAlertsRun] = text(alerts);
     CloseWebview(view);
     return true;
   };

@@ -10,6 +10,7 @@ constexpr char kJsNoResult[] = "js_no_result";
 constexpr char kJsShared[] = "js_shared";
 constexpr char kQNonview[] = "q_nonview";
 constexpr char kNcMouseDown[] = "nc_mouse_down";
+constexpr char kAlertsRun[] = "alerts_run";
 
 // Written by modeClosing.
 constexpr char kCloseWindowIsView[] = "close_window_is_view";

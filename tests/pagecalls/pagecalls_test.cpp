@@ -54,6 +54,16 @@ TEST(PageCalls, PageFunctionsAnswerIntoTheHostsStringObject) {
                    {"inv_eval", "1|main:Dlg|ok||false"},
                    {"inv_params", "1|main:Dlg|ok|" + kQuoted + "|true"},
                    {"inv_side", "1|side:It's|"},
+                   // Backslashes reach the page as they were; nothing of the method runs.
+                   {"js_backslash", "1|main:C:\\dir\\"},
+                   {"inv_backslash", "1|main:x\\|+alert(1));//||false"},
+                   {key::kAlertsRun, "0"},
+                   // Numbers read back as the page had them.
+                   {"num_int", "1|1234567"},
+                   {"num_float_int", "1|16777217"},
+                   {"num_tenth", "1|0.1"},
+                   {"num_small", "1|-2.5"},
+                   {"num_third", "1|0.3333333333333333"},
                    {"inv_throws", "0|before"},
                    {"inv_unknown_frame", "0|before"},
                    {"nonview_js", "0|before"},

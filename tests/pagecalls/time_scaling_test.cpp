@@ -42,8 +42,9 @@ TEST(ScaledClock, StepsAreScaledOneByOne) {
 
 TEST(ScaledClock, HugeFactorsSaturateTheStep) {
   const float inf = std::numeric_limits<float>::infinity();
-  EXPECT_EQ(0xFFFFFFFFu, scaleDelta(0xFFFFFFFFu, 1e30f));
-  EXPECT_EQ(0xFFFFFFFFu, scaleDelta(1u, inf));
+  const uint32_t longestStep = 0x7FFFFFFFu;  // any longer reads as a step back
+  EXPECT_EQ(longestStep, scaleDelta(0xFFFFFFFFu, 1e30f));
+  EXPECT_EQ(longestStep, scaleDelta(1u, inf));
   EXPECT_EQ(0u, scaleDelta(0u, inf));  // 0 times infinity
   EXPECT_EQ(std::numeric_limits<int64_t>::max(), scaleDelta(int64_t(std::numeric_limits<int64_t>::max()), 4.0f));
   EXPECT_EQ(2000, scaleDelta(int64_t(1000), 2.0f));
@@ -52,6 +53,25 @@ TEST(ScaledClock, HugeFactorsSaturateTheStep) {
   ScaledCounter counter;
   EXPECT_EQ(1000000, counter.next(1000000, 2.5f));
   EXPECT_EQ(1000000 + 2500, counter.next(1001000, 2.5f));
+}
+
+// A step of 2^32 ms or more used to wrap the count round to just before where it was
+// (factor 1e6 over 5000 ms: from 1000 to 999); a 64-bit counter near its end wrapped to
+// a negative value.
+TEST(ScaledClock, AHugeStepNeverTakesAClockBack) {
+  ScaledTicks ticks;
+  ASSERT_EQ(1000u, ticks.next(1000, 1e6f));
+  uint32_t last = 1000;
+  for (uint32_t real : {6000u, 11000u, 11001u, 20000u}) {
+    const uint32_t seen = ticks.next(real, 1e6f);
+    EXPECT_GT(static_cast<int32_t>(seen - last), 0) << real;
+    last = seen;
+  }
+  ScaledCounter counter;
+  const int64_t nearEnd = std::numeric_limits<int64_t>::max() - 1000;
+  ASSERT_EQ(nearEnd, counter.next(nearEnd, 1e6f));
+  EXPECT_EQ(std::numeric_limits<int64_t>::max(), counter.next(nearEnd + 1, 1e6f));
+  EXPECT_EQ(std::numeric_limits<int64_t>::max(), counter.next(nearEnd + 2, 1e6f));
 }
 
 std::vector<uint8_t> entryBytes(PVOID function) {
@@ -174,6 +194,15 @@ TEST(RenderSpeed, FactorRuleInThisProcess) {
   EXPECT_TRUE(timeHooksInstalled);
   EXPECT_FLOAT_EQ(1.001f, timeScale);
   expectScaled(measure(200), 1.001, "factor 1 after a change");
+
+  // A factor past the float range is kept as the largest float, and the clocks it
+  // drives still only go forward.
+  applyRenderSpeed(1e40);
+  EXPECT_EQ(std::numeric_limits<float>::max(), timeScale);
+  const DWORD tick = GetTickCount(), time = timeGetTime();
+  Sleep(20);
+  EXPECT_GT(static_cast<int32_t>(GetTickCount() - tick), 0);
+  EXPECT_GT(static_cast<int32_t>(timeGetTime() - time), 0);
 }
 
 }  // namespace

@@ -107,6 +107,14 @@ TEST(Shell, PageThatClosesItsViewEndsTheLoopAndInitCefReturnsZero) {
   EXPECT_EQ(field(report, "create_browser"), url + ",windowless=1,transparent=1");
 }
 
+// The loop quit from another thread while the view is open: InitCef still takes the
+// view's window with it (the provider that window reaches goes when InitCef returns).
+TEST(Shell, QuitWhileTheViewIsOpenTakesTheWindowWithIt) {
+  const tessark_test::Report report = tessark_test::runTestHost(L"shell_host", L"--quit-from-thread", kHostBoundMs);
+  expectShellSettings(report);
+  expectFields(report, {{"shell_window_left", "0"}});
+}
+
 struct WindowCase {
   const char* name;
   bool redPage;  // a start page of the "url" switch, or none

@@ -68,6 +68,13 @@ TEST(Bridge, WindowParametersParseWithTheirDefaults) {
       {"null", true, 0, "0", true, 0},
       {R"({"x":12,"skin":"a.xml","trans":false,"parentSign":7})", true, 12, "a.xml", false, 7},
       {"not json", false, 0, "0", true, 0},
+      {"", false, 0, "0", true, 0},
+      // Comments anywhere, and whatever follows the root value, are passed over.
+      {"/*c*/{\"x\":1}", true, 1, "0", true, 0},
+      {"// line\n{\"x\":3, /* in */ \"trans\":false}", true, 3, "0", false, 0},
+      {"{\"x\":2} trailing", true, 2, "0", true, 0},
+      {"{\"x\":4}{\"x\":5}", true, 4, "0", true, 0},
+      {"{\"x\":", false, 0, "0", true, 0},
       {"[1,2]", false, 0, "0", true, 0},
       {R"({"x":"12"})", false, 0, "0", true, 0},
       {R"({"parentSign":-1})", false, 0, "0", true, 0},

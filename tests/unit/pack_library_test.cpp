@@ -16,7 +16,7 @@
 namespace {
 
 using namespace packfiles;
-using ReadEntry = BOOL(WINAPI*)(const wchar_t*, const wchar_t*, void**, int*);
+using ReadEntry = bool(WINAPI*)(const wchar_t*, const wchar_t*, void**, int*);
 using FreeData = void(WINAPI*)(void*);
 
 // Nobody holds the file open: an open that shares nothing succeeds.
@@ -156,6 +156,12 @@ TEST_F(PackLibrary, MissingPacksAndEntriesAnswerFalse) {
   EXPECT_FALSE(read_(pack_->c_str(), L"\\data\\one.bin", nullptr, &size));
   EXPECT_FALSE(read_(pack_->c_str(), L"\\data\\one.bin", &data, nullptr));
   EXPECT_EQ(packLiveBuffers(), 0);
+  // The answer is one byte; the rest of the register is not part of it, and is dirty
+  // here so that a caller that reads a whole BOOL takes every failure for success.
+  using WholeRegister = DWORD(WINAPI*)(const wchar_t*, const wchar_t*, void**, int*);
+  const DWORD whole = reinterpret_cast<WholeRegister>(read_)(pack_->c_str(), L"\\html\\missing.html", &data, &size);
+  EXPECT_EQ(0u, whole & 0xFFu);
+  EXPECT_NE(0u, whole & ~0xFFu);
 }
 
 TEST_F(PackLibrary, DamagedPacksAnswerFalse) {

@@ -39,12 +39,12 @@ TEST(PageScripts, PlainArgumentsAreInsertedUnchanged) {
   EXPECT_EQ("setTitle('abc')", callJSMethodScript("setTitle", "abc"));
   // The function stays an expression.
   EXPECT_EQ("app.views[0].show('x')", callJSMethodScript("app.views[0].show", "x"));
-  // Text that was already a valid string body keeps meaning the same.
-  EXPECT_EQ("f('it\\'s \\\\ \\u00e9')", callJSMethodScript("f", "it\\'s \\\\ \\u00e9"));
+  // A backslash is text, never an escape of what follows.
+  EXPECT_EQ("f('C:\\\\dir\\\\')", callJSMethodScript("f", "C:\\dir\\"));
 }
 
-// Every argument arrives as the text it was, quotes, line breaks and non-Latin text
-// included; an already escaped quote still means a quote.
+// Every argument arrives as the text it was: quotes, backslashes (an odd run before the
+// closing quote used to escape it), line breaks and non-Latin text included.
 TEST(PageScripts, ArgumentsReachThePageAsTheyWere) {
   struct Case {
     std::string given;     // the request's text
@@ -54,8 +54,13 @@ TEST(PageScripts, ArgumentsReachThePageAsTheyWere) {
       {"O'Brien", "O'Brien"},
       {"'", "'"},
       {"a''b", "a''b"},
-      {"it\\'s", "it's"},
-      {"back\\\\'slash", "back\\'slash"},
+      {"it\\'s", "it\\'s"},
+      {"back\\\\'slash", "back\\\\'slash"},
+      {"C:\\dir\\", "C:\\dir\\"},
+      {"x\\", "x\\"},
+      {"\\\\\\", "\\\\\\"},
+      {"a'+'b", "a'+'b"},
+      {"\\u00e9\\n", "\\u00e9\\n"},
       {"two\nlines\r\nhere", "two\nlines\r\nhere"},
       {"\xE4\xB8\xAD\xE6\x96\x87 \xE2\x80\xA8 sep", "\xE4\xB8\xAD\xE6\x96\x87 \xE2\x80\xA8 sep"},
       {"%1% %s", "%1% %s"},
@@ -67,6 +72,12 @@ TEST(PageScripts, ArgumentsReachThePageAsTheyWere) {
               run(invokeMethodScript(c.given, c.given, c.given, true)))
         << c.given;
   }
+}
+
+// A module ending in a backslash used to escape its closing quote, so that the method
+// became script of the caller's choosing.
+TEST(PageScripts, AModuleEndingInABackslashCannotRunTheMethodAsScript) {
+  EXPECT_EQ("x\\|+alert(1));//||false", run(invokeMethodScript("x\\", "+alert(1));//", "", false)));
 }
 
 TEST(DocComplete, AbsentIsNotCompleteAndTheLastFlagHolds) {

@@ -8,6 +8,8 @@
 //   webcontrol_host <report> download                 a download without the echo table
 //   webcontrol_host <report> cookies write|read <a> <b>  cookie folders across runs
 //   webcontrol_host <report> crash <page> [--url=...] killing the page process of a control
+//   webcontrol_host <report> calls                    two controls' pages and the host call each other
+//   webcontrol_host <report> hugespeed                the page's clock under a render speed of a million
 //
 // Every mode ends its loop by closing its last browser; a bound quits it otherwise and
 // records the step it was waiting in.
@@ -438,13 +440,24 @@ void modeControl() {
     CreateWebControl(d, wide(one).c_str(), nullptr);
   });
   then("d_again", [=] { return browserIn(d) > 4 && mainLoads[browserIn(d)] > 0; });
+  auto againInD = std::make_shared<int>(0);
   thenDo("d_again_messages", [=] {
     const int appBefore = appMessages[d], outerBefore = outerMessages;
     SendMessageW(d, WM_APP, 0, 0);
     report[key::kAgainUnderSubclassReached] =
         std::to_string(appMessages[d] - appBefore) + std::to_string(outerMessages - outerBefore);
-    DestroyWindow(d);
+    // One more control for d, which has one, with the host's subclass still on top: the
+    // host's subclass keeps seeing the window's messages.
+    *againInD = browserIn(d);
+    CreateWebControl(d, wide(one).c_str(), nullptr);
+    const int appBeforeSecond = appMessages[d], outerBeforeSecond = outerMessages;
+    SendMessageW(d, WM_APP, 0, 0);
+    report[key::kDoubleCreateUnderSubclassReached] =
+        std::to_string(appMessages[d] - appBeforeSecond) + std::to_string(outerMessages - outerBeforeSecond);
   });
+  // Its browser opens in d (and goes with the window).
+  then("d_third_browser", [=] { return browserIn(d) != *againInD && mainLoads[browserIn(d)] > 0; });
+  thenDo("d_destroy", [=] { DestroyWindow(d); });
   thenDo("fill", [=] {
     const int id = browserIn(a);
     report[key::kFirstLoadEvents] = eventNames(id);
@@ -912,6 +925,35 @@ void modeCalls() {
   });
 }
 
+// A render-speed factor so large that one step of the page's clock would pass 2^32 ms:
+// the page's clock still moves forward.
+void modeHugeSpeed() {
+  HWND a = makeHost(kHostX, kHostY);
+  CreateWebControl(a, wide(callsPage("a")).c_str(), nullptr);
+  auto page0 = std::make_shared<long long>(0);
+  then("page_called_host", [=] {
+    const int id = browserIn(a);
+    return id && titleOf[id].find("invoke=") != std::string::npos;
+  });
+  thenDo("speed", [=] {
+    const double factor = 1e6;
+    AdjustRenderSpeed(a, factor);
+    asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false);
+  });
+  then("first_sample", [=] {
+    *page0 = pageNow(titleOf[browserIn(a)]);
+    return *page0 > 0;
+  });
+  // Over 4295 ms of real time, a million times faster.
+  thenSettle("time_passes", 5000);
+  thenDo("second_sample", [=] { asyncInvokedJSMethod(a, "clock", "now", "", nullptr, false); });
+  then("sampled", [=] { return pageNow(titleOf[browserIn(a)]) != *page0; });
+  thenDo("end", [=] {
+    report[key::kPageClockForward] = pageNow(titleOf[browserIn(a)]) > *page0 ? "1" : "0";
+    CloseWebControl(a);
+  });
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -936,6 +978,8 @@ int wmain(int argc, wchar_t** argv) {
     modeCrash(argv[3]);
   else if (mode == L"calls")
     modeCalls();
+  else if (mode == L"hugespeed")
+    modeHugeSpeed();
   runLoop();
   report[key::kCallbacksOnUi] = allOnUi ? "1" : "0";
   report[key::kClosed] = eventTexts("closed");

@@ -23,6 +23,7 @@ constexpr char kCloseUnderSubclass[] = "close_under_subclass";
 constexpr char kUnderSubclassAnswer[] = "under_subclass_answer";
 constexpr char kUnderSubclassReached[] = "under_subclass_reached";
 constexpr char kAgainUnderSubclassReached[] = "again_under_subclass_reached";
+constexpr char kDoubleCreateUnderSubclassReached[] = "double_create_under_subclass_reached";
 constexpr char kFirstLoadEvents[] = "first_load_events";
 constexpr char kFirstLoadAddress[] = "first_load_address";
 constexpr char kFillBefore[] = "fill_before";
@@ -111,5 +112,8 @@ constexpr char kSpeedOuterMs[] = "speed_outer_ms";
 constexpr char kStart[] = "start";
 constexpr char kCallbacksOnUi[] = "callbacks_on_ui";
 constexpr char kClosed[] = "closed";
+
+// Written by modeHugeSpeed.
+constexpr char kPageClockForward[] = "page_clock_forward";
 
 }  // namespace webcontrol_report

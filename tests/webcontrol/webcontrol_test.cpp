@@ -94,16 +94,18 @@ TEST(WebControl, WindowsWithoutAControlAndClosing) {
   expectFields(r, {{key::kExportsBeforeBrowser, "1100"}, {key::kEngineCallsBeforeBrowser, "0"}});
   // A host window destroyed with its control takes the entry with it.
   expectFields(r, {{key::kExportsAfterHostDestroyed, "00000000"}});
-  // A second control for a window that has one: its browser (6) opens there, but the
+  // A second control for a window that has one: its browser (7) opens there, but the
   // window's exports still reach the first browser (2).
-  expectFields(r, {{key::kSecondInB, "6"}, {key::kBExportsReach, "2,1"}});
+  expectFields(r, {{key::kSecondInB, "7"}, {key::kBExportsReach, "2,1"}});
   // A control closed while the host has subclassed its window once more: the messages
   // still pass through the host's subclass to the window's own procedure, once each.
   expectFields(r, {{key::kCloseUnderSubclass, "1"},
                    {key::kUnderSubclassAnswer, "7"},
                    {key::kUnderSubclassReached, "11"},
                    // A new control for that window: still once each, no loop.
-                   {key::kAgainUnderSubclassReached, "11"}});
+                   {key::kAgainUnderSubclassReached, "11"},
+                   // And one more while it has a control: the host's subclass stays on top.
+                   {key::kDoubleCreateUnderSubclassReached, "11"}});
   // CloseAllWebView keeps the entries; CloseWebControl then removes one (true), a second
   // time finds none (false). The host window's own procedure is back and answers.
   expectFields(r, {{key::kAfterCloseAll, "1"},
@@ -267,6 +269,26 @@ TEST(WebControl, PagesOfControlsCallTheHostAndTheHostCallsThem) {
   EXPECT_GE(inner, 1000) << "the host did not wait its second";
   EXPECT_GE(page, 4 * inner - 20) << "page " << page << " ms, host " << inner << " to " << outer << " ms";
   EXPECT_LE(page, 4 * outer + 20) << "page " << page << " ms, host " << inner << " to " << outer << " ms";
+}
+
+// A factor of a million with 5 s between two readings: the step of the page's 32-bit
+// clock used to wrap round to just before where it was.
+TEST(WebControl, AHugeRenderSpeedNeverTakesThePagesClockBack) {
+  const Report r = runHost(L"hugespeed");
+  expectFields(r, {{key::kPageClockForward, "1"}});
+}
+
+// The library unloaded while a control fills a host window: the window gets its own
+// procedure back first, so its next messages do not run code that is gone.
+TEST(WebControl, UnloadingTheLibraryGivesHostWindowsTheirProcedureBack) {
+  const Report r = tessark_test::runTestHost(L"unload_host", L"", kHostBoundMs);
+  expectFields(r, {{"subclassed", "1"},
+                   {"created", "1"},
+                   {"unloaded", "1"},
+                   {"proc_restored", "1"},
+                   {"answer", "7"},
+                   {"own_proc_messages", "1"}});
+  EXPECT_EQ(r.count("quit_by_bound"), 0u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 //   webview_host <report> alpha-mask        transparent views of alpha 511, -1, 256 and 0;
 //                                           the last two then raise their alpha from the page
 //   webview_host <report> partial           a small box of a transparent view changes colour
+//   webview_host <report> opaque-initbrowser  as opaque, started with InitBrowser (no host module)
 //
 // Engine switches may follow the mode (the engine reads the host's command line).
 // Every mode ends its loop by closing its last view; a bound quits it otherwise and says so.
@@ -155,6 +156,11 @@ void recordWindow(HWND view) {
   report[key::kClass] = CefString(cls).ToString();
   report[key::kSize] = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
   report[key::kLayered] = (GetWindowLongW(view, GWL_EXSTYLE) & WS_EX_LAYERED) ? "1" : "0";
+  const HMODULE classModule = reinterpret_cast<HMODULE>(GetClassLongPtrW(view, GCLP_HMODULE));
+  report[key::kClassModule] = classModule == GetModuleHandleW(nullptr) ? "host"
+                              : classModule == GetModuleHandleW(L"Tessark.dll")
+                                  ? "library"
+                                  : hex(reinterpret_cast<uintptr_t>(classModule));
 }
 
 // Waits until the screen shows `expect` at a point (or the bound), records what it shows
@@ -443,7 +449,11 @@ void modePartial() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const int code = InitLibrary(GetModuleHandleW(nullptr), nullptr);
+  // InitBrowser: multi-process, this program serving as page process (whose arguments
+  // name no mode, so it starts with InitLibrary, which serves a page process alike).
+  const bool viaInitBrowser = argc > 2 && std::wstring(argv[2]) == L"opaque-initbrowser";
+  const int code =
+      viaInitBrowser ? InitBrowser(GetModuleHandleW(nullptr)) : InitLibrary(GetModuleHandleW(nullptr), nullptr);
   if (code >= 0) return code;
   if (argc < 3) return 2;
   reportPath = argv[1];
@@ -454,7 +464,7 @@ int wmain(int argc, wchar_t** argv) {
   InitEchoFn(&echo);
   if (mode == L"alpha")
     modeAlpha(argc > 3 ? argv[3] : L"");
-  else if (mode == L"opaque")
+  else if (mode == L"opaque" || mode == L"opaque-initbrowser")
     modeOpaque();
   else if (mode == L"two")
     modeTwo();

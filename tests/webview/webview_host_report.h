@@ -8,6 +8,7 @@ namespace webview_host_report {
 constexpr char kClass[] = "class";
 constexpr char kSize[] = "size";
 constexpr char kLayered[] = "layered";
+constexpr char kClassModule[] = "class_module";
 
 // Written by modeTwo.
 constexpr char kViewA[] = "view_a";

@@ -57,8 +57,22 @@ TEST(WebView, OpaqueViewShowsThePageTopRowFirst) {
   expectFields(r, {{key::kLayered, "0"},
                    {key::kCursorChangeDisabled, ""},
                    {key::kSize, "160x90"},
+                   {key::kClassModule, "host"},
                    {"top_row", "0000ff"},
                    {"second_row", "00ff00"},
+                   {"bottom_row", "00ff00"}});
+  expectLoopEndedByLastView(r);
+}
+
+// InitBrowser gives the library no host module: the view window class is the library's
+// own (it used to be registered with a null module), and the view paints as ever.
+TEST(WebView, AViewAfterInitBrowserHasTheLibrarysWindowClass) {
+  const Report r = runHost(L"opaque-initbrowser");
+  expectFields(r, {{key::kStart, "-1"},
+                   {key::kClass, "WebViewWindowClass"},
+                   {key::kClassModule, "library"},
+                   {key::kSize, "160x90"},
+                   {"top_row", "0000ff"},
                    {"bottom_row", "00ff00"}});
   expectLoopEndedByLastView(r);
 }
