@@ -5,10 +5,11 @@
 #include <fstream>
 
 #include "app/client_handler.h"
+#include "client_probe_report.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   CefRefPtr<ClientHandler> client(new ClientHandler);
-  std::ofstream(argv[1], std::ios::binary) << "startup_url=" << client->startupUrl() << "\n";
+  std::ofstream(argv[1], std::ios::binary) << client_probe_report::kStartupUrl << "=" << client->startupUrl() << "\n";
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "../support/running_host.h"
 #include "app/client_handler.h"
+#include "client_probe_report.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
 
@@ -31,7 +32,7 @@ TEST(ClientStartupUrl, FromTheUrlSwitch) {
   };
   for (const auto& c : cases) {
     const tessark_test::Report r = tessark_test::runTestHost(L"client_probe", c.switches, kProbeBoundMs);
-    EXPECT_EQ(tessark_test::field(r, "startup_url"), c.url) << "switches: " << testing::PrintToString(c.switches);
+    EXPECT_EQ(tessark_test::field(r, client_probe_report::kStartupUrl), c.url) << "switches: " << testing::PrintToString(c.switches);
   }
 }
 

@@ -14,9 +14,12 @@
 #include "../support/report_file.h"
 #include "../support/step_loop.h"
 #include "tessark.h"
+#include "view_bridge_host_report.h"
 #include "yrq_engine.h"
 
 namespace {
+
+namespace key = view_bridge_host_report;
 
 const DWORD kBoundMs = 30000;
 const UINT kTimerMs = 50;
@@ -103,18 +106,18 @@ const wchar_t* __stdcall getSoftwareAttribute(int which) {
   return keep(&result, "attribute " + std::to_string(which));
 }
 void __stdcall closeWindow(HWND w) {
-  report["close_window"] = who(w);
+  report[key::kCloseWindow] = who(w);
   CloseWebview(w);
 }
 int __stdcall setWindowPos(HWND w, int a, int b, int c, int d, int e, int f) {
-  report["table_set_window_pos"] = who(w) + " " + std::to_string(a) + "," + std::to_string(b) + "," +
+  report[key::kTableSetWindowPos] = who(w) + " " + std::to_string(a) + "," + std::to_string(b) + "," +
                                    std::to_string(c) + "," + std::to_string(d) + "," + std::to_string(e) + "," +
                                    std::to_string(f);
   return 0;
 }
 int __stdcall createWindow(HWND w, int x, int y, int cx, int cy, int, int, int, int, const std::wstring* skin, int,
                            unsigned, bool, unsigned) {
-  report["table_create"] = who(w) + " " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) + "," +
+  report[key::kTableCreate] = who(w) + " " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) + "," +
                            std::to_string(cy) + "," + utf8(skin);
   return 0;
 }

@@ -5,14 +5,16 @@
 #include <windows.h>
 
 #include "../support/running_host.h"
+#include "view_bridge_host_report.h"
 
 using tessark_test::expectFields;
+namespace key = view_bridge_host_report;
 
 TEST(ViewPageObject, FunctionsReachTheHostsHandlersAndTable) {
   const tessark_test::Report r = tessark_test::runTestHost(L"view_bridge_host", L"", 40000);
   expectFields(r, {{"done", "1"},
                    {"loop_returned", "1"},
-                   {"close_window", "view"},
+                   {key::kCloseWindow, "view"},
                    {"rect_initial", "1250,420,150,100"},
                    {"set_size", "1"},
                    {"rect_sized", "1260,430,140,90"},
@@ -27,9 +29,9 @@ TEST(ViewPageObject, FunctionsReachTheHostsHandlersAndTable) {
                    {"proty", "proty view"},
                    {"attribute", "attribute 2"},
                    {"set_pos", "1"},
-                   {"table_set_window_pos", "view 1,2,3,4,5,6"},
+                   {key::kTableSetWindowPos, "view 1,2,3,4,5,6"},
                    {"create", "1"},
-                   {"table_create", "view 10,20,30,40,s\xC3\xAF"},
+                   {key::kTableCreate, "view 10,20,30,40,s\xC3\xAF"},
                    {"store", "1,v,"},
                    {"min", "1,1"},
                    {"restore", "1,0"},

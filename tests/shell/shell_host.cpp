@@ -13,9 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "shell_host_report.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
+
+namespace key = shell_host_report;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int argc = 0;
@@ -39,13 +42,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (argc < 2) return 2;
   const CefSettings settings = YrqTestInitSettings();
   std::ofstream out(argv[1], std::ios::binary);
-  out << "result=" << code << "\n";
-  out << "cache_path=" << CefString(settings.cache_path).ToString() << "\n";
-  out << "subprocess_path=" << CefString(settings.browser_subprocess_path).ToString() << "\n";
-  out << "multi_threaded_message_loop=" << settings.multi_threaded_message_loop << "\n";
-  out << "single_process=" << settings.single_process << "\n";
+  out << key::kResult << "=" << code << "\n";
+  out << key::kCachePath << "=" << CefString(settings.cache_path).ToString() << "\n";
+  out << key::kSubprocessPath << "=" << CefString(settings.browser_subprocess_path).ToString() << "\n";
+  out << key::kMultiThreadedMessageLoop << "=" << settings.multi_threaded_message_loop << "\n";
+  out << key::kSingleProcess << "=" << settings.single_process << "\n";
   for (const YrqCall& call : YrqTestCallsNamed("CefBrowserHost::CreateBrowser"))
-    out << "create_browser=" << call.args << "\n";
+    out << key::kCreateBrowser << "=" << call.args << "\n";
   // The view's window went with the call, wherever its loop was quit.
   int left = 0;
   for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"clientOSR", nullptr));) {
@@ -53,6 +56,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     GetWindowThreadProcessId(w, &pid);
     left += pid == GetCurrentProcessId();
   }
-  out << "shell_window_left=" << left << "\n";
+  out << key::kShellWindowLeft << "=" << left << "\n";
   return code;
 }

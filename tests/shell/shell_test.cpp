@@ -8,12 +8,14 @@
 #include <string>
 
 #include "../support/running_host.h"
+#include "shell_host_report.h"
 
 namespace {
 
 using tessark_test::binFolder;
 using tessark_test::expectFields;
 using tessark_test::field;
+namespace key = shell_host_report;
 
 const DWORD kHostBoundMs = 30000;
 const DWORD kWaitMs = 20000;
@@ -88,11 +90,11 @@ bool waitForPixel(POINT p, COLORREF expected) {
 // What every run reports: InitCef returned 0 after the engine's shut-down, with the page
 // processes and the cache next to the executable and the loop on the calling thread.
 void expectShellSettings(const tessark_test::Report& report) {
-  expectFields(report, {{"result", "0"},
-                        {"cache_path", narrow(binFolder() + L"\\cache")},
-                        {"subprocess_path", narrow(binFolder() + L"\\render.exe")},
-                        {"multi_threaded_message_loop", "0"},
-                        {"single_process", "0"}});
+  expectFields(report, {{key::kResult, "0"},
+                        {key::kCachePath, narrow(binFolder() + L"\\cache")},
+                        {key::kSubprocessPath, narrow(binFolder() + L"\\render.exe")},
+                        {key::kMultiThreadedMessageLoop, "0"},
+                        {key::kSingleProcess, "0"}});
 }
 
 TEST(Shell, PageThatClosesItsViewEndsTheLoopAndInitCefReturnsZero) {
@@ -104,7 +106,7 @@ TEST(Shell, PageThatClosesItsViewEndsTheLoopAndInitCefReturnsZero) {
       L"shell_host", L"--url=" + wide(url) + L" --cache-path=C:\\elsewhere --multi-threaded-message-loop",
       kHostBoundMs);
   expectShellSettings(report);
-  EXPECT_EQ(field(report, "create_browser"), url + ",windowless=1,transparent=1");
+  EXPECT_EQ(field(report, key::kCreateBrowser), url + ",windowless=1,transparent=1");
 }
 
 // The loop quit from another thread while the view is open: InitCef still takes the
@@ -112,7 +114,7 @@ TEST(Shell, PageThatClosesItsViewEndsTheLoopAndInitCefReturnsZero) {
 TEST(Shell, QuitWhileTheViewIsOpenTakesTheWindowWithIt) {
   const tessark_test::Report report = tessark_test::runTestHost(L"shell_host", L"--quit-from-thread", kHostBoundMs);
   expectShellSettings(report);
-  expectFields(report, {{"shell_window_left", "0"}});
+  expectFields(report, {{key::kShellWindowLeft, "0"}});
 }
 
 struct WindowCase {
@@ -142,7 +144,7 @@ TEST_P(ShellWindow, OpensWithTheStartPageAndRunsUntilTheUserClosesIt) {
   EXPECT_EQ(run.exitCode, 0u);
   expectShellSettings(run.report);
   const std::string start = c.redPage ? url : c.expectedStart;
-  EXPECT_EQ(field(run.report, "create_browser"), start + ",windowless=1,transparent=1");
+  EXPECT_EQ(field(run.report, key::kCreateBrowser), start + ",windowless=1,transparent=1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, ShellWindow,
