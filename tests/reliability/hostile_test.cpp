@@ -14,10 +14,12 @@
 #include "ipc/wire/packet.h"
 #include "ipc/engines/ui_thread_combin.h"
 #include "tests/reliability/reliability_host.h"
+#include "tests/reliability/rogue_peer_report.h"
 #include "tests/support/host_report.h"
 
 using namespace reliability;
 using tessark_test::Report;
+namespace key = rogue_peer_report;
 
 namespace {
 
@@ -105,13 +107,13 @@ TEST_F(Hostile, RoguesOnAChannelServeNothingForeignAndLeaveNothingBehind) {
     SCOPED_TRACE(i);
     const RogueRun run = runRogue(5000 + i, victim);
     ASSERT_EQ(0u, run.exitCode) << "the rogue did not finish";
-    tessark_test::expectFields(run.report, {{"connected", "1"},
-                                            {"open_victim_pipe", "refused"},
-                                            {"create_victim_pipe", "refused"},
-                                            {"foreign_answered", "5"},
-                                            {"foreign_served", "0"},
-                                            {"own_registered", "1"},
-                                            {"own_value", "mine"}});
+    tessark_test::expectFields(run.report, {{key::kConnected, "1"},
+                                            {key::kOpenVictimPipe, "refused"},
+                                            {key::kCreateVictimPipe, "refused"},
+                                            {key::kForeignAnswered, "5"},
+                                            {key::kForeignServed, "0"},
+                                            {key::kOwnRegistered, "1"},
+                                            {key::kOwnValue, "mine"}});
     ASSERT_TRUE(host.pumpUntil([&] { return !ipcManager.findUnit(run.unit); }, 5000)) << "the rogue's channel stays";
     EXPECT_TRUE(host.pumpUntil([&] { return run.channel.expired(); }, 5000)) << "the rogue's channel lives on";
     host.pumpFor(200);
@@ -128,14 +130,14 @@ TEST_F(Hostile, RoguesOnAChannelServeNothingForeignAndLeaveNothingBehind) {
     EXPECT_EQ(0, run.victimWrong) << "calls into the rightful page went wrong during the attack";
 
     figures[i] = host.settledFigures();
-    inputs += std::atol(tessark_test::field(run.report, "inputs").c_str());
+    inputs += std::atol(tessark_test::field(run.report, key::kInputs).c_str());
     std::printf(
         "hostile: rogue %d: %s inputs (%s random), %s replies read, %s served for another page's browser; "
         "%d calls into the rightful page meanwhile, %d wrong; host peak %lu KiB, after %lu handles, "
         "%lu threads, %lu KiB\n",
-        i + 1, tessark_test::field(run.report, "inputs").c_str(),
-        tessark_test::field(run.report, "random_inputs").c_str(), tessark_test::field(run.report, "replies").c_str(),
-        tessark_test::field(run.report, "foreign_served").c_str(), run.victimCalls, run.victimWrong,
+        i + 1, tessark_test::field(run.report, key::kInputs).c_str(),
+        tessark_test::field(run.report, key::kRandomInputs).c_str(), tessark_test::field(run.report, key::kReplies).c_str(),
+        tessark_test::field(run.report, key::kForeignServed).c_str(), run.victimCalls, run.victimWrong,
         static_cast<unsigned long>(run.peakBytes >> 10), figures[i].handles, figures[i].threads,
         static_cast<unsigned long>(figures[i].privateBytes >> 10));
     std::fflush(stdout);
@@ -169,14 +171,14 @@ TEST_F(Hostile, RogueThatNeverReadsItsAnswers) {
   ProcessFigures after[2];
   for (int i = 0; i < 2; ++i) {
     runs[i] = runRogue(5100 + i, victim, L"noread");
-    ASSERT_EQ("1", tessark_test::field(runs[i].report, "connected"));
+    ASSERT_EQ("1", tessark_test::field(runs[i].report, key::kConnected));
     ASSERT_TRUE(host.pumpUntil([&] { return !ipcManager.findUnit(runs[i].unit); }, 5000));
     // The queue goes with the last share of the channel.
     EXPECT_TRUE(host.pumpUntil([&] { return runs[i].channel.expired(); }, 5000)) << "the rogue's channel lives on";
     after[i] = host.settledFigures();
     std::printf(
         "hostile: %s unread requests in %s ms; host committed before %lu KiB, peak %lu KiB, after %lu KiB\n",
-        tessark_test::field(runs[i].report, "inputs").c_str(), tessark_test::field(runs[i].report, "send_ms").c_str(),
+        tessark_test::field(runs[i].report, key::kInputs).c_str(), tessark_test::field(runs[i].report, key::kSendMs).c_str(),
         static_cast<unsigned long>(before.privateBytes >> 10), static_cast<unsigned long>(runs[i].peakBytes >> 10),
         static_cast<unsigned long>(after[i].privateBytes >> 10));
     std::fflush(stdout);
@@ -274,10 +276,10 @@ TEST(HostilePage, ARogueHostCannotBreakAPageProcess) {
   EXPECT_TRUE(pageEnded) << "the page process did not end with its channel";
   EXPECT_EQ(0u, pageExit) << "the page process did not end cleanly";
   const Report r = tessark_test::readReport(reportPath);
-  tessark_test::expectFields(r, {{"connected", "1"}, {"registered", "1"}, {"echo", "31337"}});
+  tessark_test::expectFields(r, {{key::kConnected, "1"}, {key::kRegistered, "1"}, {key::kEcho, "31337"}});
   std::printf("hostile: rogue host: %s inputs (%s random) into a page process, %s replies, page still served\n",
-              tessark_test::field(r, "inputs").c_str(), tessark_test::field(r, "random_inputs").c_str(),
-              tessark_test::field(r, "replies").c_str());
+              tessark_test::field(r, key::kInputs).c_str(), tessark_test::field(r, key::kRandomInputs).c_str(),
+              tessark_test::field(r, key::kReplies).c_str());
   std::fflush(stdout);
 }
 

@@ -33,6 +33,7 @@
 #include "ipc/wire/packet_assembler.h"
 #include "ipc/wire/pickle.h"
 #include "../support/report_file.h"
+#include "rogue_peer_report.h"
 
 using zolv::Instruct;
 using zolv::InstructPtr;
@@ -41,6 +42,8 @@ using zolv::PacketHeader;
 namespace {
 
 constexpr DWORD kReplyWaitMs = 10000;
+
+namespace key = rogue_peer_report;
 
 std::map<std::string, std::string> report;
 
@@ -299,11 +302,11 @@ void randomInput(Rogue& r, int32_t own, long* tried) {
 int playHost(const std::wstring& srv, const std::wstring& cli, int32_t browser, const std::wstring& reportPath) {
   Rogue r(cli, srv);
   r.answerRegistrations();
-  report["connected"] = r.connect() ? "1" : "0";
-  if (report["connected"] == "1") {
+  report[key::kConnected] = r.connect() ? "1" : "0";
+  if (report[key::kConnected] == "1") {
     r.startReading();
     for (int i = 0; i < 1000 && r.registrations() == 0; ++i) Sleep(10);
-    report["registered"] = std::to_string(r.registrations());
+    report[key::kRegistered] = std::to_string(r.registrations());
     craftedPackets(r);
     craftedMessages(r, browser);
     // What only the page side reads: "closeBrowser" without its id, or with another type,
@@ -315,13 +318,13 @@ int playHost(const std::wstring& srv, const std::wstring& cli, int32_t browser, 
     for (const Instruct& m : {noId, wrongType, other}) r.call(m);
     long randomTried = 0;
     randomInput(r, browser, &randomTried);
-    report["random_inputs"] = std::to_string(randomTried);
+    report[key::kRandomInputs] = std::to_string(randomTried);
     Instruct echo = named("echo", browser);
     echo.values.appendInt(31337);
     InstructPtr back = r.call(echo);
-    report["echo"] = back && back->success && !back->values.empty() ? std::to_string(back->values.getInt(0)) : "-";
-    report["inputs"] = std::to_string(r.inputs);
-    report["replies"] = std::to_string(r.repliesSeen);
+    report[key::kEcho] = back && back->success && !back->values.empty() ? std::to_string(back->values.getInt(0)) : "-";
+    report[key::kInputs] = std::to_string(r.inputs);
+    report[key::kReplies] = std::to_string(r.repliesSeen);
   }
   tessark_test::writeReportFile(reportPath, report);
   r.finish();
@@ -335,7 +338,7 @@ int squat(const std::wstring& pipe, const std::wstring& readyEvent, const std::w
     taken = CreateFileW(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (taken == INVALID_HANDLE_VALUE) Sleep(10);
   }
-  report["squatted"] = taken == INVALID_HANDLE_VALUE ? "0" : "1";
+  report[key::kSquatted] = taken == INVALID_HANDLE_VALUE ? "0" : "1";
   HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, readyEvent.c_str());
   if (ready && taken != INVALID_HANDLE_VALUE) SetEvent(ready);
   long bytes = 0;
@@ -351,7 +354,7 @@ int squat(const std::wstring& pipe, const std::wstring& readyEvent, const std::w
     }
     Sleep(10);
   }
-  report["bytes_read"] = std::to_string(bytes);
+  report[key::kBytesRead] = std::to_string(bytes);
   tessark_test::writeReportFile(reportPath, report);
   return 0;
 }
@@ -371,17 +374,17 @@ int main() {
 
   // The live page's pipes: both are taken, one instance each.
   HANDLE squat = CreateFileW(victimSrv.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  report["open_victim_pipe"] = squat == INVALID_HANDLE_VALUE ? "refused" : "opened";
+  report[key::kOpenVictimPipe] = squat == INVALID_HANDLE_VALUE ? "refused" : "opened";
   if (squat != INVALID_HANDLE_VALUE) CloseHandle(squat);
   squat = CreateNamedPipeW(victimCli.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 8192, 8192, 0, nullptr);
-  report["create_victim_pipe"] = squat == INVALID_HANDLE_VALUE ? "refused" : "created";
+  report[key::kCreateVictimPipe] = squat == INVALID_HANDLE_VALUE ? "refused" : "created";
   if (squat != INVALID_HANDLE_VALUE) CloseHandle(squat);
 
   Rogue r(srv, cli);
   if (!r.connect()) {
-    report["connected"] = "0";
+    report[key::kConnected] = "0";
   } else {
-    report["connected"] = "1";
+    report[key::kConnected] = "1";
     if (noRead) {
       // Many requests whose answers pile up on the host's side of a pipe nobody reads.
       Instruct ask = named("getProfile", 999999, {L"k"});
@@ -405,8 +408,8 @@ int main() {
       }
       if (!batch.empty()) r.raw(batch.data(), DWORD(batch.size()));
       r.inputs = kUnread;
-      report["inputs"] = std::to_string(r.inputs);
-      report["send_ms"] = std::to_string(GetTickCount() - t0);
+      report[key::kInputs] = std::to_string(r.inputs);
+      report[key::kSendMs] = std::to_string(GetTickCount() - t0);
       Sleep(300);
     } else {
       r.startReading();
@@ -414,7 +417,7 @@ int main() {
       craftedMessages(r, own);
       long randomTried = 0;
       randomInput(r, own, &randomTried);
-      report["random_inputs"] = std::to_string(randomTried);
+      report[key::kRandomInputs] = std::to_string(randomTried);
 
       // Requests for the victim's browser: none may be served.
       int servedForeign = 0, answeredForeign = 0;
@@ -441,20 +444,20 @@ int main() {
         forged.values.appendWString(L"forged");
         r.send(forged);
       }
-      report["foreign_answered"] = std::to_string(answeredForeign);
-      report["foreign_served"] = std::to_string(servedForeign);
+      report[key::kForeignAnswered] = std::to_string(answeredForeign);
+      report[key::kForeignServed] = std::to_string(servedForeign);
 
       // Its own browser, registered with its own names, is served.
       InstructPtr reg = r.call(named("RegisterBrowser", own, {srv, cli}));
-      report["own_registered"] =
+      report[key::kOwnRegistered] =
           reg && reg->success && !reg->values.empty() ? std::to_string(reg->values.getInt(0)) : "-";
       r.call(named("setProfile", own, {L"rogue.key", L"mine"}));
       InstructPtr mine = r.call(named("getProfile", own, {L"rogue.key"}));
-      report["own_value"] = mine && mine->success && !mine->values.empty()
+      report[key::kOwnValue] = mine && mine->success && !mine->values.empty()
                                 ? std::string(mine->values.getWString(0).begin(), mine->values.getWString(0).end())
                                 : "-";
-      report["inputs"] = std::to_string(r.inputs);
-      report["replies"] = std::to_string(r.repliesSeen);
+      report[key::kInputs] = std::to_string(r.inputs);
+      report[key::kReplies] = std::to_string(r.repliesSeen);
     }
   }
   tessark_test::writeReportFile(reportPath, report);
