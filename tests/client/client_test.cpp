@@ -32,7 +32,8 @@ TEST(ClientStartupUrl, FromTheUrlSwitch) {
   };
   for (const auto& c : cases) {
     const tessark_test::Report r = tessark_test::runTestHost(L"client_probe", c.switches, kProbeBoundMs);
-    EXPECT_EQ(tessark_test::field(r, client_probe_report::kStartupUrl), c.url) << "switches: " << testing::PrintToString(c.switches);
+    EXPECT_EQ(tessark_test::field(r, client_probe_report::kStartupUrl), c.url)
+        << "switches: " << testing::PrintToString(c.switches);
   }
 }
 

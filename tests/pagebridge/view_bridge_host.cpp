@@ -111,14 +111,14 @@ void __stdcall closeWindow(HWND w) {
 }
 int __stdcall setWindowPos(HWND w, int a, int b, int c, int d, int e, int f) {
   report[key::kTableSetWindowPos] = who(w) + " " + std::to_string(a) + "," + std::to_string(b) + "," +
-                                   std::to_string(c) + "," + std::to_string(d) + "," + std::to_string(e) + "," +
-                                   std::to_string(f);
+                                    std::to_string(c) + "," + std::to_string(d) + "," + std::to_string(e) + "," +
+                                    std::to_string(f);
   return 0;
 }
 int __stdcall createWindow(HWND w, int x, int y, int cx, int cy, int, int, int, int, const std::wstring* skin, int,
                            unsigned, bool, unsigned) {
-  report[key::kTableCreate] = who(w) + " " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) + "," +
-                           std::to_string(cy) + "," + utf8(skin);
+  report[key::kTableCreate] = who(w) + " " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cx) +
+                              "," + std::to_string(cy) + "," + utf8(skin);
   return 0;
 }
 int __stdcall createModal(HWND, int, int, int, int, int, int, int, int, const std::wstring*, int, unsigned, bool,

@@ -136,7 +136,8 @@ TEST_F(Hostile, RoguesOnAChannelServeNothingForeignAndLeaveNothingBehind) {
         "%d calls into the rightful page meanwhile, %d wrong; host peak %lu KiB, after %lu handles, "
         "%lu threads, %lu KiB\n",
         i + 1, tessark_test::field(run.report, key::kInputs).c_str(),
-        tessark_test::field(run.report, key::kRandomInputs).c_str(), tessark_test::field(run.report, key::kReplies).c_str(),
+        tessark_test::field(run.report, key::kRandomInputs).c_str(),
+        tessark_test::field(run.report, key::kReplies).c_str(),
         tessark_test::field(run.report, key::kForeignServed).c_str(), run.victimCalls, run.victimWrong,
         static_cast<unsigned long>(run.peakBytes >> 10), figures[i].handles, figures[i].threads,
         static_cast<unsigned long>(figures[i].privateBytes >> 10));
@@ -176,11 +177,12 @@ TEST_F(Hostile, RogueThatNeverReadsItsAnswers) {
     // The queue goes with the last share of the channel.
     EXPECT_TRUE(host.pumpUntil([&] { return runs[i].channel.expired(); }, 5000)) << "the rogue's channel lives on";
     after[i] = host.settledFigures();
-    std::printf(
-        "hostile: %s unread requests in %s ms; host committed before %lu KiB, peak %lu KiB, after %lu KiB\n",
-        tessark_test::field(runs[i].report, key::kInputs).c_str(), tessark_test::field(runs[i].report, key::kSendMs).c_str(),
-        static_cast<unsigned long>(before.privateBytes >> 10), static_cast<unsigned long>(runs[i].peakBytes >> 10),
-        static_cast<unsigned long>(after[i].privateBytes >> 10));
+    std::printf("hostile: %s unread requests in %s ms; host committed before %lu KiB, peak %lu KiB, after %lu KiB\n",
+                tessark_test::field(runs[i].report, key::kInputs).c_str(),
+                tessark_test::field(runs[i].report, key::kSendMs).c_str(),
+                static_cast<unsigned long>(before.privateBytes >> 10),
+                static_cast<unsigned long>(runs[i].peakBytes >> 10),
+                static_cast<unsigned long>(after[i].privateBytes >> 10));
     std::fflush(stdout);
     EXPECT_EQ(std::to_string(victim) + ":3:0", host.callPage(victim, "round", std::to_string(victim) + ":3:2").text);
     EXPECT_EQ(0, runs[i].victimWrong);

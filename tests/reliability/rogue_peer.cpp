@@ -454,8 +454,8 @@ int main() {
       r.call(named("setProfile", own, {L"rogue.key", L"mine"}));
       InstructPtr mine = r.call(named("getProfile", own, {L"rogue.key"}));
       report[key::kOwnValue] = mine && mine->success && !mine->values.empty()
-                                ? std::string(mine->values.getWString(0).begin(), mine->values.getWString(0).end())
-                                : "-";
+                                   ? std::string(mine->values.getWString(0).begin(), mine->values.getWString(0).end())
+                                   : "-";
       report[key::kInputs] = std::to_string(r.inputs);
       report[key::kReplies] = std::to_string(r.repliesSeen);
     }

@@ -46,10 +46,13 @@
 #include "../support/page_file.h"
 #include "../support/report_file.h"
 #include "tessark.h"
+#include "view_input_host_report.h"
 #include "yrq_engine.h"
 #include "yrq_test.h"
 
 namespace {
+
+namespace key = view_input_host_report;
 
 const int kViewX = 1100, kViewY = 150, kViewW = 200, kViewH = 120;
 const DWORD kReadyBoundMs = 20000;
@@ -58,7 +61,7 @@ const DWORD kTipMoveAgainMs = 500;
 const COLORREF kPageColour = RGB(0x33, 0x66, 0x99);
 
 std::map<std::string, std::string> report;
-std::string currentCase = "start";
+std::string currentCase = key::kStart;
 HWND view = nullptr;
 HWND otherWindow = nullptr;
 int browserId = 0;
@@ -198,22 +201,22 @@ void closeBlocked(DWORD ms) {
   std::string during;
   std::thread watcher([&] {
     Sleep(ms);
-    during = "during=" + std::to_string(YrqTestCallsNamed("CefBrowserHost::CloseBrowser").size()) + "," +
-             (IsWindow(view) ? "1" : "0");
+    during = std::string(key::kDuring) + std::to_string(YrqTestCallsNamed("CefBrowserHost::CloseBrowser").size()) +
+             "," + (IsWindow(view) ? "1" : "0");
     if (pid) forEachThread(pid, false);
   });
   SendMessageW(view, WM_CLOSE, 0, 0);
   watcher.join();
   add(during);
-  add(std::string("page_process=") + (pid ? "1" : "0"));
+  add(std::string(key::kPageProcess) + (pid ? "1" : "0"));
 }
 
 void probeState() {
-  add(std::string("alive=") + (IsWindow(view) ? "1" : "0"));
+  add(std::string(key::kAlive) + (IsWindow(view) ? "1" : "0"));
   // Only a view in the registry whose browser exists passes the focus on.
   YrqTestClearCalls();
   SetFouceWebView(view, true);
-  add("in_registry=" + std::to_string(YrqTestCallsNamed("CefBrowserHost::SendFocusEvent").size()));
+  add(std::string(key::kInRegistry) + std::to_string(YrqTestCallsNamed("CefBrowserHost::SendFocusEvent").size()));
   YrqTestClearCalls();
 }
 
@@ -240,12 +243,12 @@ void runCommand(const std::string& line) {
     in >> msg >> wp >> x >> y;
     SendMessageW(view, msg, wp, pointParam(x, y));
     if (msg == WM_LBUTTONDOWN) {
-      add(std::string("capture=") + (GetCapture() == view ? "1" : "0"));
-      add(std::string("focus=") + (GetFocus() == view ? "1" : "0"));
+      add(std::string(key::kCapture) + (GetCapture() == view ? "1" : "0"));
+      add(std::string(key::kFocus) + (GetFocus() == view ? "1" : "0"));
     }
   } else if (cmd == "ready") {
     const bool ok = pumpUntil([] { return browserId != 0 && pageShown(); }, kReadyBoundMs);
-    add(std::string("ready=") + (ok ? "1" : "0"));
+    add(std::string(key::kReady) + (ok ? "1" : "0"));
     pumpFor(100);
     YrqTestClearCalls();
   } else if (cmd == "cursor") {
@@ -304,7 +307,7 @@ void runCommand(const std::string& line) {
           return tooltipState() == expect || (expect != "none" && tipsSeen.count(expect));
         },
         kTipBoundMs);
-    add("tip=" + (expect != "none" && tipsSeen.count(expect) ? expect : tooltipState()));
+    add(std::string(key::kTip) + (expect != "none" && tipsSeen.count(expect) ? expect : tooltipState()));
     tipsSeen.clear();
   } else if (cmd == "focus") {
     std::string which;
@@ -321,9 +324,9 @@ void runCommand(const std::string& line) {
   } else if (cmd == "popup") {
     int x = 0, y = 0, w = 0, h = 0;
     in >> x >> y >> w >> h;
-    add(std::string("popup=") + (YrqTestPopupWidget(browserId, w > 0, CefRect(x, y, w, h)) ? "1" : "0"));
+    add(std::string(key::kPopup) + (YrqTestPopupWidget(browserId, w > 0, CefRect(x, y, w, h)) ? "1" : "0"));
   } else if (cmd == "capture") {
-    add(std::string("capture=") + (GetCapture() == view ? "1" : "0"));
+    add(std::string(key::kCapture) + (GetCapture() == view ? "1" : "0"));
   }
   recordEngineCalls();
 }

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "../support/running_host.h"
+#include "view_input_host_report.h"
 
 namespace {
 
 using tessark_test::field;
 using tessark_test::Report;
+namespace key = view_input_host_report;
 
 const DWORD kHostBoundMs = 90000;
 
@@ -252,7 +254,7 @@ TEST_F(ViewInput, ViewWithoutBrowserTakesInputWithoutEngineCall) {
 
 TEST_F(ViewInput, ClickSequencesCountAsTheSeriesGoes) {
   for (const ClickCase& c : clickCases()) EXPECT_EQ(clickCounts(*report_, c.name), c.counts) << c.name;
-  EXPECT_EQ(tokens(*report_, "shift_press", "capture="), std::vector<std::string>{"capture=1"});
+  EXPECT_EQ(tokens(*report_, "shift_press", key::kCapture), std::vector<std::string>{"capture=1"});
   // Points and button flags as given; no popup moves them.
   EXPECT_EQ(tokens(*report_, "left_triple", "Click(").front(), "Click(30,70,0,0,1,16)");
 }
@@ -301,7 +303,7 @@ TEST_F(ViewInput, SizePaintCaptureLossAndIgnoredMessages) {
 }
 
 TEST_F(ViewInput, TooltipFollowsThePageAndFocus) {
-  EXPECT_EQ(joined(tokens(*report_, "tooltip", "tip=")),
+  EXPECT_EQ(joined(tokens(*report_, "tooltip", key::kTip)),
             "tip=Hello_tip|250 tip=none tip=Hello_tip|250 tip=none tip=none tip=Other_tip|250")
       << field(*report_, "tooltip");
   // The focus change reached the browser too.
@@ -311,7 +313,7 @@ TEST_F(ViewInput, TooltipFollowsThePageAndFocus) {
 TEST_F(ViewInput, PointsOnAMovedPopupGoWhereTheEngineHasIt) {
   std::vector<std::string> got;
   for (const std::string& t : tokens(*report_, "popup", "")) {
-    if (t.compare(0, 6, "Click(") == 0 || t.compare(0, 13, "Move(180,120,") == 0 || t.compare(0, 6, "popup=") == 0)
+    if (t.compare(0, 6, "Click(") == 0 || t.compare(0, 13, "Move(180,120,") == 0 || t.compare(0, 6, key::kPopup) == 0)
       got.push_back(t);
   }
   // Press and release on the popup are moved; a release there after a press elsewhere is
@@ -323,7 +325,7 @@ TEST_F(ViewInput, PointsOnAMovedPopupGoWhereTheEngineHasIt) {
 
 TEST_F(ViewInput, PageListenerHearsClickCountsAndKeys) {
   // Left 1, 2, 3; the Shift press never reaches the page; a late right press with Control.
-  EXPECT_EQ(joined(tokens(*report_, "page_presses", "tip=")), "tip=presses_0:1_0:2_0:3_2:1c|250");
+  EXPECT_EQ(joined(tokens(*report_, "page_presses", key::kTip)), "tip=presses_0:1_0:2_0:3_2:1c|250");
 }
 
 TEST_F(ViewInput, CloseInSingleProcessClosesAtOnceAndLeavesTheRegistry) {
