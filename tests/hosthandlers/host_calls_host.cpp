@@ -17,6 +17,7 @@
 #include <string>
 
 #include "../support/message_window.h"
+#include "../support/screen_pixels.h"
 #include "tessark.h"
 #include "yrq_engine.h"
 #include "host_calls_host_report.h"
@@ -61,9 +62,7 @@ std::string rectOf(HWND w) {
 }
 
 std::string pixelAt(int x, int y) {
-  HDC screen = GetDC(nullptr);
-  const COLORREF c = GetPixel(screen, x, y);
-  ReleaseDC(nullptr, screen);
+  const COLORREF c = tessark_test::screenPixel(x, y);
   return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
 }
 

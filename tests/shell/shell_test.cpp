@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../support/running_host.h"
+#include "../support/screen_pixels.h"
 #include "shell_host_report.h"
 
 namespace {
@@ -71,12 +72,7 @@ HWND waitForShellWindow(DWORD pid) {
   return s.found;
 }
 
-COLORREF screenPixel(POINT p) {
-  HDC screen = GetDC(nullptr);
-  const COLORREF c = GetPixel(screen, p.x, p.y) & 0xffffff;
-  ReleaseDC(nullptr, screen);
-  return c;
-}
+COLORREF screenPixel(POINT p) { return tessark_test::screenPixel(p.x, p.y); }
 
 bool waitForPixel(POINT p, COLORREF expected) {
   const DWORD end = GetTickCount() + kWaitMs;

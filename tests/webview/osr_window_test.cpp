@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstring>
 #include <vector>
 
+#include "../support/screen_pixels.h"
 #include "webview/osr_window.h"
 
 namespace {
@@ -40,36 +40,6 @@ class OsrWindowTest : public ::testing::Test {
   CefRefPtr<OSRWindow> window_;
 };
 
-// The screen's pixels over a rectangle, top row first, as 0x00RRGGBB. A layered window's
-// own DC gives back nothing here, so its frame is read where it shows.
-std::vector<unsigned> screenPixels(const RECT& r) {
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  std::vector<unsigned> pixels(static_cast<size_t>(width) * height, 0xdeadbeefu);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  if (bits) {
-    std::memcpy(pixels.data(), bits, pixels.size() * sizeof(unsigned));
-    for (unsigned& p : pixels) p &= 0xffffff;
-  }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
 // Pixels of the shown frame that differ from the picture (colours only): their count and
 // where the first is, after waiting for the screen to show it all.
 struct Mismatch {
@@ -83,7 +53,7 @@ Mismatch waitForPicture(HWND window, const std::vector<unsigned>& picture) {
   do {
     RECT r = {};
     GetWindowRect(window, &r);
-    const std::vector<unsigned> shown = screenPixels(r);
+    const std::vector<unsigned> shown = tessark_test::screenPixels(r);
     m = Mismatch();
     if (shown.size() != picture.size()) {
       m.count = picture.size();

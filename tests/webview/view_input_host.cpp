@@ -45,6 +45,7 @@
 #include "../support/message_window.h"
 #include "../support/page_file.h"
 #include "../support/report_file.h"
+#include "../support/screen_pixels.h"
 #include "tessark.h"
 #include "view_input_host_report.h"
 #include "yrq_engine.h"
@@ -222,10 +223,7 @@ void probeState() {
 
 bool pageShown() {
   const POINT p = toScreen(kViewW - 5, kViewH - 5);
-  HDC screen = GetDC(nullptr);
-  const COLORREF c = GetPixel(screen, p.x, p.y) & 0xffffff;
-  ReleaseDC(nullptr, screen);
-  return c == kPageColour;
+  return tessark_test::screenPixel(p.x, p.y) == kPageColour;
 }
 
 void runCommand(const std::string& line) {

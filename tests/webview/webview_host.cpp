@@ -25,6 +25,7 @@
 
 #include "../support/page_file.h"
 #include "../support/report_file.h"
+#include "../support/screen_pixels.h"
 #include "../support/step_loop.h"
 #include "tessark.h"
 #include "yrq_engine.h"
@@ -59,12 +60,7 @@ std::string fileUrl(const std::string& name, const std::string& html) {
   return tessark_test::fileUrl(path);
 }
 
-COLORREF screenPixel(int x, int y) {
-  HDC screen = GetDC(nullptr);
-  COLORREF c = GetPixel(screen, x, y);
-  ReleaseDC(nullptr, screen);
-  return c & 0xffffff;
-}
+using tessark_test::screenPixel;
 
 // The screen as read back (a 24-bit bottom-up BMP), for a person to look at.
 void saveScreen(const std::wstring& path) {
