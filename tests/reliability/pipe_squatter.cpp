@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,15 @@ zolv::Instruct request(const char* name, int32_t requestId) {
 
 int takeServerNames(unsigned pid, HANDLE ready) {
   const unsigned now = static_cast<unsigned>(_time64(nullptr));
+  // Two seconds can draw the same tag (3 letters of 25), so names are counted once each.
+  std::set<std::wstring> names;
+  for (unsigned t = now - 2; t <= now + kSecondsAhead; ++t) names.insert(pipeName(L"srv", tagFor(t, 1, pid)));
   std::vector<HANDLE> taken;
-  for (unsigned t = now - 2; t <= now + kSecondsAhead; ++t) {
-    HANDLE pipe = createPipe(pipeName(L"srv", tagFor(t, 1, pid)));
+  for (const std::wstring& name : names) {
+    HANDLE pipe = createPipe(name);
     if (pipe != INVALID_HANDLE_VALUE) taken.push_back(pipe);
   }
-  note("taken", std::to_string(taken.size()));
+  note("untaken", std::to_string(names.size() - taken.size()));
   SetEvent(ready);
   Sleep(kBoundMs);
   return 0;

@@ -82,7 +82,7 @@ TEST_P(SquattedPipes, ReachNothingOfTheHost) {
 INSTANTIATE_TEST_SUITE_P(Names, SquattedPipes,
                          ::testing::Values(
                              // The host's own pipe name is taken: it draws another pair and its page works.
-                             Squat{L"srv", "1|echo:after", "taken", "63"},
+                             Squat{L"srv", "1|echo:after", "untaken", "0"},
                              // The page's pipe is taken under it: the host opens it, sees who serves it and
                              // closes it; that page has no channel, so the call into it fails.
                              Squat{L"cli", "0|", "host_opened", "1"}));
