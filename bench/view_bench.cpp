@@ -4,12 +4,15 @@
 // the first painted frame of an 800x600 view, multi-process and single-process, through
 // the library (InitLibrary, CreateWebView, until the view window shows the page's
 // colour, looked at every millisecond) against the stand-in engine alone (CefInitialize,
-// a windowless browser, until the first OnPaint that shows the page's colour). Each run
+// a windowless browser, until the first OnPaint that shows the page's colour); the
+// single-process start-up once more with a window of the host's own made before the
+// clock starts, as most hosts have one before their first view. Each run
 // is a fresh process; the driver starts them one after another, keeps the best of a few
 // start-ups and the median of a few call runs of each, and prints a table of ratios.
 //   view_bench [--smoke]               the driver (--smoke: one run each, few calls)
 //   view_bench --run <how> <file> [n]  one run; writes its figures to <file>. how:
 //       tessark-multi tessark-single engine-multi engine-single   start-up ms
+//       tessark-single-window          the same, the host's thread has a window already
 //       tessark-calls                  n calls each way: host->page and page->host µs
 //   view_bench --echo <pipe>           serves a bare echo pipe until its client goes
 #include <windows.h>
@@ -97,7 +100,21 @@ void CALLBACK closeWhenShown(HWND, UINT, UINT_PTR, DWORD) {
   CloseWebview(view);  // the last view closing ends RunLoop
 }
 
-int runLibrary(bool multi) {
+// A host's own main window, made before the clock starts: under Wine the first window of
+// a thread costs far more than any later one (the thread's display connection and input
+// method are set up then), and most hosts make their own window before their first view.
+HWND makeHostWindow() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ViewBenchHostWindow";
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, wc.lpszClassName, L"host", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr, nullptr,
+                         wc.hInstance, nullptr);
+}
+
+int runLibrary(bool multi, bool hostWindow) {
+  const HWND host = hostWindow ? makeHostWindow() : nullptr;
   started = Clock::now();
   const int code = InitLibrary(GetModuleHandleW(nullptr), multi ? L"pagebridge_page.exe" : nullptr);
   if (code >= 0) return code;
@@ -111,6 +128,7 @@ int runLibrary(bool multi) {
   watcher.join();
   TessarkFreeLibrary();
   DeleteFileW(path.c_str());
+  if (host) DestroyWindow(host);
   return 0;
 }
 
@@ -285,7 +303,8 @@ int wmain(int argc, wchar_t** argv) {
       std::ofstream(argv[3]) << hostToPageUs << " " << pageToHostUs;
       return code;
     }
-    const int code = library ? runLibrary(multi) : runEngine(multi);
+    const bool hostWindow = how.find(L"window") != std::wstring::npos;
+    const int code = library ? runLibrary(multi, hostWindow) : runEngine(multi);
     std::ofstream(argv[3]) << firstFrameMs;
     return code;
   }
@@ -316,11 +335,21 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%-34s %11.1f us %11.1f us %7.2fx %8s\n", "nativeapp.invokeMethod page->host", median(toHost), floor,
                 median(toHost) / floor, "2.0x");
   }
-  for (bool multi : {true, false}) {
+  struct StartUp {
+    const wchar_t* library;
+    const wchar_t* engine;
+    const char* figure;
+  };
+  const StartUp startUps[] = {
+      {L"tessark-multi", L"engine-multi", "start-up to 1st frame, multi-proc"},
+      {L"tessark-single", L"engine-single", "start-up to 1st frame, single-proc"},
+      {L"tessark-single-window", L"engine-single", "  single-proc, host has a window"},
+  };
+  for (const StartUp& s : startUps) {
     double library = 1e30, engine = 1e30;
     for (int i = 0; i < tries; ++i) {  // interleaved, the best of each kept
-      const double l = runOne(multi ? L"tessark-multi" : L"tessark-single");
-      const double e = runOne(multi ? L"engine-multi" : L"engine-single");
+      const double l = runOne(s.library);
+      const double e = runOne(s.engine);
       if (l < 0 || e < 0) {
         std::fprintf(stderr, "a start-up (%s) reached no first frame\n", l < 0 ? "library" : "engine");
         return 1;
@@ -328,9 +357,7 @@ int wmain(int argc, wchar_t** argv) {
       if (l < library) library = l;
       if (e < engine) engine = e;
     }
-    std::printf("%-34s %11.1f ms %11.1f ms %7.2fx %8s\n",
-                multi ? "start-up to 1st frame, multi-proc" : "start-up to 1st frame, single-proc", library, engine,
-                library / engine, "-");
+    std::printf("%-34s %11.1f ms %11.1f ms %7.2fx %8s\n", s.figure, library, engine, library / engine, "-");
   }
   std::printf("(baseline: the stand-in engine alone, CefInitialize to its first OnPaint of the page)\n");
   return 0;
