@@ -151,7 +151,11 @@ class HostTable : public ResponseUI {
   }
   bool echoHost(const zolv::ResolvedBrowser&, InstructPtr r, InstructPtr reply) {
     ++echoes;
-    reply->values.appendString(r->values.getString(0));
+    // A lone text moves over: an echo of a megabyte costs no copy of it.
+    if (r->values.size() == 1 && r->values.at(0).type == zolv::kValueString)
+      reply->values = std::move(r->values);
+    else
+      reply->values.appendString(r->values.getString(0));
     reply->values.appendBool(onUi());
     return true;
   }
