@@ -10,6 +10,9 @@ namespace zolv {
 // engine still calls it under its id lock.
 int32_t newCallId();
 
+// The time part of that seed: the current time in seconds since 1970, as time() gives it.
+uint32_t callIdSeconds();
+
 // The process-wide count of two-way calls, incremented atomically; added to a drawn id
 // so that two calls never share a request id even when the draws repeat.
 int32_t nextRequestCount();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ipc/calls/call_engine.h"
+#include "ipc/calls/call_ids.h"
 #include "ipc/wire/pickle.h"
 #include "tests/support/task_loop.h"
 #include "tests/support/test_engine.h"
@@ -550,3 +552,12 @@ TEST_F(TwoEngines, RequestHandedToAWaitingNonOwnerThreadRunsOnTheOwner) {
 }
 
 }  // namespace
+
+// The ids' seed reads the calendar time in seconds, the value time() gives.
+TEST(CallIds, SeedTimeIsTheCalendarTimeInSeconds) {
+  const auto before = static_cast<uint32_t>(std::time(nullptr));
+  const uint32_t seconds = zolv::callIdSeconds();
+  const auto after = static_cast<uint32_t>(std::time(nullptr));
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, after);
+}
