@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "webview/frame_bitmap.h"
 #include "webview/osr_window.h"
 
 namespace {
@@ -56,13 +57,7 @@ double barePaint(bool transparent, int width, int height) {
   ShowWindow(w, SW_SHOWNOACTIVATE);
   HDC windowDc = GetDC(w);
   HDC memoryDc = CreateCompatibleDC(windowDc);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = topDownFrameInfo(width, height);
   HBITMAP bitmaps[2] = {};
   for (unsigned k = 0; k < 2; ++k) {
     void* bits = nullptr;

@@ -18,13 +18,7 @@ bool FrameBitmap::fit(HDC like, int width, int height) {
   release();
   memoryDc_ = CreateCompatibleDC(like);
   if (!memoryDc_) return false;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = topDownFrameInfo(width, height);
   bitmap_ = CreateDIBSection(memoryDc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
   if (!bitmap_ || !bits_) {
     release();

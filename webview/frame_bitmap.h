@@ -1,6 +1,19 @@
 #pragma once
 #include <windows.h>
 
+// The header of a top-down 32-bit DIB of `width` x `height`: the engine's frame layout,
+// first row on top.
+inline BITMAPINFO topDownFrameInfo(int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 // The view's frame as a top-down 32-bit DIB selected into a memory DC, kept between
 // paints of the same size. UI thread; owned by its OSRWindow.
 class FrameBitmap {

@@ -131,13 +131,7 @@ void OSRWindow::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, const Rect
   if (!windowDc) return;
   if (!transparent_) {
     // An opaque view takes the frame straight from the engine's buffer: one copy.
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down, as the buffer
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = topDownFrameInfo(width, height);
     SetDIBitsToDevice(windowDc, 0, 0, width, height, 0, 0, 0, height, buffer, &info, DIB_RGB_COLORS);
     lastWidth_ = width;
     lastHeight_ = height;
