@@ -235,7 +235,9 @@ int runEngine(bool multi) {
 double runOne(const wchar_t* how) {
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
-  const std::wstring file = std::wstring(tmp) + L"tessark_startup_" + how + L".txt";
+  // Named by the driver too: two drivers at once must not read each other's figures.
+  const std::wstring file =
+      std::wstring(tmp) + L"tessark_startup_" + how + L"_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
   DeleteFileW(file.c_str());
   std::wstring command = L"\"" + exePath() + L"\" --run " + how + L" \"" + file + L"\"";
   STARTUPINFOW si = {sizeof si};
@@ -255,7 +257,8 @@ double runOne(const wchar_t* how) {
 bool measureCalls(int rounds, double calls[2]) {
   wchar_t tmp[MAX_PATH];
   GetTempPathW(MAX_PATH, tmp);
-  const std::wstring file = std::wstring(tmp) + L"tessark_view_calls.txt";
+  const std::wstring file =
+      std::wstring(tmp) + L"tessark_view_calls_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
   DeleteFileW(file.c_str());
   std::wstring command = L"\"" + exePath() + L"\" --run tessark-calls \"" + file + L"\" " + std::to_wstring(rounds);
   STARTUPINFOW si = {sizeof si};
@@ -266,7 +269,9 @@ bool measureCalls(int rounds, double calls[2]) {
   CloseHandle(pi.hThread);
   std::ifstream(file.c_str()) >> calls[0] >> calls[1];
   DeleteFileW(file.c_str());
-  return calls[0] > 0 && calls[1] > 0;
+  // The page times its side with a millisecond clock: the few calls of a smoke run may
+  // all fall within one tick and report 0.
+  return calls[0] > 0 && calls[1] >= 0;
 }
 
 // The floor: a bare ping-pong with a second process of this program.
