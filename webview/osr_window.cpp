@@ -6,8 +6,6 @@ namespace {
 
 const UINT kClassStyle = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
 const DWORD kWindowStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-const DWORD kLayeredExStyle = WS_EX_LAYERED | WS_EX_APPWINDOW;
-const DWORD kPlainExStyle = WS_EX_APPWINDOW;
 const UINT kApplyFrameFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED;
 const int kSmallIconId = 32512;
 // Larger frames are refused before a bitmap is made (keeps 4 * width * height in range).
@@ -69,14 +67,16 @@ OSRWindow::~OSRWindow() {
 }
 
 bool OSRWindow::createWindow(const RECT& rect, HINSTANCE instance, const wchar_t* className,
-                             const bool& transparentWindow) {
+                             const bool& transparentWindow, bool inTaskbar) {
   WNDCLASSEXW existing = {};
   existing.cbSize = sizeof(existing);
   if (!GetClassInfoExW(instance, className, &existing)) registerOsrWindowClass(instance, className);
   transparent_ = transparentWindow;
-  hwnd_ =
-      CreateWindowExW(transparent_ ? kLayeredExStyle : kPlainExStyle, className, nullptr, kWindowStyle, rect.left,
-                      rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+  // Made with its taskbar style: changing it afterwards costs a frame change, several
+  // milliseconds for a window's first.
+  const DWORD exStyle = (transparent_ ? WS_EX_LAYERED : 0) | (inTaskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW);
+  hwnd_ = CreateWindowExW(exStyle, className, nullptr, kWindowStyle, rect.left, rect.top, rect.right - rect.left,
+                          rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
   if (!hwnd_) return false;
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   AddRef();  // held by the window until WM_DESTROY

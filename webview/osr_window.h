@@ -26,7 +26,9 @@ class OSRWindow : public ClientHandler::RenderHandler {
  public:
   static CefRefPtr<OSRWindow> create(OSRBrowserProvider* provider);
 
-  bool createWindow(const RECT& rect, HINSTANCE instance, const wchar_t* className, const bool& transparent);
+  // inTaskbar false: the window is a tool window, kept off the taskbar.
+  bool createWindow(const RECT& rect, HINSTANCE instance, const wchar_t* className, const bool& transparent,
+                    bool inTaskbar = true);
   HWND windowHandle() const { return hwnd_; }
   OSRBrowserProvider* browserProvider() const { return provider_; }
   void setAlpha(int value) { alpha_ = value; }

@@ -18,18 +18,9 @@ bool singleProcessMode = true;
 
 namespace {
 
-const UINT kApplyFrameFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED;
-
 // The module of the view window class: the host's, or this library's own when the host
 // gave none (InitBrowser).
 HINSTANCE viewModule() { return hostInstance ? hostInstance : reinterpret_cast<HINSTANCE>(&__ImageBase); }
-
-void hideFromTaskbar(HWND window) {
-  LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
-  exStyle = (exStyle & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW;
-  SetWindowLongW(window, GWL_EXSTYLE, exStyle);
-  SetWindowPos(window, nullptr, 0, 0, 0, 0, kApplyFrameFlags);
-}
 
 // The call engines reach views through this.
 class ViewLookup : public zolv::BrowserLookup {
@@ -95,7 +86,8 @@ HWND WebViewFactory::create(const int& x, const int& y, const int& width, const 
   const ViewRect r = viewRect(x, y, width, height);
   const RECT rect = {r.left, r.top, r.right, r.bottom};
   // Without a window there is nothing to paint into and no handle to close it by.
-  if (!item->window->createWindow(rect, viewModule(), kWebViewWindowClass, transparent)) return nullptr;
+  if (!item->window->createWindow(rect, viewModule(), kWebViewWindowClass, transparent, showInTaskbar))
+    return nullptr;
   const HWND view = item->window->windowHandle();
 
   CefWindowInfo info;
@@ -103,7 +95,6 @@ HWND WebViewFactory::create(const int& x, const int& y, const int& width, const 
   info.windowless_rendering_enabled = 1;
   info.transparent_painting_enabled = transparent ? 1 : 0;
   item->handler->setOffscreenRenderer(item->window.get());
-  if (!showInTaskbar) hideFromTaskbar(view);
   item->window->setAlpha(alpha & 0xff);
 
   CefBrowserSettings settings;

@@ -151,7 +151,9 @@ void recordWindow(HWND view) {
   GetClassNameW(view, cls, 64);
   report[key::kClass] = CefString(cls).ToString();
   report[key::kSize] = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
-  report[key::kLayered] = (GetWindowLongW(view, GWL_EXSTYLE) & WS_EX_LAYERED) ? "1" : "0";
+  const LONG ex = GetWindowLongW(view, GWL_EXSTYLE);
+  report[key::kLayered] = (ex & WS_EX_LAYERED) ? "1" : "0";
+  report[key::kInTaskbar] = (ex & WS_EX_APPWINDOW) && !(ex & WS_EX_TOOLWINDOW) ? "1" : "0";
   const HMODULE classModule = reinterpret_cast<HMODULE>(GetClassLongPtrW(view, GCLP_HMODULE));
   report[key::kClassModule] = classModule == GetModuleHandleW(nullptr) ? "host"
                               : classModule == GetModuleHandleW(L"Tessark.dll")
@@ -296,14 +298,46 @@ void modePopup() {
   };
 }
 
+bool hiddenFromTaskbar(LONG ex) { return (ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW); }
+
+bool isViewWindow(HWND window) {
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  return std::wstring(cls) == L"WebViewWindowClass";
+}
+
+// What the view window was made with, and how often its extended style changed after.
+LONG viewExStyleAtCreation = 0;
+int viewExStyleChanges = 0;
+
+LRESULT CALLBACK watchViewCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && isViewWindow(reinterpret_cast<HWND>(wParam)))
+    viewExStyleAtCreation = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->dwExStyle;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK watchViewStyle(int code, WPARAM wParam, LPARAM lParam) {
+  const CWPSTRUCT* sent = reinterpret_cast<CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == WM_STYLECHANGED && sent->wParam == static_cast<WPARAM>(GWL_EXSTYLE) &&
+      isViewWindow(sent->hwnd))
+    ++viewExStyleChanges;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 // Closed before its browser exists: the browser is closed when it arrives, so the loop
-// still ends by itself, and the window goes with it.
+// still ends by itself, and the window goes with it. A view kept off the taskbar is made
+// that way, not changed after.
 HWND earlyView = nullptr;
 void modeEarlyClose() {
   const std::string url = fileUrl("tessark_early.html", "<html><body></body></html>");
+  HHOOK creation = SetWindowsHookExW(WH_CBT, watchViewCreation, nullptr, GetCurrentThreadId());
+  HHOOK style = SetWindowsHookExW(WH_CALLWNDPROC, watchViewStyle, nullptr, GetCurrentThreadId());
   HWND view = openView(url, 255, true, kViewX, kViewY, false);
-  const LONG ex = GetWindowLongW(view, GWL_EXSTYLE);
-  report[key::kHiddenFromTaskbar] = (ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW) ? "1" : "0";
+  UnhookWindowsHookEx(creation);
+  UnhookWindowsHookEx(style);
+  report[key::kHiddenFromTaskbar] = hiddenFromTaskbar(GetWindowLongW(view, GWL_EXSTYLE)) ? "1" : "0";
+  report[key::kCreatedHiddenFromTaskbar] = hiddenFromTaskbar(viewExStyleAtCreation) ? "1" : "0";
+  report[key::kExStyleChanges] = std::to_string(viewExStyleChanges);
   CloseWebview(view);
   report[key::kBrowserBeforeClose] = created.empty() ? "0" : "1";
   earlyView = view;

@@ -9,6 +9,7 @@ constexpr char kClass[] = "class";
 constexpr char kSize[] = "size";
 constexpr char kLayered[] = "layered";
 constexpr char kClassModule[] = "class_module";
+constexpr char kInTaskbar[] = "in_taskbar";
 
 // Written by modeTwo.
 constexpr char kViewA[] = "view_a";
@@ -30,6 +31,8 @@ constexpr char kPopupOnUi[] = "popup_on_ui";
 
 // Written by modeEarlyClose.
 constexpr char kHiddenFromTaskbar[] = "hidden_from_taskbar";
+constexpr char kCreatedHiddenFromTaskbar[] = "created_hidden_from_taskbar";
+constexpr char kExStyleChanges[] = "ex_style_changes";
 constexpr char kBrowserBeforeClose[] = "browser_before_close";
 
 // Written by modeEmptyEntries.

@@ -40,7 +40,10 @@ TEST(WebView, TransparentViewShowsPremultipliedPageScaledByItsAlpha) {
   const std::wstring shot = binFolder() + L"\\webview_alpha_shot.bmp";
   DeleteFileW(shot.c_str());
   const Report r = runHost(L"alpha \"" + shot + L"\"");
-  expectFields(r, {{key::kClass, "WebViewWindowClass"}, {key::kLayered, "1"}, {key::kSize, "160x90"}});
+  expectFields(r, {{key::kClass, "WebViewWindowClass"},
+                   {key::kLayered, "1"},
+                   {key::kInTaskbar, "1"},
+                   {key::kSize, "160x90"}});
   // Blue at half opacity is premultiplied to 127 or 128; 200/255 of it shows over black.
   const std::string box = field(r, "box");
   EXPECT_NEAR(channel(box, 16), 100, 3) << box;  // blue
@@ -55,6 +58,7 @@ TEST(WebView, TransparentViewShowsPremultipliedPageScaledByItsAlpha) {
 TEST(WebView, OpaqueViewShowsThePageTopRowFirst) {
   const Report r = runHost(L"opaque");
   expectFields(r, {{key::kLayered, "0"},
+                   {key::kInTaskbar, "1"},
                    {key::kCursorChangeDisabled, ""},
                    {key::kSize, "160x90"},
                    {key::kClassModule, "host"},
@@ -136,6 +140,8 @@ TEST(WebView, ViewClosedBeforeItsBrowserExistsStillEndsTheLoop) {
                    {key::kCreatedCount, "1"},
                    {key::kClosedIds, ""},
                    {key::kHiddenFromTaskbar, "1"},
+                   {key::kCreatedHiddenFromTaskbar, "1"},
+                   {key::kExStyleChanges, "0"},
                    {key::kWindowGone, "1"}});
   expectLoopEndedByLastView(r);
 }
