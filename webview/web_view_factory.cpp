@@ -86,8 +86,7 @@ HWND WebViewFactory::create(const int& x, const int& y, const int& width, const 
   const ViewRect r = viewRect(x, y, width, height);
   const RECT rect = {r.left, r.top, r.right, r.bottom};
   // Without a window there is nothing to paint into and no handle to close it by.
-  if (!item->window->createWindow(rect, viewModule(), kWebViewWindowClass, transparent, showInTaskbar))
-    return nullptr;
+  if (!item->window->createWindow(rect, viewModule(), kWebViewWindowClass, transparent, showInTaskbar)) return nullptr;
   const HWND view = item->window->windowHandle();
 
   CefWindowInfo info;

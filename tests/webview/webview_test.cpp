@@ -40,10 +40,8 @@ TEST(WebView, TransparentViewShowsPremultipliedPageScaledByItsAlpha) {
   const std::wstring shot = binFolder() + L"\\webview_alpha_shot.bmp";
   DeleteFileW(shot.c_str());
   const Report r = runHost(L"alpha \"" + shot + L"\"");
-  expectFields(r, {{key::kClass, "WebViewWindowClass"},
-                   {key::kLayered, "1"},
-                   {key::kInTaskbar, "1"},
-                   {key::kSize, "160x90"}});
+  expectFields(
+      r, {{key::kClass, "WebViewWindowClass"}, {key::kLayered, "1"}, {key::kInTaskbar, "1"}, {key::kSize, "160x90"}});
   // Blue at half opacity is premultiplied to 127 or 128; 200/255 of it shows over black.
   const std::string box = field(r, "box");
   EXPECT_NEAR(channel(box, 16), 100, 3) << box;  // blue
