@@ -2,50 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <utility>
+
+#include "ipc/wire/kept_blocks.h"
 
 namespace zolv {
 
 namespace {
 constexpr uint32_t alignUp(uint32_t n, uint32_t to) { return (n + to - 1) / to * to; }
-
-// One big buffer kept from a written pickle for the next that reserves as much: a fresh
-// block of a megabyte or more costs far more in page faults than the bytes written into
-// it. Its bytes past the header are whatever the last message left; a pickle only ever
-// sends the bytes it wrote.
-constexpr uint32_t kMinKeptCapacity = 256 * 1024;
-constexpr uint32_t kMaxKeptCapacity = 8 * 1024 * 1024;
-
-struct KeptBuffer {
-  std::mutex lock;
-  char* buffer = nullptr;  // kHeaderSize + capacity bytes
-  uint32_t capacity = 0;
-
-  // A buffer of at least `capacity`, or null.
-  std::pair<char*, uint32_t> take(uint32_t atLeast) {
-    std::lock_guard<std::mutex> guard(lock);
-    if (!buffer || capacity < atLeast) return {nullptr, 0};
-    return {std::exchange(buffer, nullptr), std::exchange(capacity, 0)};
-  }
-  // Keeps the bigger of the two; frees the other.
-  void give(char* b, uint32_t c) {
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      if (c > capacity) {
-        std::swap(b, buffer);
-        std::swap(c, capacity);
-      }
-    }
-    std::free(b);
-  }
-};
-// Never destroyed: a pickle may still go on another thread while the process ends.
-KeptBuffer& kept() {
-  static KeptBuffer* const instance = new KeptBuffer;
-  return *instance;
-}
 
 uint32_t loadU32(const char* p) {
   uint32_t v;
@@ -73,10 +38,7 @@ Pickle::Pickle(const void* data, size_t length)
 
 Pickle::~Pickle() {
   if (readOnly()) return;
-  if (capacity_ >= kMinKeptCapacity && capacity_ <= kMaxKeptCapacity)
-    kept().give(buffer_, capacity_);
-  else
-    std::free(buffer_);
+  keepBuffer(buffer_, capacity_);  // a big one is kept for the next big message
 }
 
 uint32_t Pickle::payloadSize() const { return headerSize_ == 0 ? 0 : loadU32(buffer_); }
@@ -94,8 +56,8 @@ void Pickle::reserve(size_t payloadBytes) {
   if (readOnly() || payloadBytes <= capacity_) return;
   if (payloadBytes > 0x7FFFFFF0u) throw std::bad_alloc();
   const uint32_t wanted = alignUp(static_cast<uint32_t>(payloadBytes), kCapacityStep);
-  if (wanted >= kMinKeptCapacity) {
-    const std::pair<char*, uint32_t> reused = kept().take(wanted);
+  if (wanted >= kMinKeptBytes) {
+    const std::pair<char*, uint32_t> reused = takeKeptBuffer(wanted);
     if (reused.first) {
       std::memcpy(reused.first, buffer_, kHeaderSize + writeOffset_);
       std::free(buffer_);
@@ -189,7 +151,12 @@ bool PickleIterator::readString(std::string* out) {
   int32_t count;
   const char* p;
   if (!readInt(&count) || !readBytes(&p, count)) return false;
-  out->assign(p, static_cast<size_t>(count));
+  const size_t length = static_cast<size_t>(count);
+  if (length >= kMinKeptBytes && out->capacity() < length) {
+    std::string kept = takeKeptString(length);
+    if (kept.capacity() >= length) out->swap(kept);
+  }
+  out->assign(p, length);
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ipc/wire/kept_blocks.h"
+
 namespace zolv {
 
 namespace {
@@ -13,6 +15,8 @@ zolv_value makeValue(int32_t type, Set set) {
   return v;
 }
 }  // namespace
+
+zolv_value::~zolv_value() { keepString(std::move(stringValue)); }
 
 void zolv_value_list::appendBool(const bool& b) {
   values_.push_back(makeValue(kValueBool, [&](zolv_value& v) { v.boolValue = b; }));

@@ -20,7 +20,8 @@ enum ValueType : int32_t {
 class zolv_value {
  public:
   zolv_value() = default;
-  virtual ~zolv_value() = default;
+  // A big text's storage is kept for the next big text read from a message.
+  virtual ~zolv_value();
   // Declared because the destructor is: without them a value (and its text) would be
   // copied where it is only moved.
   zolv_value(const zolv_value&) = default;

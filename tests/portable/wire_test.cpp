@@ -2,8 +2,12 @@
 // outcome of every kind of malformed input.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "ipc/wire/instruct.h"
@@ -13,6 +17,17 @@ using zolv::Instruct;
 using zolv::Pickle;
 using zolv::PickleIterator;
 using Bytes = std::vector<unsigned char>;
+
+// Blocks of a quarter megabyte or more that this program asks for.
+std::atomic<int> bigBlocks{0};
+
+void* operator new(size_t size) {
+  if (size >= 256 * 1024) ++bigBlocks;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -252,6 +267,28 @@ TEST(WireForm, AReservedPickleSendsOnlyWhatItWrote) {
     EXPECT_EQ(seven, 7);
     EXPECT_TRUE(text == second) << round;
     EXPECT_TRUE(it.atEnd());
+  }
+}
+
+// A big text read from a message takes the storage of a big text value that went before
+// (a fresh block of that size is fresh pages, whose faults cost more than the copy), and
+// holds exactly its own bytes.
+TEST(WireForm, BigTextsReadFromMessagesReuseTheStorageOfEarlierOnes) {
+  const std::string texts[] = {std::string(1 << 20, 'a'), std::string(1 << 20, 'b'), std::string(600 * 1024, 'c'),
+                               std::string((1 << 20) - 3, 'd')};
+  std::vector<Bytes> messages;
+  for (const std::string& text : texts) {
+    Instruct m;
+    m.setName("big");
+    m.values.appendString(text);
+    messages.push_back(serialise(m));
+  }
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const int before = bigBlocks;
+    Instruct back;
+    ASSERT_TRUE(parse(messages[i], back)) << i;
+    if (i > 0) EXPECT_EQ(bigBlocks - before, 0) << i;
+    EXPECT_TRUE(back.values.getString(0) == texts[i]) << i;
   }
 }
 
