@@ -14,7 +14,8 @@ constexpr size_t kMinKeptBytes = 256 * 1024;
 constexpr size_t kMaxKeptBytes = 8 * 1024 * 1024;
 
 // A pickle's buffer (header word included, from malloc) of at least `atLeast` bytes of
-// payload, or {null, 0}.
+// payload, or {null, 0}. Its bytes are whatever the last message left; a pickle only
+// ever sends the bytes it wrote.
 std::pair<char*, uint32_t> takeKeptBuffer(uint32_t atLeast);
 // Keeps the buffer, or frees it.
 void keepBuffer(char* buffer, uint32_t capacity);
