@@ -144,6 +144,9 @@ HWND openView(const std::string& url, int alpha, bool transparent, int x = kView
   return view;
 }
 
+bool inTaskbar(LONG ex) { return (ex & WS_EX_APPWINDOW) && !(ex & WS_EX_TOOLWINDOW); }
+bool hiddenFromTaskbar(LONG ex) { return (ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW); }
+
 void recordWindow(HWND view) {
   RECT r = {};
   GetWindowRect(view, &r);
@@ -153,7 +156,7 @@ void recordWindow(HWND view) {
   report[key::kSize] = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
   const LONG ex = GetWindowLongW(view, GWL_EXSTYLE);
   report[key::kLayered] = (ex & WS_EX_LAYERED) ? "1" : "0";
-  report[key::kInTaskbar] = (ex & WS_EX_APPWINDOW) && !(ex & WS_EX_TOOLWINDOW) ? "1" : "0";
+  report[key::kInTaskbar] = inTaskbar(ex) ? "1" : "0";
   const HMODULE classModule = reinterpret_cast<HMODULE>(GetClassLongPtrW(view, GCLP_HMODULE));
   report[key::kClassModule] = classModule == GetModuleHandleW(nullptr) ? "host"
                               : classModule == GetModuleHandleW(L"Tessark.dll")
@@ -297,8 +300,6 @@ void modePopup() {
     return true;
   };
 }
-
-bool hiddenFromTaskbar(LONG ex) { return (ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW); }
 
 bool isViewWindow(HWND window) {
   wchar_t cls[64] = {};
