@@ -108,7 +108,7 @@ PacketVerdict PacketAssembler::onPacket(const unsigned char* packet) {
   pendingBytes_ -= done->totalLength;
   pending_.erase(it);
   if (deliver_) deliver_(done->buffer.get(), static_cast<size_t>(done->totalLength));
-  if (done->capacity <= kMaxSpareBufferBytes && (!spare_ || done->capacity > spareCapacity_)) {
+  if (done->capacity <= kMaxKeptBytes && (!spare_ || done->capacity > spareCapacity_)) {
     spare_ = std::move(done->buffer);
     spareCapacity_ = done->capacity;
   }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "ipc/wire/kept_blocks.h"
 #include "ipc/wire/packet.h"
 
 namespace zolv {
@@ -32,11 +33,6 @@ enum class PacketVerdict {
 };
 
 inline bool isBad(PacketVerdict v) { return v != PacketVerdict::kDelivered && v != PacketVerdict::kPending; }
-
-// Largest re-assembly buffer an assembler keeps for the next message once its own has
-// been delivered: a fresh buffer of a megabyte or more costs far more in page faults
-// than the copy into it.
-constexpr size_t kMaxSpareBufferBytes = 8 * 1024 * 1024;
 
 // One message under re-assembly.
 struct _CACHEDATA {
@@ -89,7 +85,8 @@ class PacketAssembler {
   const int64_t maxPendingBytes_;
   _IPC_MESSAGE_ITEM item_;
   std::map<int32_t, std::unique_ptr<_CACHEDATA>> pending_;
-  // The buffer of the last message delivered, for the next one that fits it.
+  // The buffer of the last message delivered, for the next one that fits it, up to
+  // kMaxKeptBytes: a fresh big buffer costs far more in page faults than the copy.
   std::unique_ptr<char[]> spare_;
   size_t spareCapacity_ = 0;
   int64_t pendingBytes_ = 0;
